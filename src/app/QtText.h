@@ -1,0 +1,12 @@
+#pragma once
+// The one pair of helpers between the program's CP932 bytes and widget text.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+QString QStr(std::string_view sjis);       // CP932 bytes -> widget text
+std::string SjBytes(const QString& text);  // widget text -> CP932 bytes
+
+}  // namespace bw

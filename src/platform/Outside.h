@@ -1,0 +1,38 @@
+#pragma once
+// What the program asks of the world around it. The window holds one of these;
+// main.cpp wires the real one, tests pass a fake that sets the time, answers
+// dialogs after looking at them and records what would have been opened.
+#include <QDateTime>
+#include <QString>
+#include <ctime>
+
+class QDialog;
+
+namespace bw {
+
+class TOutside {
+public:
+  virtual ~TOutside() = default;
+
+  // Local wall-clock time, as the clock texts and the timer see it.
+  virtual QDateTime Now() = 0;
+
+  // Runs a modal dialog or message box that the caller has filled, and
+  // returns what exec() would: a QDialog::DialogCode, or for a QMessageBox
+  // the QMessageBox::StandardButton pressed.
+  virtual int RunModal(QDialog& dialog) = 0;
+
+  // Opens a web address or a file through the desktop (browser, program
+  // registered for the file). `program` names a program to open it with
+  // instead; empty means the desktop's choice. False when nothing opened.
+  virtual bool OpenWithShell(const QString& target, const QString& program = {}) = 0;
+
+  // Sets the system clock to `utcSeconds` since 1970. Empty on success,
+  // else the reason, for the user to see.
+  virtual QString SetSystemClock(std::time_t utcSeconds) = 0;
+
+  // Whether the machine has a network connection at all.
+  virtual bool IsConnected() = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,47 @@
+#include "platform/SystemOutside.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <time.h>
+
+namespace bw {
+
+QDateTime TSystemOutside::Now() { return QDateTime::currentDateTime(); }
+
+int TSystemOutside::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+bool TSystemOutside::OpenWithShell(const QString& target, const QString& program) {
+  if (!program.isEmpty()) return QProcess::startDetached(program, {target});
+  const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
+  return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+QString TSystemOutside::SetSystemClock(std::time_t utcSeconds) {
+  timespec ts{};
+  ts.tv_sec = utcSeconds;
+  if (clock_settime(CLOCK_REALTIME, &ts) == 0) return {};
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Connected means some interface other than loopback is up and running with
+// an address; that is what "no network at all" looks like on Linux.
+bool TSystemOutside::IsConnected() {
+  const auto interfaces = QNetworkInterface::allInterfaces();
+  for (const QNetworkInterface& iface : interfaces) {
+    const auto flags = iface.flags();
+    if (flags.testFlag(QNetworkInterface::IsLoopBack)) continue;
+    if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning))
+      continue;
+    if (!iface.addressEntries().isEmpty()) return true;
+  }
+  return false;
+}
+
+}  // namespace bw

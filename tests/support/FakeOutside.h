@@ -1,0 +1,40 @@
+#pragma once
+// A world for tests: time moves only when the test says, dialogs are answered
+// by a handler that may look at them first, shell and clock calls are recorded.
+#include "platform/Outside.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace bw {
+
+class TFakeOutside final : public TOutside {
+public:
+  QDateTime now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
+  bool connected = true;
+  QString clockError;  // what SetSystemClock answers; empty = success
+
+  // Answers each modal dialog; by default Rejected (or "No" for a message box).
+  std::function<int(QDialog&)> answer;
+
+  struct ShellCall { QString target, program; };
+  std::vector<ShellCall> shellCalls;
+  std::vector<std::time_t> clockSets;
+  QStringList dialogTexts;  // a message box's text, or a dialog's title, in order
+
+  QDateTime Now() override { return now; }
+  int RunModal(QDialog& dialog) override;
+  bool OpenWithShell(const QString& target, const QString& program = {}) override {
+    shellCalls.push_back({target, program});
+    return true;
+  }
+  QString SetSystemClock(std::time_t utcSeconds) override {
+    clockSets.push_back(utcSeconds);
+    return clockError;
+  }
+  bool IsConnected() override { return connected; }
+};
+
+}  // namespace bw

@@ -1,0 +1,24 @@
+// Every test executable runs inside one QApplication (offscreen under ctest),
+// with HOME pointed at a fresh temporary folder so that nothing touches the
+// user's own files, keyring or settings.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  if (home.isValid()) {
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit().constData(), 1);
+    setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
+  }
+  // No session bus: the keyring behind it is the user's own.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
