@@ -1,3 +1,3 @@
-bw_add_test(test_app SOURCES
+bw_add_test(test_text SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SjisTextTest.cpp
 )
