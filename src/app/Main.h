@@ -3,11 +3,24 @@
 // subsystems. Each subsystem keeps its state in a struct of its own header,
 // held here, and defines its handlers in its own .cpp.
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "app/AppSettings.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
 
 namespace bw {
 
 class TOutside;
+class TListModel;
 
 class TMainForm final : public QMainWindow {
   Q_OBJECT
@@ -21,9 +34,42 @@ public:
   QString DataFolder;     // ProgramFolder + "/DATA"
 
   // ==== window, menus, tray, log (app/Main.cpp) ====
+  QTabWidget* PageControl1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  QTreeView* ListView2 = nullptr;
+  QTreeView* ListView3 = nullptr;
+  QTreeView* ListView4 = nullptr;
+  QTreeView* ListView5 = nullptr;
+  QTreeView* ListView6 = nullptr;
+  QTreeView* ListView7 = nullptr;
+  QTreeView* ListView8 = nullptr;
+  QLineEdit* Find = nullptr;  // search title edit
+  QLineEdit* Cate = nullptr;  // search category edit
+  QPlainTextEdit* Log = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+
+  // Appends one line (CP932) to the log pane. Main thread only.
+  void AddLog(std::string_view sjisLine);
+  // Sets the text (CP932) of status panel 0..3.
+  void SetStatusPanel(int panel, std::string_view sjisText);
+  // Message box with the caption "確認" run through Outside; returns the button.
+  QMessageBox::StandardButton ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons);
   // ==== end window ====
 
   // ==== settings and lists (app/Settings.cpp, app/Lists.cpp) ====
+  TAppSettings AppSettings;
+  std::string LoginID;   // session record, at most 63 bytes
+  std::string Password;  // session record, at most 63 bytes; never logged
+
+  void LoadSettings();
+  bool SaveSettings();  // false when the file could not be written (message shown)
+  void SetupColumns();
+  void LoadListFile(int index);
+  bool WriteListFile(const QString& path, int index);  // false: message shown
+  TListModel* ListModel(int index) const;              // nullptr outside 0..7
+  QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
+  int ActiveListIndex() const;
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====
