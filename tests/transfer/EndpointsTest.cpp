@@ -1,0 +1,162 @@
+#include "transfer/Endpoints.h"
+
+#include "app/SjisText.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+TEST(Endpoints, HostsOfGroups) {
+  EXPECT_EQ(HostName(THostRole::ItemPage), "page.auctions.yahoo.co.jp");
+  EXPECT_EQ(HostName(THostRole::ItemPage, 3), "page3.auctions.yahoo.co.jp");
+  EXPECT_EQ(HostName(THostRole::Edit, 2), "edit2.auctions.yahoo.co.jp");
+  EXPECT_EQ(HostName(THostRole::Bid, 4), "bid4.auctions.yahoo.co.jp");
+  // Roles without groups ignore the group.
+  EXPECT_EQ(HostName(THostRole::User, 3), "user.auctions.yahoo.co.jp");
+  EXPECT_EQ(HostName(THostRole::Login, 2), "login.yahoo.co.jp");
+}
+
+TEST(Endpoints, GroupTests) {
+  struct Case { const char* id; int firstLetter; int anyLetter; };
+  const Case cases[] = {
+      {"b123", 2, 2}, {"c123", 3, 3}, {"d123", 4, 4}, {"123", 1, 1}, {"B123", 1, 1},
+      {"", 1, 1},     {"x9b", 1, 2},  {"1d2c", 1, 3}, {"dcb", 4, 2},  {"e1", 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ServerGroupOf(c.id), c.firstLetter) << c.id;
+    EXPECT_EQ(ServerGroupByAnyLetter(c.id), c.anyLetter) << c.id;
+  }
+}
+
+TEST(Endpoints, MoveToGroupTouchesOnlyTheGroupOneHost) {
+  const std::string item = "http://page.auctions.yahoo.co.jp/jp/auction/x?aID=page.";
+  EXPECT_EQ(MoveToGroup(item, THostRole::ItemPage, 2),
+            "http://page2.auctions.yahoo.co.jp/jp/auction/x?aID=page.");
+  EXPECT_EQ(MoveToGroup(item, THostRole::ItemPage, 1), item);
+  // Another role's host, an address already moved, a look-alike host: untouched.
+  EXPECT_EQ(MoveToGroup(item, THostRole::Edit, 3), item);
+  const std::string moved = MoveToGroup(item, THostRole::ItemPage, 2);
+  EXPECT_EQ(MoveToGroup(moved, THostRole::ItemPage, 4), moved);
+  const std::string lookAlike = "http://page.auctions.yahoo.co.jpx/";
+  EXPECT_EQ(MoveToGroup(lookAlike, THostRole::ItemPage, 2), lookAlike);
+  EXPECT_EQ(MoveToGroup("http://user.auctions.yahoo.co.jp/jp/user/b", THostRole::User, 2),
+            "http://user.auctions.yahoo.co.jp/jp/user/b");
+}
+
+TEST(Endpoints, EveryBuilder) {
+  const std::string title = Sj("腕時計") + " a&b=c";
+  struct Case { std::string got, want; };
+  const Case cases[] = {
+      {WatchListUrl(false),
+       "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=0"},
+      {WatchListUrl(true),
+       "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=1"},
+      {BiddingListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding"},
+      {SellingListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=selling"},
+      {WonListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=won"},
+      {ClosedListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=closed"},
+      {ItemPageUrl("c12345"), "http://page3.auctions.yahoo.co.jp/jp/auction/c12345"},
+      {ItemPageUrl("123"), "http://page.auctions.yahoo.co.jp/jp/auction/123"},
+      {ItemPageUrl(""), "http://page.auctions.yahoo.co.jp/jp/auction/"},
+      {BidPreviewUrl("b77", "me", 2, "1000", "pw"),
+       "http://page2.auctions.yahoo.co.jp/jp/show/bid_preview?ItemID=b77&&itemStyles="
+       "&&sellerNegative=0&&login=me&&cc=jp&&Quantity=2&&Bid=1000&&passwd=pw&&bidType=1000"},
+      {PlaceBidUrl("d9", "me", "1500", "tok"),
+       "http://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
+       "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
+      {PlaceBidUrl("9", "me", "1500", "tok"),
+       "http://bid.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=9"
+       "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
+      {FirstSearchUrl(title, "2084").value_or("refused"),
+       "http://search.auctions.yahoo.co.jp/search/auc?p=" + title +
+           "&&auccat=2084&&alocale=0jp&&acc=jp"},
+      {LaterSearchUrl(title, "0", 3).value_or("refused"),
+       "http://search.auctions.yahoo.co.jp/search?sb=desc&&desc=" + title +
+           "&&acc=jp&&auccat=0&&apg=3&&f=0x12&&o1=a&&alocale=0jp"},
+      {LoginUrl("me", "p%s&"),
+       "http://login.yahoo.co.jp/config/login?.tries=1&&.src=auc&&.laste=&&promo=&&lg="
+       "&&.intl=&&.bypass=&&.chkP=Y&&.done=http://page.auctions.yahoo.co.jp/jp/show/mystatus"
+       "?select=watchlist&&login=me&&passwd=p%s&"},
+      {LogoutUrl(),
+       "http://login.yahoo.co.jp/config/login?.lg=jp&&.intl=jp&&logout=1&&.src=auc"
+       "&&.done=http://auctions.yahoo.co.jp/jp"},
+      {WatchAddUrl("d1"), "http://edit4.auctions.yahoo.co.jp/jp/config/remember?aID=d1"},
+      {WatchRemoveUrl("aidlist=b1&&aidlist=c2", false).value_or("refused"),
+       "http://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&aidlist=c2"
+       "&&watchclosed=0"},
+      {WatchRemoveUrl("aidlist=b1", true).value_or("refused"),
+       "http://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&watchclosed=1"},
+      {MailSendUrl("to@x", "from@y", "%41msg", "x1c", "T").value_or("refused"),
+       "http://edit3.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x&fullName=Bidwarden"
+       "&fromAddr=from@y&subject=Bidwarden Send&emsg=%41msg&aID=x1c&doit=1&u="
+       "&action=sendmail&Title=T"},
+      {MobileConfirmUrl("m@x", "me", "pw").value_or("refused"),
+       "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=m@x&mobmail2=m@x&login=me"
+       "&passwd=pw&dest=2&.chpw=" + Sj("URLを送信")},
+      {MobileOkUrl("m@x", "me", "v1").value_or("refused"),
+       "http://mobile.yahoo.co.jp/web/easy/ok?mobmail=m@x&login=me&passwd=v1&dest=2&.chpw=" +
+           Sj("確認・URLを送信")},
+      {FeedbackUrl("seller", "1b2"),
+       "http://edit2.auctions.yahoo.co.jp/jp/config/leavefeedback?t=seller&&aID=1b2&&nr=1"},
+      {FeedbackUrl("bob", "123"),
+       "http://edit.auctions.yahoo.co.jp/jp/config/leavefeedback?t=bob&&aID=123&&nr=1"},
+      // Browser pages.
+      {ItemPageBrowserUrl("d123").value_or("refused"),
+       "http://page4.auctions.yahoo.co.jp/jp/auction/d123"},
+      {BidHistUrl("b5").value_or("refused"),
+       "http://page2.auctions.yahoo.co.jp/jp/show/bid_hist?aID=b5"},
+      {QandAUrl("c5").value_or("refused"),
+       "http://page3.auctions.yahoo.co.jp/jp/show/qanda?aID=c5"},
+      {CountDownUrl("5").value_or("refused"),
+       "http://page.auctions.yahoo.co.jp/jp/show/countdown?aID=5"},
+      {UserPageUrl("bob").value_or("refused"), "http://user.auctions.yahoo.co.jp/jp/user/bob"},
+      {UserRatingUrl("dan").value_or("refused"),
+       "http://rating.auctions.yahoo.co.jp/jp/show/rating?userID=dan"},
+      {LeaveFeedbackBrowserUrl("w", "dd").value_or("refused"),
+       "http://edit4.auctions.yahoo.co.jp/jp/config/leavefeedback?t=w&&aID=dd&&nr=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Endpoints, LimitsRefuseRatherThanCut) {
+  // Room left for the key in each case, counted from the fixed part.
+  const std::size_t itemFixed = ItemPageTemplate().size();
+  EXPECT_TRUE(ItemPageBrowserUrl(std::string(BrowserUrlMax - itemFixed, '1')));
+  EXPECT_FALSE(ItemPageBrowserUrl(std::string(BrowserUrlMax - itemFixed + 1, '1')));
+  // A grouped host is one byte longer, and that counts too.
+  EXPECT_FALSE(ItemPageBrowserUrl("b" + std::string(BrowserUrlMax - itemFixed - 1, '1')));
+
+  const std::size_t searchFixed = FirstSearchUrl("", "")->size();
+  EXPECT_TRUE(FirstSearchUrl(std::string(FirstSearchUrlMax - searchFixed, 'x'), ""));
+  EXPECT_FALSE(FirstSearchUrl(std::string(FirstSearchUrlMax - searchFixed + 1, 'x'), ""));
+  const std::size_t laterFixed = LaterSearchUrl("", "", 2)->size();
+  EXPECT_TRUE(LaterSearchUrl(std::string(LaterSearchUrlMax - laterFixed, 'x'), "", 2));
+  EXPECT_FALSE(LaterSearchUrl(std::string(LaterSearchUrlMax - laterFixed + 1, 'x'), "", 2));
+
+  // Removal: base + list must stay below 1000; the tail does not count.
+  const std::size_t base = std::string("http://user.auctions.yahoo.co.jp/jp/uconfig/forget?").size();
+  const auto longest = WatchRemoveUrl(std::string(999 - base, 'a'), false);
+  ASSERT_TRUE(longest);
+  EXPECT_EQ(longest->size(), 999u + std::string("&&watchclosed=0").size());
+  EXPECT_FALSE(WatchRemoveUrl(std::string(1000 - base, 'a'), false));
+
+  EXPECT_FALSE(MailSendUrl("a", "b", std::string(MailUrlMax, 'm'), "1", "t"));
+  EXPECT_FALSE(MobileConfirmUrl(std::string(MailUrlMax, 'm'), "me", "pw"));
+  EXPECT_TRUE(MobileOkUrl("m", "me", std::string(8000, 'v')));
+  EXPECT_FALSE(MobileOkUrl("m", "me", std::string(MobileOkUrlMax, 'v')));
+}
+
+TEST(Endpoints, TemplatesKeepValuesRaw) {
+  // A value holding a placeholder is not filled again; a short list leaves the rest empty.
+  EXPECT_EQ(FillTemplate("a=%s&&b=%d&&c=%s", {"%s", "7"}), "a=%s&&b=7&&c=");
+  EXPECT_EQ(FillTemplate("100%&&x=%s", {"v"}), "100%&&x=v");
+  EXPECT_EQ(BuildGroupUrl("http://user.auctions.yahoo.co.jp/jp/user/", "bob"),
+            "http://user.auctions.yahoo.co.jp/jp/user/bob");
+  EXPECT_EQ(RoleOfUrl("http://rating.auctions.yahoo.co.jp/x"), THostRole::Rating);
+  EXPECT_EQ(RoleOfUrl("http://auctions.yahoo.co.jp/jp"), THostRole::Front);
+  EXPECT_FALSE(RoleOfUrl("http://example.org/"));
+}
+
+}  // namespace
+}  // namespace bw
