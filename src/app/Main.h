@@ -6,10 +6,13 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/AppSettings.h"
+#include "operations/RefreshState.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +24,7 @@ namespace bw {
 
 class TOutside;
 class TListModel;
+class TKeyStore;
 
 class TMainForm final : public QMainWindow {
   Q_OBJECT
@@ -70,6 +74,16 @@ public:
   TListModel* ListModel(int index) const;              // nullptr outside 0..7
   QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
   int ActiveListIndex() const;
+  QString SettingsFilePath() const;      // ProgramFolder + "/Bidwarden.ini"
+  QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
+  bool SaveListFiles();  // all eight in index order; false when any failed (each shown)
+  // Where the password key is kept; the system store (keyring, else a
+  // user-only file) unless a test puts its own here before LoadSettings.
+  std::shared_ptr<TKeyStore> PasswordKeys;
+  std::array<TListModel*, 8> ListModels{};  // owned by the form, made by SetupColumns
+  // A list file that exists but could not be read at start-up is never
+  // replaced, so its rows survive this run.
+  std::array<bool, 8> ListFileKept{};
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====
@@ -79,6 +93,7 @@ public:
   // ==== end page reading ====
 
   // ==== operations (operations/) ====
+  TRefreshState Refresh;
   // ==== end operations ====
 };
 

@@ -1,0 +1,10 @@
+# Settings file, auction lists and list files.
+if(NOT BW_CORE_ONLY)
+  target_sources(bwapp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ListRow.h
+    ${CMAKE_CURRENT_LIST_DIR}/ListModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/ListModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Lists.cpp
+  )
+endif()
