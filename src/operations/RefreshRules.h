@@ -1,0 +1,142 @@
+#pragma once
+// The arithmetic of the refresh cycle and the one-second tick, kept free of Qt
+// so that it can be checked case by case. The window's handlers
+// (operations/Refresh.cpp) apply these rules to its lists and slots.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+// ---- the tick ----
+
+// Milliseconds from a moment `msecOfSecond` (0..999) into a wall-clock second
+// until just past the next one: the tick is aimed there so that its clock text
+// is the new second however late the previous tick ran.
+inline constexpr int TickMarginMs = 1;
+int TickDelayMs(int msecOfSecond);
+
+// The seconds (since 1970) the reservation trigger looks at in a tick at
+// `nowSecs` when the previous tick saw `lastSecs`: every second after it up to
+// now, at most the last TriggerLookBack of them, so a late tick or a forward
+// clock step loses none. The first tick, and a tick after a backward step,
+// look at `now` alone; a second tick within the same second looks at nothing.
+inline constexpr int TriggerLookBack = 60;
+std::vector<std::int64_t> SecondsToTrigger(std::optional<std::int64_t> lastSecs,
+                                           std::int64_t nowSecs);
+
+// The clock text "mm/dd hh:nn:ss". Timer, item-page end times, reservation
+// times and the end alert all use it and compare it byte for byte.
+struct TClockFields {
+  int Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+};
+std::string FormatClockText(const TClockFields& t);
+
+// ---- countdowns and the refresh queue ----
+
+// One second of a refresh countdown. A countdown at 0 (or below: a negative
+// interval in a hand-edited settings file) is switched off and stays so.
+// Returns true when it ran out this second; it then restarts at `interval`,
+// or stays off when that is not positive.
+bool StepCountdown(std::int32_t& countdown, std::int32_t interval);
+
+// What a tick starts, in the fixed order of the queue; one per tick.
+enum class TRefreshWork { None, Watch, Bidding, Selling, Won, Closed, Details };
+struct TRefreshDue {
+  bool Watch = false, Bidding = false, Selling = false, Won = false, Closed = false,
+       WatchDetail = false, BiddingDetail = false;
+  bool Any() const {
+    return Watch || Bidding || Selling || Won || Closed || WatchDetail || BiddingDetail;
+  }
+};
+TRefreshWork NextRefreshWork(const TRefreshDue& due);
+
+// ---- price changes ----
+
+// The watch or bidding list as it was before its refresh: at most 1000
+// auctions, each noted by the first 15 bytes of its ID and its price value.
+class TRefreshSnapshot {
+public:
+  static constexpr std::size_t Capacity = 1000;
+  static constexpr std::size_t IdBytes = 15;
+
+  void Clear() { count = 0; }
+  // Notes the next row; rows beyond Capacity are not noted (returns false).
+  bool Add(std::string_view auctionId, std::int32_t price);
+  std::size_t Size() const { return count; }
+
+  // How many noted entries carry exactly this auction ID with another price.
+  // Every matching entry counts, so a duplicated row alerts once per entry.
+  // An empty ID, or one longer than IdBytes, never matches.
+  int PriceChanges(std::string_view auctionId, std::int32_t price) const;
+
+private:
+  struct TEntry {
+    std::array<char, IdBytes> id{};
+    std::uint8_t idLength = 0;
+    bool truncated = false;
+    std::int32_t price = 0;
+  };
+  std::array<TEntry, Capacity> entries{};
+  std::size_t count = 0;
+};
+
+// What a price change of a row calls for: the watch list opens the page when
+// BiddingPrice1 is set; every other list opens it on BiddingPrice2 and mails on
+// BidUpdateMail.
+struct TPriceAlert {
+  bool Browser = false;
+  bool Mail = false;
+};
+TPriceAlert PriceAlertFor(int listIndex, bool biddingPrice1, bool biddingPrice2,
+                          bool bidUpdateMail);
+
+// The message of the price-change mail, percent-encoded EUC-JP as the
+// service's form expects it.
+inline constexpr std::string_view PriceChangeMailMessage =
+    "%C6%FE%BB%A5%B3%DB%A4%AC%B9%B9%BF%B7%A4%B5%A4%EC%A4%DE%A4%B7%A4%BF";
+
+// ---- the item-detail walk ----
+
+// Cursor of the walk over the watch list (0) and the bidding list (1); -1 is a
+// single-row fetch or no walk at all.
+struct TDetailWalk {
+  int List = -1;
+  int Row = 0;
+};
+
+// The start of a walk: picks the watch list when its flag is up, else the
+// bidding list, and clears the flag of a picked list that has no rows.
+// Returns true when the first row of `walk.List` is to be fetched.
+bool BeginDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows);
+
+// The step after an item page was read: the next row, or the other list when
+// its flag is up, clearing the flag of the list just finished. Returns true
+// when row `walk.Row` of `walk.List` is to be fetched next.
+bool AdvanceDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows);
+
+// Whether an item page may come from the saved copy: only inside a walk with
+// CacheUse on, and only while the auction has not ended (the clock text is
+// not past the row's end time, byte by byte; a row without one has ended).
+bool DetailMayUseCache(int walkList, bool cacheUse, std::string_view clockText,
+                       std::string_view endTime);
+
+// Whether a list row takes the price (and bidder) read from its item page:
+// when the list's price is at most the page's, compared as amounts.
+bool TakesPagePrice(std::int32_t listPrice, std::int32_t pagePrice);
+
+// ---- the end-of-auction alert and the tray ----
+
+// A row alerts in the one tick whose alert text (now + BiddingCount minutes,
+// in clock form) equals its end time; "-" and other short texts never do.
+bool EndAlertDue(std::string_view endTime, std::string_view alertText);
+
+// Tray picture of the tick: MailSending x 2 + the blink bit, which flips each
+// tick. Names of the icon resources by that index.
+int TrayIconStep(bool mailSending, bool& blinkPhase);
+std::string_view TrayIconName(int index);
+
+}  // namespace bw
