@@ -40,14 +40,32 @@ bool StepCountdown(std::int32_t& countdown, std::int32_t interval) {
   return true;
 }
 
-TRefreshWork NextRefreshWork(const TRefreshDue& due) {
-  if (due.Watch) return TRefreshWork::Watch;
-  if (due.Bidding) return TRefreshWork::Bidding;
-  if (due.Selling) return TRefreshWork::Selling;
-  if (due.Won) return TRefreshWork::Won;
-  if (due.Closed) return TRefreshWork::Closed;
-  if (due.WatchDetail || due.BiddingDetail) return TRefreshWork::Details;
+TRefreshWork NextRefreshWork(const TRefreshState& r) {
+  if (r.WatchDue) return TRefreshWork::Watch;
+  if (r.BiddingDue) return TRefreshWork::Bidding;
+  if (r.SellingDue) return TRefreshWork::Selling;
+  if (r.WonDue) return TRefreshWork::Won;
+  if (r.ClosedDue) return TRefreshWork::Closed;
+  if (r.WatchDetailDue || r.BiddingDetailDue) return TRefreshWork::Details;
   return TRefreshWork::None;
+}
+
+void StepCountdowns(TRefreshState& r, const TAppSettings& s) {
+  if (StepCountdown(r.WatchCountdown, s.WatchInitTime)) r.WatchDue = true;
+  if (StepCountdown(r.BiddingCountdown, s.BiddingInitTime)) r.BiddingDue = true;
+  if (StepCountdown(r.SellingCountdown, s.SellingInitTime)) r.SellingDue = true;
+  if (StepCountdown(r.WatchDetailCountdown, s.WatchDetailInitTime)) r.WatchDetailDue = true;
+  if (StepCountdown(r.BiddingDetailCountdown, s.BiddingDetailInitTime))
+    r.BiddingDetailDue = true;
+}
+
+void ResetCountdowns(TRefreshState& r, const TAppSettings& s) {
+  const auto start = [](std::int32_t interval) { return interval > 0 ? interval : 0; };
+  r.WatchCountdown = start(s.WatchInitTime);
+  r.BiddingCountdown = start(s.BiddingInitTime);
+  r.SellingCountdown = start(s.SellingInitTime);
+  r.WatchDetailCountdown = start(s.WatchDetailInitTime);
+  r.BiddingDetailCountdown = start(s.BiddingDetailInitTime);
 }
 
 bool TRefreshSnapshot::Add(std::string_view auctionId, std::int32_t price) {
@@ -88,36 +106,38 @@ int RowsOf(int list, int watchRows, int biddingRows) {
 }
 }  // namespace
 
-bool BeginDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows) {
-  walk = {};
-  if (due.WatchDetail) {
-    walk.List = 0;
-    if (watchRows <= 0) due.WatchDetail = false;
-  } else if (due.BiddingDetail) {
-    walk.List = 1;
-    if (biddingRows <= 0) due.BiddingDetail = false;
+bool BeginDetailWalk(TRefreshState& r, int watchRows, int biddingRows) {
+  r.DetailWalkList = -1;
+  r.DetailWalkRow = 0;
+  if (r.WatchDetailDue) {
+    r.DetailWalkList = 0;
+    if (watchRows <= 0) r.WatchDetailDue = false;
+  } else if (r.BiddingDetailDue) {
+    r.DetailWalkList = 1;
+    if (biddingRows <= 0) r.BiddingDetailDue = false;
   }
-  if (walk.List >= 0 && RowsOf(walk.List, watchRows, biddingRows) > 0) return true;
-  walk.List = -1;
+  if (r.DetailWalkList >= 0 && RowsOf(r.DetailWalkList, watchRows, biddingRows) > 0) return true;
+  r.DetailWalkList = -1;
   return false;
 }
 
-bool AdvanceDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows) {
-  if (walk.List < 0) return false;
-  ++walk.Row;
-  if (walk.Row >= RowsOf(walk.List, watchRows, biddingRows)) {
-    walk.Row = 0;
-    if (walk.List == 0) {
-      due.WatchDetail = false;
-      walk.List = due.BiddingDetail ? 1 : -1;
+bool AdvanceDetailWalk(TRefreshState& r, int watchRows, int biddingRows) {
+  if (r.DetailWalkList < 0) return false;
+  ++r.DetailWalkRow;
+  if (r.DetailWalkRow >= RowsOf(r.DetailWalkList, watchRows, biddingRows)) {
+    r.DetailWalkRow = 0;
+    if (r.DetailWalkList == 0) {
+      r.WatchDetailDue = false;
+      r.DetailWalkList = r.BiddingDetailDue ? 1 : -1;
     } else {
-      due.BiddingDetail = false;
-      walk.List = due.WatchDetail ? 0 : -1;
+      r.BiddingDetailDue = false;
+      r.DetailWalkList = r.WatchDetailDue ? 0 : -1;
     }
   }
-  if (walk.List >= 0 && walk.Row < RowsOf(walk.List, watchRows, biddingRows)) return true;
-  walk.List = -1;
-  walk.Row = 0;
+  if (r.DetailWalkList >= 0 && r.DetailWalkRow < RowsOf(r.DetailWalkList, watchRows, biddingRows))
+    return true;
+  r.DetailWalkList = -1;
+  r.DetailWalkRow = 0;
   return false;
 }
 

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppSettings.h"
+#include "operations/RefreshState.h"
+
 namespace bw {
 
 // ---- the tick ----
@@ -45,44 +48,16 @@ bool StepCountdown(std::int32_t& countdown, std::int32_t interval);
 
 // What a tick starts, in the fixed order of the queue; one per tick.
 enum class TRefreshWork { None, Watch, Bidding, Selling, Won, Closed, Details };
-struct TRefreshDue {
-  bool Watch = false, Bidding = false, Selling = false, Won = false, Closed = false,
-       WatchDetail = false, BiddingDetail = false;
-  bool Any() const {
-    return Watch || Bidding || Selling || Won || Closed || WatchDetail || BiddingDetail;
-  }
-};
-TRefreshWork NextRefreshWork(const TRefreshDue& due);
+TRefreshWork NextRefreshWork(const TRefreshState& state);
+
+// Step 2 of the tick: every countdown one second on, in table order, each
+// raising its flag when it runs out and restarting at its interval.
+void StepCountdowns(TRefreshState& state, const TAppSettings& settings);
+// The countdowns at their intervals, as at start-up and after the options
+// dialog stored new ones.
+void ResetCountdowns(TRefreshState& state, const TAppSettings& settings);
 
 // ---- price changes ----
-
-// The watch or bidding list as it was before its refresh: at most 1000
-// auctions, each noted by the first 15 bytes of its ID and its price value.
-class TRefreshSnapshot {
-public:
-  static constexpr std::size_t Capacity = 1000;
-  static constexpr std::size_t IdBytes = 15;
-
-  void Clear() { count = 0; }
-  // Notes the next row; rows beyond Capacity are not noted (returns false).
-  bool Add(std::string_view auctionId, std::int32_t price);
-  std::size_t Size() const { return count; }
-
-  // How many noted entries carry exactly this auction ID with another price.
-  // Every matching entry counts, so a duplicated row alerts once per entry.
-  // An empty ID, or one longer than IdBytes, never matches.
-  int PriceChanges(std::string_view auctionId, std::int32_t price) const;
-
-private:
-  struct TEntry {
-    std::array<char, IdBytes> id{};
-    std::uint8_t idLength = 0;
-    bool truncated = false;
-    std::int32_t price = 0;
-  };
-  std::array<TEntry, Capacity> entries{};
-  std::size_t count = 0;
-};
 
 // What a price change of a row calls for: the watch list opens the page when
 // BiddingPrice1 is set; every other list opens it on BiddingPrice2 and mails on
@@ -101,22 +76,16 @@ inline constexpr std::string_view PriceChangeMailMessage =
 
 // ---- the item-detail walk ----
 
-// Cursor of the walk over the watch list (0) and the bidding list (1); -1 is a
-// single-row fetch or no walk at all.
-struct TDetailWalk {
-  int List = -1;
-  int Row = 0;
-};
-
 // The start of a walk: picks the watch list when its flag is up, else the
 // bidding list, and clears the flag of a picked list that has no rows.
-// Returns true when the first row of `walk.List` is to be fetched.
-bool BeginDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows);
+// Returns true when the first row of DetailWalkList is to be fetched.
+bool BeginDetailWalk(TRefreshState& state, int watchRows, int biddingRows);
 
 // The step after an item page was read: the next row, or the other list when
 // its flag is up, clearing the flag of the list just finished. Returns true
-// when row `walk.Row` of `walk.List` is to be fetched next.
-bool AdvanceDetailWalk(TDetailWalk& walk, TRefreshDue& due, int watchRows, int biddingRows);
+// when row DetailWalkRow of DetailWalkList is to be fetched next; a
+// single-row fetch (list -1) has no next row and touches no flag.
+bool AdvanceDetailWalk(TRefreshState& state, int watchRows, int biddingRows);
 
 // Whether an item page may come from the saved copy: only inside a walk with
 // CacheUse on, and only while the auction has not ended (the clock text is

@@ -1,12 +1,45 @@
 #pragma once
-// Run-time state of the refresh cycle that start-up seeds from the settings:
-// which lists are due for a fetch and the seconds left until each interval
-// refresh. Never stored.
+// Run-time state of the refresh cycle, held by the window as `Refresh`: which
+// lists are due for a fetch, the seconds left until each interval refresh,
+// the running chain or detail walk, and the tick's own memory. Never stored.
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace bw {
 
+// The watch or bidding list as it was before its refresh: at most 1000
+// auctions, each noted by the first 15 bytes of its ID and its price value.
+class TRefreshSnapshot {
+public:
+  static constexpr std::size_t Capacity = 1000;
+  static constexpr std::size_t IdBytes = 15;
+
+  void Clear() { count = 0; }
+  // Notes the next row; rows beyond Capacity are not noted (returns false).
+  bool Add(std::string_view auctionId, std::int32_t price);
+  std::size_t Size() const { return count; }
+
+  // How many noted entries carry exactly this auction ID with another price.
+  // Every matching entry counts, so a duplicated row alerts once per entry.
+  // An empty ID, or one longer than IdBytes, never matches.
+  int PriceChanges(std::string_view auctionId, std::int32_t price) const;
+
+private:
+  struct TEntry {
+    std::array<char, IdBytes> id{};
+    std::uint8_t idLength = 0;
+    bool truncated = false;
+    std::int32_t price = 0;
+  };
+  std::array<TEntry, Capacity> entries{};
+  std::size_t count = 0;
+};
+
 struct TRefreshState {
+  // Refresh-due flags: raised by countdowns and commands, served one per tick.
   bool WatchDue = false;
   bool BiddingDue = false;
   bool SellingDue = false;
@@ -14,11 +47,46 @@ struct TRefreshState {
   bool ClosedDue = false;
   bool WatchDetailDue = false;
   bool BiddingDetailDue = false;
+  // Seconds to the next interval refresh; 0 = switched off.
   std::int32_t WatchCountdown = 0;
   std::int32_t BiddingCountdown = 0;
   std::int32_t SellingCountdown = 0;
   std::int32_t WatchDetailCountdown = 0;
   std::int32_t BiddingDetailCountdown = 0;
+
+  // A list page chain or a detail walk is in flight: no tick starts another.
+  bool ListTransferActive = false;
+  // The watch-list fetch concerns the closed watch list (ListView8).
+  bool WatchClosedView = false;
+
+  // The running detail walk: list 0 watch, 1 bidding, -1 a single-row fetch
+  // or none; the position of the row in flight.
+  int DetailWalkList = -1;
+  int DetailWalkRow = 0;
+  // The row whose item page is in flight, found again by list and key (rows
+  // move when sorted and may be deleted meanwhile); list -1 = none.
+  int DetailRowList = -1;
+  std::uint64_t DetailRowKey = 0;
+  std::string DetailAuctionID;  // names the page file in the data folder
+  bool DetailInFlight = false;
+
+  // Tray blink bit and the picture last shown.
+  bool BlinkPhase = false;
+  int TrayIconIndex = 0;
+
+  // The second of the previous tick (since 1970), for the reservation trigger.
+  std::optional<std::int64_t> LastTickSecond;
+
+  TRefreshSnapshot RefreshSnapshot;
+
+  bool AnyDue() const {
+    return WatchDue || BiddingDue || SellingDue || WonDue || ClosedDue || WatchDetailDue ||
+           BiddingDetailDue;
+  }
+  void ClearDue() {
+    WatchDue = BiddingDue = SellingDue = WonDue = ClosedDue = WatchDetailDue =
+        BiddingDetailDue = false;
+  }
 };
 
 }  // namespace bw

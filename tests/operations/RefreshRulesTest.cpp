@@ -77,21 +77,50 @@ TEST(RefreshCountdown, RaisesOncePerIntervalAndStaysOffAtZero) {
 
 TEST(RefreshQueue, TakesTheFirstRaisedFlagInTheFixedOrder) {
   using W = TRefreshWork;
+  // Flags in the order watch, bidding, selling, won, closed, watch detail,
+  // bidding detail.
   struct Case {
-    TRefreshDue due;
+    std::array<bool, 7> due;
     W work;
   };
   const Case cases[] = {
-      {{}, W::None},
-      {{.Watch = true, .Bidding = true, .WatchDetail = true}, W::Watch},
-      {{.Bidding = true, .Closed = true}, W::Bidding},
-      {{.Selling = true, .Won = true}, W::Selling},
-      {{.Won = true, .Closed = true, .BiddingDetail = true}, W::Won},
-      {{.Closed = true, .WatchDetail = true}, W::Closed},
-      {{.BiddingDetail = true}, W::Details},
-      {{.WatchDetail = true}, W::Details},
+      {{0, 0, 0, 0, 0, 0, 0}, W::None},
+      {{1, 1, 0, 0, 0, 1, 0}, W::Watch},
+      {{0, 1, 0, 0, 1, 0, 0}, W::Bidding},
+      {{0, 0, 1, 1, 0, 0, 0}, W::Selling},
+      {{0, 0, 0, 1, 1, 0, 1}, W::Won},
+      {{0, 0, 0, 0, 1, 1, 0}, W::Closed},
+      {{0, 0, 0, 0, 0, 0, 1}, W::Details},
+      {{0, 0, 0, 0, 0, 1, 0}, W::Details},
   };
-  for (const Case& c : cases) EXPECT_EQ(NextRefreshWork(c.due), c.work);
+  for (const Case& c : cases) {
+    TRefreshState r;
+    bool* flags[] = {&r.WatchDue,  &r.BiddingDue,     &r.SellingDue,      &r.WonDue,
+                     &r.ClosedDue, &r.WatchDetailDue, &r.BiddingDetailDue};
+    for (std::size_t i = 0; i < 7; ++i) *flags[i] = c.due[i];
+    EXPECT_EQ(NextRefreshWork(r), c.work);
+    EXPECT_EQ(r.AnyDue(), c.work != W::None);
+  }
+}
+
+TEST(RefreshCountdown, DefaultsFetchWatchAndBiddingEvery900SecondsOnly) {
+  TAppSettings s;  // 900, 900, 0, 0, 0
+  TRefreshState r;
+  ResetCountdowns(r, s);
+  int watch = 0, bidding = 0, other = 0;
+  for (int second = 1; second <= 2700; ++second) {
+    StepCountdowns(r, s);
+    if (r.WatchDue) {
+      ++watch;
+      EXPECT_EQ(second % 900, 0) << second;
+    }
+    if (r.BiddingDue) ++bidding;
+    other += r.SellingDue + r.WatchDetailDue + r.BiddingDetailDue + r.WonDue + r.ClosedDue;
+    r.ClearDue();
+  }
+  EXPECT_EQ(watch, 3);
+  EXPECT_EQ(bidding, 3);
+  EXPECT_EQ(other, 0);
 }
 
 TEST(RefreshSnapshot, CountsEveryMatchingEntryWithAnotherPrice) {
@@ -156,73 +185,74 @@ TEST(RefreshPriceAlert, WatchListOnlyOpensOthersOpenAndMail) {
 }
 
 // Runs a whole walk and notes (list, row) of every fetch.
-std::vector<std::pair<int, int>> Walk(TRefreshDue& due, int watchRows, int biddingRows,
-                                      TDetailWalk& walk) {
+std::vector<std::pair<int, int>> Walk(TRefreshState& r, int watchRows, int biddingRows) {
   std::vector<std::pair<int, int>> fetched;
-  if (!BeginDetailWalk(walk, due, watchRows, biddingRows)) return fetched;
+  if (!BeginDetailWalk(r, watchRows, biddingRows)) return fetched;
   do {
-    fetched.emplace_back(walk.List, walk.Row);
-  } while (AdvanceDetailWalk(walk, due, watchRows, biddingRows) && fetched.size() < 100);
+    fetched.emplace_back(r.DetailWalkList, r.DetailWalkRow);
+  } while (AdvanceDetailWalk(r, watchRows, biddingRows) && fetched.size() < 100);
   return fetched;
 }
 
+TRefreshState DetailsDue(bool watch, bool bidding) {
+  TRefreshState r;
+  r.WatchDetailDue = watch;
+  r.BiddingDetailDue = bidding;
+  return r;
+}
+
 TEST(RefreshDetailWalk, VisitsWatchThenBiddingAndClearsBothFlags) {
-  TRefreshDue due{.WatchDetail = true, .BiddingDetail = true};
-  TDetailWalk walk;
+  TRefreshState r = DetailsDue(true, true);
   const std::vector<std::pair<int, int>> expected{{0, 0}, {0, 1}, {1, 0}};
-  EXPECT_EQ(Walk(due, 2, 1, walk), expected);
-  EXPECT_FALSE(due.WatchDetail);
-  EXPECT_FALSE(due.BiddingDetail);
-  EXPECT_EQ(walk.List, -1);
-  EXPECT_EQ(walk.Row, 0);
+  EXPECT_EQ(Walk(r, 2, 1), expected);
+  EXPECT_FALSE(r.WatchDetailDue);
+  EXPECT_FALSE(r.BiddingDetailDue);
+  EXPECT_EQ(r.DetailWalkList, -1);
+  EXPECT_EQ(r.DetailWalkRow, 0);
 }
 
 TEST(RefreshDetailWalk, BiddingFirstThenAWatchFlagRaisedMeanwhile) {
-  TRefreshDue due{.BiddingDetail = true};
-  TDetailWalk walk;
-  ASSERT_TRUE(BeginDetailWalk(walk, due, 1, 2));
-  EXPECT_EQ(walk.List, 1);
-  due.WatchDetail = true;  // raised by the countdown during the walk
-  ASSERT_TRUE(AdvanceDetailWalk(walk, due, 1, 2));
-  EXPECT_EQ(std::pair(walk.List, walk.Row), std::pair(1, 1));
-  ASSERT_TRUE(AdvanceDetailWalk(walk, due, 1, 2));
-  EXPECT_EQ(std::pair(walk.List, walk.Row), std::pair(0, 0));
-  EXPECT_FALSE(due.BiddingDetail);
-  EXPECT_FALSE(AdvanceDetailWalk(walk, due, 1, 2));
-  EXPECT_FALSE(due.WatchDetail);
+  TRefreshState r = DetailsDue(false, true);
+  ASSERT_TRUE(BeginDetailWalk(r, 1, 2));
+  EXPECT_EQ(r.DetailWalkList, 1);
+  r.WatchDetailDue = true;  // raised by the countdown during the walk
+  ASSERT_TRUE(AdvanceDetailWalk(r, 1, 2));
+  EXPECT_EQ(std::pair(r.DetailWalkList, r.DetailWalkRow), std::pair(1, 1));
+  ASSERT_TRUE(AdvanceDetailWalk(r, 1, 2));
+  EXPECT_EQ(std::pair(r.DetailWalkList, r.DetailWalkRow), std::pair(0, 0));
+  EXPECT_FALSE(r.BiddingDetailDue);
+  EXPECT_FALSE(AdvanceDetailWalk(r, 1, 2));
+  EXPECT_FALSE(r.WatchDetailDue);
 }
 
 TEST(RefreshDetailWalk, EmptyListsClearOneFlagPerStart) {
-  TRefreshDue due{.WatchDetail = true, .BiddingDetail = true};
-  TDetailWalk walk;
-  EXPECT_FALSE(BeginDetailWalk(walk, due, 0, 0));
-  EXPECT_FALSE(due.WatchDetail);
-  EXPECT_TRUE(due.BiddingDetail);  // left for the next tick
-  EXPECT_FALSE(BeginDetailWalk(walk, due, 0, 0));
-  EXPECT_FALSE(due.BiddingDetail);
-  EXPECT_EQ(walk.List, -1);
+  TRefreshState r = DetailsDue(true, true);
+  EXPECT_FALSE(BeginDetailWalk(r, 0, 0));
+  EXPECT_FALSE(r.WatchDetailDue);
+  EXPECT_TRUE(r.BiddingDetailDue);  // left for the next tick
+  EXPECT_FALSE(BeginDetailWalk(r, 0, 0));
+  EXPECT_FALSE(r.BiddingDetailDue);
+  EXPECT_EQ(r.DetailWalkList, -1);
 
   // Watch list with rows, bidding list empty: the walk ends after the watch
   // rows and leaves the bidding flag to the next start, which clears it.
-  due = {.WatchDetail = true, .BiddingDetail = true};
-  EXPECT_EQ(Walk(due, 1, 0, walk).size(), 1u);
-  EXPECT_TRUE(due.BiddingDetail);
-  EXPECT_FALSE(BeginDetailWalk(walk, due, 1, 0));
-  EXPECT_FALSE(due.BiddingDetail);
+  r = DetailsDue(true, true);
+  EXPECT_EQ(Walk(r, 1, 0).size(), 1u);
+  EXPECT_TRUE(r.BiddingDetailDue);
+  EXPECT_FALSE(BeginDetailWalk(r, 1, 0));
+  EXPECT_FALSE(r.BiddingDetailDue);
 }
 
 TEST(RefreshDetailWalk, SingleRowFetchAndShrunkListStop) {
-  TRefreshDue due{.WatchDetail = true};
-  TDetailWalk single{-1, 0};
-  EXPECT_FALSE(AdvanceDetailWalk(single, due, 5, 5));
-  EXPECT_TRUE(due.WatchDetail);  // a single-row fetch touches no flag
+  TRefreshState r = DetailsDue(true, false);
+  EXPECT_FALSE(AdvanceDetailWalk(r, 5, 5));  // a single-row fetch
+  EXPECT_TRUE(r.WatchDetailDue);
 
-  TDetailWalk walk;
-  ASSERT_TRUE(BeginDetailWalk(walk, due, 3, 0));
+  ASSERT_TRUE(BeginDetailWalk(r, 3, 0));
   // The list lost rows while the page was fetched: the walk ends cleanly.
-  EXPECT_FALSE(AdvanceDetailWalk(walk, due, 1, 0));
-  EXPECT_FALSE(due.WatchDetail);
-  EXPECT_EQ(walk.List, -1);
+  EXPECT_FALSE(AdvanceDetailWalk(r, 1, 0));
+  EXPECT_FALSE(r.WatchDetailDue);
+  EXPECT_EQ(r.DetailWalkList, -1);
 }
 
 TEST(RefreshDetailCache, OnlyInAWalkAndOnlyBeforeTheEnd) {

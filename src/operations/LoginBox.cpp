@@ -1,0 +1,58 @@
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/Login.h"
+
+namespace bw {
+
+TLoginBox::TLoginBox(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("LoginBox"));
+  setWindowTitle(QStr(Sj("ログイン")));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setModal(true);
+
+  Label1 = new QLabel(QStringLiteral("Yahoo! JAPAN ID:  "), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label2 = new QLabel(QStr(Sj("パスワード:")), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit2 = new QLineEdit(this);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setEchoMode(QLineEdit::Password);
+  Label1->setBuddy(Edit1);
+  Label2->setBuddy(Edit2);
+
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                            QStringLiteral("OK"), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                            QStr(Sj("キャンセル")), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(Label1, 0, 0);
+  fields->addWidget(Edit1, 0, 1);
+  fields->addWidget(Label2, 1, 0);
+  fields->addWidget(Edit2, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+}  // namespace bw
