@@ -1,6 +1,25 @@
+// The main window's life: creation, the tray, minimizing, the close question,
+// the close, and the logging helpers every subsystem reports through.
 #include "app/Main.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/About.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "platform/CloseSignals.h"
 #include "platform/Outside.h"
+#include "platform/Tray.h"
 
 namespace bw {
 
@@ -8,8 +27,203 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, QWidget* p
     : QMainWindow(parent),
       Outside(outside),
       ProgramFolder(programFolder),
-      DataFolder(programFolder + QStringLiteral("/DATA")) {}
+      DataFolder(programFolder + QStringLiteral("/DATA")) {
+  CreateControls();
+  FormCreate();
+  // The tick starts only now: nothing of the refresh cycle may act on a
+  // half-made window. A close that came during FormCreate starts nothing.
+  if (!Closing) ArmTimer1();
+}
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+  // 1. Minimize and hint events: changeEvent and event below.
+  // 2. The tray icon.
+  Tray->Add();
+  // 3.
+  ClearMailSending();
+  // 4. The program folder is the constructor's; the data folder lies under it.
+  DataFolder = ProgramFolder + QStringLiteral("/DATA");
+  // 5., 6.
+  LoadSettings();
+  SetupColumns();
+  // 7. One level, readable by the user alone; a failure is not fatal (the
+  // list files then cannot be written, which shutdown reports).
+  if (!QDir(DataFolder).exists())
+    QDir().mkdir(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // 8.
+  for (int i = 0; i < 8; ++i) LoadListFile(i);
+  // 9., 10.
+  StartupCredentialsPrompt();
+  if (AppSettings.AutoAdjust && !Closing) AdjustClock();
+  // 11. Nothing can have started a transfer yet: the tick is not armed.
+  ResetTransferState();
+  // 12.
+  if (!AppSettings.LogDisplay) {
+    LogDisp->setChecked(false);
+    Log->setVisible(false);
+  }
+}
+
+void TMainForm::ArmTimer1() {
+  if (Closing) return;
+  // Just past the next whole second, so that the clock text of each tick is
+  // the second it stands for.
+  const int msec = Outside.Now().time().msec();
+  Timer1->start(1000 - msec + 20);
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (QuietClose || Closing || !AnyTransferRunning()) return true;
+  static const std::string question = Sj("終了しますか？");
+  const auto answer = ShowMessage(question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+  // A signal that came while the question was open has closed the window.
+  return answer == QMessageBox::Yes || Closing;
+}
+
+void TMainForm::FormClose() {
+  if (Closing) return;
+  Closing = true;
+  Timer1->stop();
+  // 1.
+  Tray->Remove();
+  // 2., 3. A settings file that cannot be written (already shown) must not
+  // cost the lists: they are written anyway, and the program still ends.
+  SaveSettings();
+  SaveListFiles();
+  emit Closed();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TMainForm::CloseQuietly() {
+  QuietClose = true;
+  if (Closing) return;
+  // Open modal boxes (the close question, a dialog) are answered "cancel" so
+  // that their callers unwind once the event loop ends.
+  for (int guard = 0; guard < 16; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+  FormClose();
+  hide();
+}
+
+void TMainForm::WatchCloseSignals(TCloseSignals& closeSignals) {
+  connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly);
+  if (closeSignals.Received()) CloseQuietly();
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::ShowClick() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TMainForm::TrayCallback(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      // Many tray hosts send no double click: a click on the icon of a
+      // hidden window restores it; otherwise it brings the window forward.
+      if (isHidden() || isMinimized()) {
+        ShowClick();
+      } else {
+        raise();
+        activateWindow();
+      }
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      ShowClick();
+      break;
+    case QSystemTrayIcon::Context:
+      // PopupMenu3 is the icon's context menu; the tray opens it at the pointer.
+      if (isVisible() && !isMinimized()) {
+        raise();
+        activateWindow();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  // Minimized, the window lives on as the tray icon. Without a tray host
+  // there is no icon to come back through, so it stays minimized instead.
+  if (!Tray->HostAvailable()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (isMinimized() && Tray->HostAvailable()) hide();
+  });
+}
+
+bool TMainForm::event(QEvent* event) {
+  // The hint of the control under the pointer goes to panel 0, not over the
+  // whole status bar.
+  if (event->type() == QEvent::StatusTip) {
+    StatusPanels[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TabSheet6 && event->type() == QEvent::Show) TabSheet6Show();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::File1Click() {
+  const bool signedIn = !LoginID.empty() && !Password.empty();
+  Login->setEnabled(!signedIn);
+  Logout->setEnabled(signedIn);
+}
+
+void TMainForm::LogDispClick() {
+  AppSettings.LogDisplay = !AppSettings.LogDisplay;
+  LogDisp->setChecked(AppSettings.LogDisplay);
+  Log->setVisible(AppSettings.LogDisplay);
+}
+
+void TMainForm::About1Click() {
+  TAboutBox box(this);
+  Outside.RunModal(box);
+}
+
+void TMainForm::AddLog(std::string_view sjisLine) { Log->appendPlainText(QStr(sjisLine)); }
+
+void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
+  if (panel < 0 || panel >= static_cast<int>(StatusPanels.size())) return;
+  StatusPanels[static_cast<size_t>(panel)]->setText(QStr(sjisText));
+}
+
+QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons) {
+  if (QuietClose) {
+    // Nobody is there to answer while the session ends: keep the message
+    // where it can be read afterwards and let the close go on.
+    AddLog(sjisText);
+    std::fprintf(stderr, "Bidwarden: %s\n", Utf8FromSjis(sjisText).c_str());
+    return QMessageBox::NoButton;
+  }
+  static const QString caption = QStr(Sj("確認"));
+  QMessageBox box(icon, caption, QStr(sjisText), buttons, this);
+  return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
+}
 
 }  // namespace bw

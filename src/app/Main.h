@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QSystemTrayIcon>
+#include <QIcon>
 
 #include <array>
 #include <memory>
@@ -14,8 +16,16 @@
 #include "app/AppSettings.h"
 #include "operations/RefreshState.h"
 
+class QAction;
+class QCloseEvent;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
 class QStatusBar;
 class QTabWidget;
 class QTreeView;
@@ -24,6 +34,8 @@ namespace bw {
 
 class TOutside;
 class TListModel;
+class TTray;
+class TCloseSignals;
 class TKeyStore;
 
 class TMainForm final : public QMainWindow {
@@ -51,6 +63,150 @@ public:
   QLineEdit* Cate = nullptr;  // search category edit
   QPlainTextEdit* Log = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+
+  // Toolbar; btnStop's enabled state means "busy".
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* btnRefresh = nullptr;
+  QToolButton* btnStop = nullptr;
+  QToolButton* mnBidReserve = nullptr;
+  QToolButton* btnHelp = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QWidget* TabSheet3 = nullptr;
+  QWidget* TabSheet4 = nullptr;
+  QWidget* TabSheet5 = nullptr;
+  QWidget* TabSheet6 = nullptr;
+  QWidget* TabSheet7 = nullptr;
+  QWidget* TabSheet8 = nullptr;
+  // Search bar of TabSheet6 (besides Find and Cate)
+  QPushButton* CateNo = nullptr;
+  QPushButton* btnFind = nullptr;
+  QPushButton* NextPage = nullptr;  // hidden until a result has a next page
+  std::array<QLabel*, 4> StatusPanels{};
+  // Main menu
+  QMenu* File1 = nullptr;
+  QAction* Login = nullptr;
+  QAction* Logout = nullptr;
+  QAction* mnRefresh = nullptr;
+  QAction* mnStop = nullptr;
+  QAction* Export = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* Show1 = nullptr;
+  QAction* Total = nullptr;
+  QAction* ListClear = nullptr;
+  QAction* LogDisp = nullptr;
+  QAction* NewList = nullptr;
+  QMenu* S1 = nullptr;
+  QAction* O1 = nullptr;
+  QMenu* Lump = nullptr;
+  QAction* LumpValue = nullptr;
+  QAction* ClosedDelete = nullptr;
+  QAction* LumpAdd = nullptr;
+  QAction* LumpDelete = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* Contents1 = nullptr;
+  QAction* About1 = nullptr;
+  // Item menu of the lists but ListView7
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Info = nullptr;
+  QAction* Hist = nullptr;
+  QAction* QandA = nullptr;
+  QAction* CountDown = nullptr;
+  QAction* UserInfo = nullptr;
+  QAction* Rating = nullptr;
+  QAction* BidNow = nullptr;
+  QAction* BidReserve = nullptr;
+  QAction* Remember = nullptr;
+  QAction* ValueGet = nullptr;
+  QAction* GoValue = nullptr;
+  QAction* DetailNew = nullptr;
+  QAction* MailTo = nullptr;
+  QAction* Forget = nullptr;
+  // Menu of ListView7
+  QMenu* PopupMenu2 = nullptr;
+  QAction* BidCancel = nullptr;
+  QAction* BidChange = nullptr;
+  // Tray menu
+  QMenu* PopupMenu3 = nullptr;
+  QAction* Show = nullptr;
+  QAction* Refresh2 = nullptr;
+  QAction* Exit2 = nullptr;
+
+  QTimer* Timer1 = nullptr;  // armed after FormCreate, stopped when FormClose begins
+  TTray* Tray = nullptr;
+  QIcon ICON1;  // program icon
+  QIcon ICON3;  // tray blink pictures
+  QIcon ICON4;
+  // Set when FormClose begins: from then on nothing may start (no transfer,
+  // no timer, no dialog).
+  bool Closing = false;
+  // Closing on a signal or desktop logout: no question, and messages go to
+  // the log instead of waiting for a user who is not there.
+  bool QuietClose = false;
+
+  void CreateControls();  // every control, menu and component of the window
+  void ArmTimer1();       // aims the next tick just past the next wall-clock second
+  void FormCreate();      // run by the constructor
+  bool FormCloseQuery();  // true: the window may close
+  void FormClose();
+  void TrayCallback(QSystemTrayIcon::ActivationReason reason);
+  void ShowClick();
+  void Exit1Click();
+  void File1Click();
+  void LogDispClick();
+  void About1Click();
+  // The normal close without the question (signals, desktop logout).
+  void CloseQuietly();
+  // Closes quietly on SIGTERM, SIGINT and SIGHUP, also one that came before.
+  void WatchCloseSignals(TCloseSignals& closeSignals);
+  Q_SIGNAL void Closed();  // FormClose has written everything; the program may end
+
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+  // Defined by the subsystems that own them (app/LaterHandlers.cpp until then).
+  void btnRefreshClick();
+  void btnStopClick();
+  void BidReserveClick();
+  void btnHelpClick();
+  void LoginClick();
+  void LogoutClick();
+  void ExportClick();
+  void TotalClick();
+  void ListClearClick();
+  void Show1Click();
+  void LumpClick();
+  void NewListClick();
+  void O1Click();
+  void LumpValueClick();
+  void ClosedDeleteClick();
+  void PopupMenu1Popup();
+  void InfoClick();
+  void HistClick();
+  void QandAClick();
+  void CountDownClick();
+  void UserInfoClick();
+  void RatingClick();
+  void BidNowClick();
+  void RememberClick();
+  void ValueGetClick();
+  void GoValueClick();
+  void DetailNewClick();
+  void MailToClick();
+  void ForgetClick();
+  void BidCancelClick();
+  void BidChangeClick();
+  void ListView7ColumnClick(QTreeView* sender, int column);
+  void PageControl1Change();
+  void TabSheet6Show();
+  void Timer1Timer();
+  void ClearMailSending();            // FormCreate step 3
+  void StartupCredentialsPrompt();    // FormCreate step 9
+  void AdjustClock();                 // FormCreate step 10
+  void ResetTransferState();          // FormCreate step 11
+  bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
   // Appends one line (CP932) to the log pane. Main thread only.
   void AddLog(std::string_view sjisLine);

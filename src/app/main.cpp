@@ -1,8 +1,80 @@
-// Program entry. The window and its start-up come in with the main window.
+// Program entry: one copy per user, then the main window and its event loop.
 #include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/Main.h"
+#include "platform/CloseSignals.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemOutside.h"
+
+namespace {
+
+void ShowError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Bidwarden"), text, QMessageBox::Ok);
+  box.exec();
+}
+
+QString ExceptionText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// An error that leaves a handler is shown, and the program goes on, as the
+// window's event handlers expect of their framework.
+class TApplication final : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ShowError(ExceptionText(e));
+    } catch (...) {
+      ShowError(QStringLiteral("unknown error"));
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // Before any window, and before the display is even opened: a second copy
+  // ends at once and shows nothing.
+  bw::TSingleInstance instance;
+  switch (instance.Acquire()) {
+    case bw::TSingleInstance::TResult::Acquired:
+      break;
+    case bw::TSingleInstance::TResult::AlreadyRunning:
+      return 1;
+    case bw::TSingleInstance::TResult::Failed:
+      std::fprintf(stderr, "Bidwarden: cannot take the single-instance lock: %s\n",
+                   instance.Error().toLocal8Bit().constData());
+      return 1;
+  }
+
+  TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bidwarden"));
+  QApplication::setDesktopFileName(QStringLiteral("bidwarden"));
+  // The window hides itself in the tray; only its own close ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  try {
+    bw::TCloseSignals closeSignals;
+    bw::TSystemOutside outside;
+    bw::TMainForm form(outside, QCoreApplication::applicationDirPath());
+    QObject::connect(&form, &bw::TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager&) { form.CloseQuietly(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &bw::TMainForm::CloseQuietly);
+    form.WatchCloseSignals(closeSignals);
+    if (!form.Closing) form.show();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    ShowError(ExceptionText(e));
+    return 1;
+  }
   return 0;
 }

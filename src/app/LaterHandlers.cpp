@@ -1,0 +1,51 @@
+// Handlers and start-up helpers of subsystems not built yet: each does
+// nothing until its subsystem's own file defines it, and its line here is
+// deleted then. Keep this a flat list of one-liners.
+#include <QTreeView>
+
+#include "app/Main.h"
+
+namespace bw {
+
+void TMainForm::btnRefreshClick() {}
+void TMainForm::btnStopClick() {}
+void TMainForm::BidReserveClick() {}
+void TMainForm::btnHelpClick() {}
+void TMainForm::LoginClick() {}
+void TMainForm::LogoutClick() {}
+void TMainForm::ExportClick() {}
+void TMainForm::TotalClick() {}
+void TMainForm::ListClearClick() {}
+void TMainForm::Show1Click() {}
+void TMainForm::LumpClick() {}
+void TMainForm::NewListClick() {}
+void TMainForm::O1Click() {}
+void TMainForm::LumpValueClick() {}
+void TMainForm::ClosedDeleteClick() {}
+void TMainForm::PopupMenu1Popup() {}
+void TMainForm::InfoClick() {}
+void TMainForm::HistClick() {}
+void TMainForm::QandAClick() {}
+void TMainForm::CountDownClick() {}
+void TMainForm::UserInfoClick() {}
+void TMainForm::RatingClick() {}
+void TMainForm::BidNowClick() {}
+void TMainForm::RememberClick() {}
+void TMainForm::ValueGetClick() {}
+void TMainForm::GoValueClick() {}
+void TMainForm::DetailNewClick() {}
+void TMainForm::MailToClick() {}
+void TMainForm::ForgetClick() {}
+void TMainForm::BidCancelClick() {}
+void TMainForm::BidChangeClick() {}
+void TMainForm::ListView7ColumnClick(QTreeView*, int) {}
+void TMainForm::PageControl1Change() {}
+void TMainForm::TabSheet6Show() {}
+void TMainForm::Timer1Timer() {}
+void TMainForm::ClearMailSending() {}
+void TMainForm::StartupCredentialsPrompt() {}
+void TMainForm::AdjustClock() {}
+void TMainForm::ResetTransferState() {}
+bool TMainForm::AnyTransferRunning() const { return false; }
+
+}  // namespace bw

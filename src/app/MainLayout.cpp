@@ -1,0 +1,359 @@
+// The main window's controls, menus and components, top to bottom: toolbar,
+// tabs with the eight lists, log pane, status bar.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/Main.h"
+#include "platform/Tray.h"
+
+namespace bw {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Name(const char* ascii) { return QString::fromLatin1(ascii); }
+
+// A theme picture where the desktop has one, else our own.
+QIcon ThemeIcon(const char* themeName, const char* ownFile) {
+  return QIcon::fromTheme(Name(themeName), QIcon(Name(":/icons/") + Name(ownFile)));
+}
+
+QTreeView* MakeListView(QWidget* parent, const char* name, bool multiSelect) {
+  auto* view = new QTreeView(parent);
+  view->setObjectName(Name(name));
+  view->setRootIsDecorated(false);
+  view->setItemsExpandable(false);
+  view->setUniformRowHeights(true);
+  view->setAllColumnsShowFocus(true);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                     : QAbstractItemView::SingleSelection);
+  // Sorting is the lists' own (by header click), not the view's.
+  view->setSortingEnabled(false);
+  view->header()->setSectionsClickable(true);
+  view->header()->setSortIndicatorShown(false);
+  view->header()->setStretchLastSection(false);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  return view;
+}
+
+QWidget* MakeSheet(QTabWidget* tabs, const char* name, const char* caption) {
+  auto* sheet = new QWidget(tabs);
+  sheet->setObjectName(Name(name));
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  tabs->addTab(sheet, U(caption));
+  return sheet;
+}
+
+}  // namespace
+
+void TMainForm::CreateControls() {
+  setObjectName(QStringLiteral("TMainForm"));
+  setWindowTitle(U("Bidwarden(ゲスト)"));
+  // The Windows design font is not here; this one has the same glyphs.
+  QFont font(U("Noto Sans CJK JP"));
+  font.setPixelSize(12);
+  setFont(font);
+  setAttribute(Qt::WA_WindowPropagation);  // menus and dialogs take the font too
+  resize(733, 506);
+
+  ICON1 = QIcon(QStringLiteral(":/icons/icon1.svg"));
+  ICON3 = QIcon(QStringLiteral(":/icons/icon3.svg"));
+  ICON4 = QIcon(QStringLiteral(":/icons/icon4.svg"));
+  setWindowIcon(ICON1);
+
+  // Hints go to status panel 0 while a menu item is under the pointer.
+  const auto hookHints = [this](QMenu* menu) {
+    connect(menu, &QMenu::hovered, this,
+            [this](QAction* action) { StatusPanels[0]->setText(action->statusTip()); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { StatusPanels[0]->clear(); });
+  };
+  const auto item = [this](QMenu* menu, const char* name, const char* caption, const char* hint,
+                           void (TMainForm::*handler)()) {
+    QAction* action = menu->addAction(U(caption));
+    action->setObjectName(Name(name));
+    if (hint) action->setStatusTip(U(hint));
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+
+  // ---- toolbar
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  ToolBar1->setIconSize(QSize(16, 16));
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  const auto button = [this](const char* name, const char* caption, const char* hint, const QIcon& icon,
+                             void (TMainForm::*handler)()) {
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(Name(name));
+    b->setText(U(caption));
+    b->setToolTip(U(hint));
+    b->setStatusTip(U(hint));
+    b->setIcon(icon);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(47, 35);
+    connect(b, &QToolButton::clicked, this, handler);
+    ToolBar1->addWidget(b);
+    return b;
+  };
+  btnRefresh = button("btnRefresh", "更新", "全ての項目を更新します", ThemeIcon("view-refresh", "refresh.svg"),
+                      &TMainForm::btnRefreshClick);
+  btnStop = button("btnStop", "　中止　", "受信を中止します", ThemeIcon("process-stop", "stop.svg"),
+                   &TMainForm::btnStopClick);
+  btnStop->setEnabled(false);
+  ToolBar1->addSeparator();
+  mnBidReserve = button("mnBidReserve", "予約", "入札予約を行います",
+                        ThemeIcon("appointment-new", "reserve.svg"), &TMainForm::BidReserveClick);
+  ToolBar1->addSeparator();
+  btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
+                   &TMainForm::btnHelpClick);
+
+  // ---- tabs and lists
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  setCentralWidget(central);
+
+  PageControl1 = new QTabWidget(central);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 90px; }"));
+  PageControl1->tabBar()->setElideMode(Qt::ElideNone);
+  PageControl1->tabBar()->setUsesScrollButtons(true);
+  TabSheet1 = MakeSheet(PageControl1, "TabSheet1", "ウォッチリスト");
+  TabSheet2 = MakeSheet(PageControl1, "TabSheet2", "入札");
+  TabSheet3 = MakeSheet(PageControl1, "TabSheet3", "出品中");
+  TabSheet4 = MakeSheet(PageControl1, "TabSheet4", "落札");
+  TabSheet5 = MakeSheet(PageControl1, "TabSheet5", "終了分");
+  TabSheet6 = MakeSheet(PageControl1, "TabSheet6", "検索");
+  TabSheet7 = MakeSheet(PageControl1, "TabSheet7", "入札予約");
+  TabSheet8 = MakeSheet(PageControl1, "TabSheet8", "ウォッチ(終了)");
+  column->addWidget(PageControl1, 1);
+
+  // Search bar above ListView6; its handlers belong to the search.
+  auto* searchBar = new QWidget(TabSheet6);
+  searchBar->setObjectName(QStringLiteral("SearchBar"));
+  searchBar->setFixedHeight(49);
+  auto* searchRow = new QHBoxLayout(searchBar);
+  searchRow->setContentsMargins(8, 0, 8, 0);
+  auto* findLabel = new QLabel(U("タイトル"), searchBar);
+  findLabel->setObjectName(QStringLiteral("Label1"));
+  Find = new QLineEdit(searchBar);
+  Find->setObjectName(QStringLiteral("Find"));
+  Find->setMinimumWidth(200);
+  findLabel->setBuddy(Find);
+  CateNo = new QPushButton(U("カテゴリNo."), searchBar);
+  CateNo->setObjectName(QStringLiteral("CateNo"));
+  Cate = new QLineEdit(searchBar);
+  Cate->setObjectName(QStringLiteral("Cate"));
+  Cate->setFixedWidth(100);
+  btnFind = new QPushButton(U("検索"), searchBar);
+  btnFind->setObjectName(QStringLiteral("btnFind"));
+  NextPage = new QPushButton(U("次のページ"), searchBar);
+  NextPage->setObjectName(QStringLiteral("NextPage"));
+  NextPage->setVisible(false);
+  searchRow->addWidget(findLabel);
+  searchRow->addWidget(Find);
+  searchRow->addWidget(CateNo);
+  searchRow->addWidget(Cate);
+  searchRow->addWidget(btnFind);
+  searchRow->addWidget(NextPage);
+  searchRow->addStretch(1);
+  TabSheet6->layout()->addWidget(searchBar);
+  TabSheet6->installEventFilter(this);  // its show event is TabSheet6Show
+
+  ListView1 = MakeListView(TabSheet1, "ListView1", false);
+  ListView2 = MakeListView(TabSheet2, "ListView2", false);
+  ListView3 = MakeListView(TabSheet3, "ListView3", false);
+  ListView4 = MakeListView(TabSheet4, "ListView4", false);
+  ListView5 = MakeListView(TabSheet5, "ListView5", false);
+  ListView6 = MakeListView(TabSheet6, "ListView6", false);
+  ListView7 = MakeListView(TabSheet7, "ListView7", true);
+  ListView8 = MakeListView(TabSheet8, "ListView8", false);
+  const std::array<QWidget*, 8> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4,
+                                        TabSheet5, TabSheet6, TabSheet7, TabSheet8};
+  for (int i = 0; i < 8; ++i) sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+  Log = new QPlainTextEdit(central);
+  Log->setObjectName(QStringLiteral("Log"));
+  Log->setFixedHeight(65);
+  Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  column->addWidget(Log);
+
+  // ---- status bar
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  constexpr std::array<int, 4> widths{300, 200, 100, 50};
+  for (size_t i = 0; i < widths.size(); ++i) {
+    auto* panel = new QLabel(StatusBar1);
+    panel->setObjectName(QStringLiteral("Panel") + QString::number(i));
+    // The last panel reaches the right edge; the others keep their width.
+    if (i + 1 < widths.size())
+      panel->setFixedWidth(widths[i]);
+    else
+      panel->setMinimumWidth(widths[i]);
+    StatusBar1->addWidget(panel, i + 1 < widths.size() ? 0 : 1);
+    StatusPanels[i] = panel;
+  }
+
+  // ---- main menu
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  File1 = menuBar()->addMenu(U("ファイル(&F)"));
+  File1->setObjectName(QStringLiteral("File1"));
+  hookHints(File1);
+  connect(File1, &QMenu::aboutToShow, this, &TMainForm::File1Click);
+  Login = item(File1, "Login", "ログイン", "Yahoo!オークションにログインします", &TMainForm::LoginClick);
+  Logout = item(File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
+                &TMainForm::LogoutClick);
+  File1->addSeparator();
+  mnRefresh = item(File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", &TMainForm::btnRefreshClick);
+  mnStop = item(File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
+  File1->addSeparator();
+  Export = item(File1, "Export", "ファイルに出力", "リストをファイルに出力します", &TMainForm::ExportClick);
+  File1->addSeparator();
+  Exit1 = item(File1, "Exit1", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+
+  Show1 = menuBar()->addMenu(U("表示(&V)"));
+  Show1->setObjectName(QStringLiteral("Show1"));
+  hookHints(Show1);
+  connect(Show1, &QMenu::aboutToShow, this, &TMainForm::Show1Click);
+  Total = item(Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
+  ListClear = item(Show1, "ListClear", "全てのリストを削除", nullptr, &TMainForm::ListClearClick);
+  Show1->addSeparator();
+  LogDisp = item(Show1, "LogDisp", "ログの表示", nullptr, &TMainForm::LogDispClick);
+  LogDisp->setCheckable(true);
+  LogDisp->setChecked(true);
+  Show1->addSeparator();
+  NewList = item(Show1, "NewList", "最新の状態にする", nullptr, &TMainForm::NewListClick);
+  NewList->setShortcut(QKeySequence(Qt::Key_F5));
+
+  S1 = menuBar()->addMenu(U("設定(&S)"));
+  S1->setObjectName(QStringLiteral("S1"));
+  hookHints(S1);
+  O1 = item(S1, "O1", "オプション(&O)", "オプションの設定をします", &TMainForm::O1Click);
+
+  Lump = menuBar()->addMenu(U("一括(&L)"));
+  Lump->setObjectName(QStringLiteral("Lump"));
+  hookHints(Lump);
+  connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
+  LumpValue = item(Lump, "LumpValue", "評価取得(&V)", nullptr, &TMainForm::LumpValueClick);
+  ClosedDelete = item(Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
+                      &TMainForm::ClosedDeleteClick);
+  LumpAdd = item(Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
+  LumpAdd->setEnabled(false);
+  LumpDelete = item(Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
+  LumpDelete->setEnabled(false);
+
+  Help1 = menuBar()->addMenu(U("ヘルプ(&H)"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  hookHints(Help1);
+  Contents1 = item(Help1, "Contents1", "目次(&C)", "ヘルプを表示します", &TMainForm::btnHelpClick);
+  About1 = item(Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
+                &TMainForm::About1Click);
+
+  // ---- item menu of the lists
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  hookHints(PopupMenu1);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
+  Info = item(PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", &TMainForm::InfoClick);
+  Hist = item(PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", &TMainForm::HistClick);
+  QandA = item(PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", &TMainForm::QandAClick);
+  CountDown = item(PopupMenu1, "CountDown", "詳細な残り時間", "詳細な残り時間をブラウザで表示します",
+                   &TMainForm::CountDownClick);
+  PopupMenu1->addSeparator();
+  UserInfo = item(PopupMenu1, "UserInfo", "出品/入札者の情報", "出品/入札者の情報をブラウザで表示します",
+                  &TMainForm::UserInfoClick);
+  Rating = item(PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
+                &TMainForm::RatingClick);
+  PopupMenu1->addSeparator();
+  BidNow = item(PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", &TMainForm::BidNowClick);
+  BidReserve = item(PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", &TMainForm::BidReserveClick);
+  Remember = item(PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
+                  &TMainForm::RememberClick);
+  PopupMenu1->addSeparator();
+  ValueGet = item(PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
+  GoValue = item(PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
+  PopupMenu1->addSeparator();
+  DetailNew = item(PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", &TMainForm::DetailNewClick);
+  MailTo = item(PopupMenu1, "MailTo", "メールする", "この情報をメールします", &TMainForm::MailToClick);
+  PopupMenu1->addSeparator();
+  Forget = item(PopupMenu1, "Forget", "削除(&D)", nullptr, &TMainForm::ForgetClick);
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  hookHints(PopupMenu2);
+  BidCancel = item(PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", &TMainForm::BidCancelClick);
+  BidCancel->setShortcut(QKeySequence(Qt::Key_Delete));
+  // Del works wherever the reservation list has the focus, menu open or not.
+  BidCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  ListView7->addAction(BidCancel);
+  PopupMenu2->addSeparator();
+  BidChange = item(PopupMenu2, "BidChange", "予約の変更", nullptr, &TMainForm::BidChangeClick);
+
+  // Which menu each list and tab carries; TabSheet8 itself has none.
+  const auto carry = [this](QWidget* widget, QMenu* menu, QWidget* mapFrom) {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, menu,
+            [menu, mapFrom](const QPoint& pos) { menu->popup(mapFrom->mapToGlobal(pos)); });
+  };
+  for (int i = 0; i < 8; ++i) {
+    QTreeView* view = ListViewByIndex(i);
+    carry(view, i == 6 ? PopupMenu2 : PopupMenu1, view->viewport());
+    if (i != 6)
+      connect(view, &QTreeView::doubleClicked, this, [this] { InfoClick(); });
+    connect(view->header(), &QHeaderView::sectionClicked, this,
+            [this, view](int section) { ListView7ColumnClick(view, section); });
+    if (i != 7) carry(sheets[static_cast<size_t>(i)], i == 6 ? PopupMenu2 : PopupMenu1, sheets[static_cast<size_t>(i)]);
+  }
+
+  // ---- tray
+  PopupMenu3 = new QMenu(this);
+  PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+  hookHints(PopupMenu3);
+  Show = item(PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
+  PopupMenu3->addSeparator();
+  Refresh2 = item(PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", &TMainForm::btnRefreshClick);
+  PopupMenu3->addSeparator();
+  Exit2 = item(PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+  Tray = new TTray(ICON1, QStringLiteral("Bidwarden"), PopupMenu3, this);
+  Tray->setObjectName(QStringLiteral("TrayIcon"));
+  connect(Tray, &TTray::Activated, this, &TMainForm::TrayCallback);
+
+  // ---- the one-second tick, armed once FormCreate is done
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    if (Closing) return;
+    Timer1Timer();
+    ArmTimer1();
+  });
+}
+
+}  // namespace bw

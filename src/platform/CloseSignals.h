@@ -1,0 +1,32 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP as a Qt signal on the main thread. The handler
+// only writes the signal number into a pipe (the one thing that is safe
+// there); a socket notifier turns it into Requested() in the event loop.
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace bw {
+
+class TCloseSignals final : public QObject {
+  Q_OBJECT
+
+public:
+  // Installs the handlers; one instance at a time. The destructor puts the
+  // previous handlers back.
+  explicit TCloseSignals(QObject* parent = nullptr);
+  ~TCloseSignals() override;
+
+  // A signal has arrived (also before anyone connected to Requested).
+  bool Received() const { return received_; }
+
+  Q_SIGNAL void Requested(int signalNumber);
+
+private:
+  void Drain();
+
+  QSocketNotifier* notifier_ = nullptr;
+  bool received_ = false;
+};
+
+}  // namespace bw
