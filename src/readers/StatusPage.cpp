@@ -170,9 +170,9 @@ StatusPageResult ParseStatusPage(std::string_view page, int mode) {
     }
 
     if (auctionId.size() > kMaxAuctionIdLength) continue;
-    PageRow& row = result.rows.emplace_back();
-    row.title = title;
-    row.subItems = {auctionId, price, third,
+    ListRow& row = result.rows.emplace_back();
+    row.Title = title;
+    row.SubItems = {auctionId, price, third,
                     (mode == kWonMode || mode == kClosedMode) ? std::string("-") : remaining,
                     newMark ? std::string("(new)") : std::string("-")};
   }

@@ -2,20 +2,14 @@
 // The reader of the service's list pages (watch list, bidding, selling, won,
 // closed, closed watch list) and of search results: a marker scanner over the
 // converted page text that cuts fixed markers in a fixed order.
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace bw {
+#include "app/ListRow.h"
 
-// One auction as read from a page: the title and the five sub-items
-// (auction ID, price, third column, remaining time, mark).
-struct PageRow {
-  std::string title;
-  std::array<std::string, 5> subItems;
-};
+namespace bw {
 
 enum class StatusOutcome {
   ListRead,  // rows were read (possibly none)
@@ -25,7 +19,9 @@ enum class StatusOutcome {
 
 struct StatusPageResult {
   StatusOutcome outcome = StatusOutcome::Broken;
-  std::vector<PageRow> rows;
+  // Title and five sub-items: auction ID, price, third column, remaining
+  // time, mark. Keys are left 0; the list gives them.
+  std::vector<ListRow> rows;
   std::string signedInId;    // empty when the header names nobody
   std::string nextPageLink;  // empty when there is no following page
 };

@@ -1,0 +1,6 @@
+bw_add_test(test_readers
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/EucTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusPageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemPageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OperationPagesTest.cpp)
