@@ -1,25 +1,169 @@
-// The eight auction lists: columns, list files, lookup by index.
+// The eight auction lists: their models and columns, the list files, and
+// finding a list by its index or by the tab in front.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTabWidget>
 #include <QTreeView>
 
+#include <algorithm>
+
+#include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
 
 namespace bw {
+namespace {
 
-void TMainForm::SetupColumns() {}
+constexpr int kListCount = 8;
+constexpr int kReservationList = 6;
 
-void TMainForm::LoadListFile(int) {}
+TListColumn Col(std::string_view utf8Caption, int width, Qt::Alignment align) {
+  return {Sj(utf8Caption), width, align};
+}
 
-bool TMainForm::WriteListFile(const QString&, int) { return true; }
+// ListView1's own columns; the settings then set their widths.
+std::vector<TListColumn> DesignColumns() {
+  return {
+      Col("タイトル", 300, Qt::AlignLeft), Col("商品ID", 70, Qt::AlignRight),
+      Col("現在の価格", 80, Qt::AlignRight), Col("入札者", 110, Qt::AlignLeft),
+      Col("残り時間", 60, Qt::AlignRight), Col("終了日時", 90, Qt::AlignRight),
+  };
+}
 
-bool TMainForm::SaveListFiles() { return true; }
+// The scheduled bids have columns of their own, whatever the settings say.
+std::vector<TListColumn> ReservationColumns() {
+  return {
+      Col("タイトル", 300, Qt::AlignLeft), Col("商品ID", 70, Qt::AlignRight),
+      Col("終了日時", 90, Qt::AlignRight), Col("入札額", 80, Qt::AlignRight),
+      Col("予約日時", 90, Qt::AlignRight), Col("結果", 80, Qt::AlignLeft),
+      Col("数量", 40, Qt::AlignRight),
+  };
+}
+
+// Widths come from a hand-editable file; the header takes no negative size.
+int SectionWidth(int width) { return std::clamp(width, 0, 32767); }
+
+std::string WithPath(std::string_view utf8Format, const QString& path) {
+  std::string text = Sj(utf8Format);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, SjBytes(QDir::toNativeSeparators(path)));
+  return text;
+}
+
+void ApplyColumns(QTreeView& view, TListModel& model) {
+  if (view.model() != &model) view.setModel(&model);
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);  // long lists lay out in constant time
+  QHeaderView* header = view.header();
+  // The last column keeps its own width, so that what is saved is what was set.
+  header->setStretchLastSection(false);
+  const auto& columns = model.Columns();
+  for (size_t c = 0; c < columns.size(); ++c) header->resizeSection(static_cast<int>(c), SectionWidth(columns[c].Width));
+}
+
+}  // namespace
+
+void TMainForm::CreateListModels() {
+  if (ListModels[0]) return;
+  for (auto& model : ListModels) model = new TListModel(this);
+  ListModels[0]->SetColumns(DesignColumns());
+}
+
+void TMainForm::SetupColumns() {
+  CreateListModels();
+  const std::vector<TListColumn> base = ListModels[0]->Columns();
+  for (int index : {1, 2, 3, 4, 5, 7}) ListModels[static_cast<size_t>(index)]->SetColumns(base);
+
+  TListModel& won = *ListModels[3];
+  TListModel& closed = *ListModels[4];
+  TListModel& search = *ListModels[5];
+  won.SetColumnCaption(3, Sj("出品者"));
+  closed.SetColumnCaption(3, Sj("落札者"));
+  // In 64 bits: two widths from the file may each be near the 32-bit limit.
+  const int w = static_cast<int>((static_cast<std::int64_t>(won.Columns()[4].Width) + won.Columns()[5].Width) / 2);
+  won.SetColumnWidth(4, w);
+  won.SetColumnCaption(4, Sj("出品者評価"));
+  won.SetColumnWidth(5, w);
+  closed.SetColumnWidth(4, w);
+  closed.SetColumnCaption(4, Sj("落札者評価"));
+  closed.SetColumnWidth(5, w);
+  search.SetColumnCaption(3, Sj("入札数"));
+  search.SetColumnAlign(3, Qt::AlignRight);
+  search.SetColumnCaption(5, std::string());
+
+  ListModels[kReservationList]->SetColumns(ReservationColumns());
+
+  for (int i = 0; i < kListCount; ++i)
+    if (QTreeView* view = ListViewByIndex(i)) ApplyColumns(*view, *ListModels[static_cast<size_t>(i)]);
+}
+
+void TMainForm::LoadListFile(int index) {
+  TListModel* model = ListModel(index);
+  if (!model) return;
+  const QString path = ListFilePath(index);
+  if (!QFileInfo::exists(path)) return;
+  QFile file(path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // Its rows stay on disk: shutdown must not replace the file with the
+    // empty list of this run.
+    ListFileKept[static_cast<size_t>(index)] = true;
+    ShowMessage(WithPath("ﾌｧｲﾙ %s は開けません", path), QMessageBox::Warning, QMessageBox::Ok);
+    return;
+  }
+  // One insertion for the whole file; parsing is local work and quick, so no
+  // events are pumped meanwhile.
+  model->AppendRows(ParseListFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+}
+
+bool TMainForm::WriteListFile(const QString& path, int index) {
+  const TListModel* model = ListModel(index);
+  if (!model) return false;
+  const bool isListFile = QFileInfo(path).absoluteFilePath() == QFileInfo(ListFilePath(index)).absoluteFilePath();
+  if (isListFile && ListFileKept[static_cast<size_t>(index)]) return true;  // see LoadListFile
+
+  std::string bytes;
+  size_t estimate = 0;
+  for (const ListRow& row : model->Rows()) {
+    estimate += row.Title.size() + 8;
+    for (const auto& sub : row.SubItems) estimate += sub.size() + 3;
+  }
+  bytes.reserve(estimate);
+  for (const ListRow& row : model->Rows()) AppendListLine(bytes, row);
+
+  if (isListFile && !QFileInfo::exists(DataFolder)) {
+    QDir().mkpath(DataFolder);
+    QFile::setPermissions(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  QSaveFile file(path);
+  bool ok = file.open(QIODevice::WriteOnly);
+  if (ok) {
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    ok = ok ? file.commit() : (file.cancelWriting(), false);
+  }
+  if (!ok) ShowMessage(WithPath("ﾌｧｲﾙ %s を作成できません", path), QMessageBox::Warning, QMessageBox::Ok);
+  return ok;
+}
+
+bool TMainForm::SaveListFiles() {
+  bool all = true;
+  for (int i = 0; i < kListCount; ++i) all = WriteListFile(ListFilePath(i), i) && all;
+  return all;
+}
 
 QString TMainForm::ListFilePath(int index) const {
   return DataFolder + QStringLiteral("/log") + QString::number(index) + QStringLiteral(".csv");
 }
 
 TListModel* TMainForm::ListModel(int index) const {
-  return index >= 0 && index < 8 ? ListModels[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < kListCount ? ListModels[static_cast<size_t>(index)] : nullptr;
 }
 
 QTreeView* TMainForm::ListViewByIndex(int index) const {
@@ -36,6 +180,16 @@ QTreeView* TMainForm::ListViewByIndex(int index) const {
   }
 }
 
-int TMainForm::ActiveListIndex() const { return 0; }
+int TMainForm::ActiveListIndex() const {
+  if (!PageControl1) return 0;
+  const QWidget* page = PageControl1->currentWidget();
+  if (!page) return 0;
+  for (int i = 0; i < kListCount; ++i) {
+    const QTreeView* view = ListViewByIndex(i);
+    if (view && (view == page || page->isAncestorOf(view))) return i;
+  }
+  const int tab = PageControl1->currentIndex();
+  return tab >= 0 && tab < kListCount ? tab : 0;
+}
 
 }  // namespace bw

@@ -236,7 +236,10 @@ public:
   // Where the password key is kept; the system store (keyring, else a
   // user-only file) unless a test puts its own here before LoadSettings.
   std::shared_ptr<TKeyStore> PasswordKeys;
-  std::array<TListModel*, 8> ListModels{};  // owned by the form, made by SetupColumns
+  std::array<TListModel*, 8> ListModels{};  // owned by the form, made by CreateListModels
+  // Makes the eight models once, ListView1's with its design columns; the
+  // settings and SetupColumns both start from it.
+  void CreateListModels();
   // A list file that exists but could not be read at start-up is never
   // replaced, so its rows survive this run.
   std::array<bool, 8> ListFileKept{};

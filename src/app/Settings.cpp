@@ -1,12 +1,148 @@
-// Reading and writing the settings file: the window's side.
+// Reading the settings file at start-up and writing it at shutdown: the
+// window's side of the file form in SettingsFile.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTreeView>
+
+#include "app/ListModel.h"
 #include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SettingsFile.h"
+#include "app/SjisText.h"
+#include "platform/PasswordVault.h"
 
 namespace bw {
+namespace {
 
-void TMainForm::LoadSettings() {}
+constexpr int kColumnKeys = 6;
 
-bool TMainForm::SaveSettings() { return true; }
+std::int32_t TSettingsData::*const kColumnFields[kColumnKeys] = {
+    &TSettingsData::Columns0, &TSettingsData::Columns1, &TSettingsData::Columns2,
+    &TSettingsData::Columns3, &TSettingsData::Columns4, &TSettingsData::Columns5,
+};
+
+TKeyStore& KeysOf(TMainForm& form) {
+  if (!form.PasswordKeys) form.PasswordKeys = std::make_shared<TSystemKeyStore>();
+  return *form.PasswordKeys;
+}
+
+}  // namespace
 
 QString TMainForm::SettingsFilePath() const { return ProgramFolder + QStringLiteral("/Bidwarden.ini"); }
+
+void TMainForm::LoadSettings() {
+  TIniFile ini;
+  QFile file(SettingsFilePath());
+  // A missing or unreadable file leaves every key at its default.
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError)
+      ini.Load(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  }
+  file.close();
+
+  TSettingsData data;
+  data.Left = x();
+  data.Top = y();
+  data.Width = width();
+  data.Height = height();
+  ReadSettings(ini, data);
+
+  // 1. Window bounds, before the window is first shown; ListView1's widths.
+  move(data.Left, data.Top);
+  resize(data.Width, data.Height);
+  CreateListModels();
+  for (int c = 0; c < kColumnKeys; ++c) ListModels[0]->SetColumnWidth(c, data.*kColumnFields[c]);
+
+  // 2., 3. Proxy and Option keys; the start-up fetches as due refreshes.
+  AppSettings = data;
+  Refresh.WatchDue = AppSettings.StartUp1;
+  Refresh.BiddingDue = AppSettings.StartUp2;
+  Refresh.SellingDue = AppSettings.StartUp3;
+  Refresh.WonDue = AppSettings.StartUp4;
+  Refresh.ClosedDue = AppSettings.StartUp5;
+
+  // 4. The last search.
+  if (Find) Find->setText(QStr(data.Title));
+  if (Cate) Cate->setText(QStr(data.Cate));
+
+  // 5. Credentials. A plain password from an older file is taken as it is;
+  // SaveSettings always writes the protected form.
+  LoginID = data.ID;
+  Password.clear();
+  if (!data.Pass.empty()) {
+    TPasswordVault vault(KeysOf(*this));
+    TUnprotected pass = vault.Unprotect(data.Pass);
+    if (pass.Password.size() <= kMaxRegistBytes) Password = std::move(pass.Password);
+  }
+  static const std::string guest = Sj("Bidwarden(ゲスト)");
+  setWindowTitle(QStr(LoginID.empty() ? guest : "Bidwarden(" + LoginID + ")"));
+
+  // 6. The interval refreshes start counting from their full interval.
+  Refresh.WatchCountdown = AppSettings.WatchInitTime;
+  Refresh.BiddingCountdown = AppSettings.BiddingInitTime;
+  Refresh.SellingCountdown = AppSettings.SellingInitTime;
+  Refresh.WatchDetailCountdown = AppSettings.WatchDetailInitTime;
+  Refresh.BiddingDetailCountdown = AppSettings.BiddingDetailInitTime;
+}
+
+bool TMainForm::SaveSettings() {
+  const QString path = SettingsFilePath();
+  // Start from the file as it is now, so keys this program does not know
+  // stay where they are.
+  TIniFile ini;
+  {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.readAll();
+      ini.Load(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    }
+  }
+
+  TSettingsData data;
+  static_cast<TAppSettings&>(data) = AppSettings;
+  // A maximized window keeps the bounds it returns to.
+  const bool restored = !(isMaximized() || isFullScreen() || isMinimized()) || !normalGeometry().isValid();
+  const QRect normal = normalGeometry();
+  data.Left = restored ? x() : normal.x();
+  data.Top = restored ? y() : normal.y();
+  data.Width = restored ? width() : normal.width();
+  data.Height = restored ? height() : normal.height();
+  // ListView1's widths as the user left them; the other lists' are not kept.
+  const TListModel* watch = ListModel(0);
+  const QHeaderView* header = ListView1 && ListView1->model() == watch ? ListView1->header() : nullptr;
+  for (int c = 0; c < kColumnKeys; ++c) {
+    if (header && c < header->count())
+      data.*kColumnFields[c] = header->sectionSize(c);
+    else if (watch && c < static_cast<int>(watch->Columns().size()))
+      data.*kColumnFields[c] = watch->Columns()[static_cast<size_t>(c)].Width;
+  }
+  if (Find) data.Title = SjBytes(Find->text());
+  if (Cate) data.Cate = SjBytes(Cate->text());
+  data.ID = LoginID;
+  data.Pass = TPasswordVault(KeysOf(*this)).Protect(Password);
+  WriteSettings(ini, data);
+  const std::string bytes = ini.Save();
+
+  constexpr auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (QFile::exists(DataFolder))
+    QFile::setPermissions(DataFolder, userOnly | QFileDevice::ExeOwner);
+  QSaveFile file(path);
+  bool ok = file.open(QIODevice::WriteOnly);
+  if (ok) {
+    file.setPermissions(userOnly);
+    ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    ok = ok ? file.commit() : (file.cancelWriting(), false);
+  }
+  if (!ok) {
+    std::string text = Sj("%s に書き込めません");
+    text.replace(text.find("%s"), 2, SjBytes(QDir::toNativeSeparators(path)));
+    ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+  }
+  return ok;
+}
 
 }  // namespace bw

@@ -1,0 +1,152 @@
+#include "app/ListFile.h"
+
+#include <limits>
+
+#include "app/SjisText.h"
+
+namespace bw {
+namespace {
+
+// A lead byte and a byte that can follow it make one CP932 character; any
+// other byte stands alone. Real trail bytes are never a quote, comma or blank,
+// so a lead byte cut from its character (a title cut at a byte limit) cannot
+// swallow the quote or comma after it.
+size_t CharLength(std::string_view s, size_t i) {
+  if (i + 1 < s.size() && IsSjisLead(static_cast<unsigned char>(s[i]))) {
+    const auto t = static_cast<unsigned char>(s[i + 1]);
+    if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) return 2;
+  }
+  return 1;
+}
+
+bool IsSkipped(char c) {  // 0x01..0x20
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x01 && b <= 0x20;
+}
+
+bool EndsUnquoted(char c) {  // comma or 0x00..0x20
+  return c == ',' || static_cast<unsigned char>(c) <= 0x20;
+}
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+  while (i < s.size() && IsSkipped(s[i])) ++i;
+  return i;
+}
+
+bool NeedsQuotes(std::string_view s) {
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+    const char c = s[i];
+    if (c == ',' || c == '"' || static_cast<unsigned char>(c) <= 0x20) return true;
+  }
+  return false;
+}
+
+// CR, LF and NUL cannot stand inside a line of this form: a line break in a
+// title from a page would split its row and could start a forged one.
+void AppendCleanByte(std::string& out, char c) {
+  out.push_back(c == '\r' || c == '\n' || c == '\0' ? ' ' : c);
+}
+
+void AppendQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = CharLength(s, i);
+    if (len == 1 && s[i] == '"') out.push_back('"');
+    for (size_t k = 0; k < len; ++k) AppendCleanByte(out, s[i + k]);
+    i += len;
+  }
+  out.push_back('"');
+}
+
+void AppendSubItem(std::string& out, std::string_view s) {
+  if (NeedsQuotes(s))
+    AppendQuoted(out, s);
+  else
+    out.append(s);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitListLine(std::string_view line) {
+  const size_t nul = line.find('\0');
+  if (nul != std::string_view::npos) line = line.substr(0, nul);
+
+  std::vector<std::string> fields;
+  const size_t n = line.size();
+  size_t i = SkipBlanks(line, 0);
+  while (i < n) {
+    std::string field;
+    if (line[i] == '"') {
+      ++i;
+      while (i < n) {
+        const size_t len = CharLength(line, i);
+        if (len == 1 && line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
+            field.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;  // the closing quote
+          break;
+        }
+        field.append(line.substr(i, len));
+        i += len;
+      }
+    } else {
+      const size_t start = i;
+      while (i < n && !EndsUnquoted(line[i])) i += CharLength(line, i);
+      field.assign(line.substr(start, i - start));
+    }
+    fields.push_back(std::move(field));
+
+    i = SkipBlanks(line, i);
+    if (i < n && line[i] == ',') {
+      i = SkipBlanks(line, i + 1);
+      if (i >= n) fields.emplace_back();
+    }
+  }
+  return fields;
+}
+
+std::vector<ListRow> ParseListFile(std::string_view bytes) {
+  std::vector<ListRow> rows;
+  ForEachLine(bytes, [&rows](std::string_view line) {
+    std::vector<std::string> fields = SplitListLine(line);
+    if (fields.size() != 6 && fields.size() != 7) return;
+    ListRow row;
+    row.Title = std::move(fields[0]);
+    row.SubItems.assign(std::make_move_iterator(fields.begin() + 1), std::make_move_iterator(fields.end()));
+    rows.push_back(std::move(row));
+  });
+  return rows;
+}
+
+void AppendListLine(std::string& out, const ListRow& row) {
+  AppendQuoted(out, row.Title);
+  for (const std::string& sub : row.SubItems) {
+    out.push_back(',');
+    AppendSubItem(out, sub);
+  }
+  out.append("\r\n");
+}
+
+std::string FormatListLine(const ListRow& row) {
+  std::string out;
+  AppendListLine(out, row);
+  out.resize(out.size() - 2);
+  return out;
+}
+
+std::int32_t ParsePriceText(std::string_view text) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c == ' ') break;
+    if (c < '0' || c > '9') continue;
+    value = value * 10 + (c - '0');
+    if (value >= kMax) return static_cast<std::int32_t>(kMax);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace bw
