@@ -97,6 +97,11 @@ bool DetailMayUseCache(int walkList, bool cacheUse, std::string_view clockText,
 // when the list's price is at most the page's, compared as amounts.
 bool TakesPagePrice(std::int32_t listPrice, std::int32_t pagePrice);
 
+// Whether an auction ID may name a file of the data folder: ASCII letters and
+// digits only. Rows come from hand-editable list files and from the network,
+// so anything else (a "/", "..", a blank) gets no saved page.
+bool AuctionIdNamesFile(std::string_view auctionId);
+
 // ---- the end-of-auction alert and the tray ----
 
 // A row alerts in the one tick whose alert text (now + BiddingCount minutes,

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "operations/LaterOperations.h"
+
 namespace bw {
 
 // The watch or bidding list as it was before its refresh: at most 1000
@@ -76,6 +78,11 @@ struct TRefreshState {
 
   // The second of the previous tick (since 1970), for the reservation trigger.
   std::optional<std::int64_t> LastTickSecond;
+  // The clock text of the last tick, as status panel 3 shows it.
+  std::string ClockText;
+  // Each tick re-arms Timer1 just past the next second. Tests that drive the
+  // time by hand stop Timer1 and clear this.
+  bool TickRearm = true;
 
   TRefreshSnapshot RefreshSnapshot;
 

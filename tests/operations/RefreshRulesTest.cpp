@@ -277,6 +277,12 @@ TEST(RefreshDetailCache, OnlyInAWalkAndOnlyBeforeTheEnd) {
         << c.list << " " << c.clock << " " << c.end;
 }
 
+TEST(RefreshDetailFile, OnlyPlainIdsNameAFile) {
+  for (const char* id : {"x100", "b123456789", "7", "ABCdef09"}) EXPECT_TRUE(AuctionIdNamesFile(id)) << id;
+  for (const char* id : {"", "../x", "a/b", "a b", "a.html", "x\x01", "\x82\xa0"})
+    EXPECT_FALSE(AuctionIdNamesFile(id)) << id;
+}
+
 TEST(RefreshEndAlert, MatchesOnlyTheEqualFullText) {
   EXPECT_TRUE(EndAlertDue("12/24 21:45:00", "12/24 21:45:00"));
   EXPECT_FALSE(EndAlertDue("12/24 21:45:00", "12/24 21:45:01"));
