@@ -253,6 +253,40 @@ public:
 
   // ==== operations (operations/) ====
   TRefreshState Refresh;
+
+  // Refresh cycle (operations/Refresh.cpp). List page starts are given the
+  // address to fetch; completions are the transfers' OnTerminate.
+  void ResetRefreshCountdowns();  // each countdown at its interval
+  void StartWatchListFetch(const std::string& url);
+  void StartBiddingFetch(const std::string& url);
+  void StartSellingFetch(const std::string& url);
+  void StartWonFetch(const std::string& url);
+  void StartClosedFetch(const std::string& url);
+  void WatchListDone();
+  void BiddingDone();
+  void SellingDone();
+  void WonDone();
+  void ClosedDone();
+  void TakeSnapshot(int listIndex);
+  void MergePriceChanges(int listIndex);
+  void StartDetailWalk();
+  void FetchWalkRow();  // the walk's current row, passing over rows without a page
+  // Starts the item page of a row; false when none can be fetched for it.
+  bool FetchItemDetail(int listIndex, int row);
+  void ItemDetailDone();
+
+  // Login and logout (operations/Login.cpp), both in LoginThread.
+  void LoginDone();
+  void LogoutDone();
+
+  // Calls into later subsystems (operations/LaterOperations.cpp until each
+  // lands); tests watch them through LaterHooks.
+  TLaterHooks LaterHooks;
+  bool MailSending = false;  // a mail is in flight: the tray blinks
+  void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
+  void SendItemMail(const ListRow& row, std::string_view message);  // message percent-encoded
+  std::string ReadRating(const QString& fileName);
+  void FireDueReservation(std::string_view clockText);
   // ==== end operations ====
 };
 
