@@ -17,6 +17,7 @@
 #include "app/About.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
+#include "operations/RefreshRules.h"
 #include "platform/CloseSignals.h"
 #include "platform/Outside.h"
 #include "platform/Tray.h"
@@ -71,7 +72,7 @@ void TMainForm::ArmTimer1() {
   // Just past the next whole second, so that the clock text of each tick is
   // the second it stands for.
   const int msec = Outside.Now().time().msec();
-  Timer1->start(1000 - msec + 20);
+  Timer1->start(TickDelayMs(msec));
 }
 
 bool TMainForm::FormCloseQuery() {

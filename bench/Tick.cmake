@@ -1,0 +1,1 @@
+bw_add_bench(bench_tick_precision ${CMAKE_CURRENT_LIST_DIR}/TickPrecision.cpp)
