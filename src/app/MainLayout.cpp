@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/Main.h"
 #include "platform/Tray.h"
@@ -33,6 +36,39 @@ QString Name(const char* ascii) { return QString::fromLatin1(ascii); }
 QIcon ThemeIcon(const char* themeName, const char* ownFile) {
   return QIcon::fromTheme(Name(themeName), QIcon(Name(":/icons/") + Name(ownFile)));
 }
+
+// Tabs 90 pixels wide, as the window was laid out. The desktop style keeps
+// wide margins beside a tab's caption that would cut "ウォッチリスト" at that
+// width, so these tabs keep narrow ones; a caption that still needs more gets
+// what it needs.
+class TTabStyle final : public QProxyStyle {
+public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 8;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+class TTabBar final : public QTabBar {
+public:
+  explicit TTabBar(QWidget* parent) : QTabBar(parent) {
+    static TTabStyle* const style = new TTabStyle;  // shared by the run's tab bars
+    setStyle(style);
+    setElideMode(Qt::ElideNone);
+  }
+
+protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    size.setWidth(std::max(90, size.width()));
+    return size;
+  }
+};
+
+class TPageControl final : public QTabWidget {
+public:
+  explicit TPageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new TTabBar(this)); }
+};
 
 QTreeView* MakeListView(QWidget* parent, const char* name, bool multiSelect) {
   auto* view = new QTreeView(parent);
@@ -114,7 +150,9 @@ void TMainForm::CreateControls() {
     b->setIcon(icon);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
-    b->setFixedSize(47, 35);
+    // 47 x 35, wider only where a caption would not fit ("　中止　").
+    b->setMinimumWidth(47);
+    b->setFixedHeight(35);
     connect(b, &QToolButton::clicked, this, handler);
     ToolBar1->addWidget(b);
     return b;
@@ -138,11 +176,8 @@ void TMainForm::CreateControls() {
   column->setSpacing(0);
   setCentralWidget(central);
 
-  PageControl1 = new QTabWidget(central);
+  PageControl1 = new TPageControl(central);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 90px; }"));
-  PageControl1->tabBar()->setElideMode(Qt::ElideNone);
-  PageControl1->tabBar()->setUsesScrollButtons(true);
   TabSheet1 = MakeSheet(PageControl1, "TabSheet1", "ウォッチリスト");
   TabSheet2 = MakeSheet(PageControl1, "TabSheet2", "入札");
   TabSheet3 = MakeSheet(PageControl1, "TabSheet3", "出品中");
