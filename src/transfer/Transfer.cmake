@@ -3,3 +3,13 @@ target_sources(bwcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Endpoints.h
   ${CMAKE_CURRENT_LIST_DIR}/Endpoints.cpp
 )
+target_sources(bwcore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RequestForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/RequestForm.cpp
+)
+if(NOT BW_CORE_ONLY)
+  target_sources(bwapp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/HttpThread.h
+    ${CMAKE_CURRENT_LIST_DIR}/HttpThread.cpp
+  )
+endif()

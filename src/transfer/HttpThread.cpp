@@ -1,0 +1,396 @@
+#include "transfer/HttpThread.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "app/SjisText.h"
+#include "platform/Outside.h"
+#include "transfer/RequestForm.h"
+
+namespace bw {
+
+namespace {
+
+// The pieces in which the body goes to the file, each followed by a report.
+constexpr std::size_t kPiece = 1024;
+constexpr int kMaxRedirects = 10;
+
+// One cookie store for the whole run, shared by every worker's handle; it
+// lives in memory only (no cookie jar is ever named). DNS answers are shared
+// too, which spares the next request of a burst its lookup.
+class TCurlShare final {
+public:
+  static CURLSH* Get() {
+    static TCurlShare instance;
+    return instance.share;
+  }
+
+private:
+  TCurlShare() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~TCurlShare() { curl_share_cleanup(share); }
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<TCurlShare*>(self)->locks[static_cast<std::size_t>(data) % kLocks].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<TCurlShare*>(self)->locks[static_cast<std::size_t>(data) % kLocks].unlock();
+  }
+
+  static constexpr std::size_t kLocks = CURL_LOCK_DATA_LAST;
+  std::array<std::mutex, kLocks> locks;
+  CURLSH* share = nullptr;
+};
+
+bool IsRedirect(long code) {
+  return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+struct TEasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct TListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+const std::string& TextEnd() { static const std::string t = Sj("通信終了"); return t; }
+
+}  // namespace
+
+// The state of one request while libcurl runs it on the worker thread.
+struct THttpTransfer {
+  THttpThread& worker;
+  CURL* easy;
+  QFile file;
+  bool statusKnown = false;
+  bool discardBody = false;  // the body of a redirect
+  bool statusError = false;
+  bool writeFailed = false;
+  bool stopped = false;
+  bool stalled = false;
+  curl_off_t lastDown = -1, lastUp = -1;
+  std::chrono::steady_clock::time_point lastActivity;
+
+  THttpTransfer(THttpThread& w, CURL* e) : worker(w), easy(e), file(w.FileName) {}
+
+  // Created only once the status says the answer is kept; an existing file is emptied.
+  bool OpenFile() {
+    if (file.isOpen()) return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+      return false;
+    worker.received.store(0);
+    worker.ReportProgress();
+    return true;
+  }
+
+  std::size_t Body(const char* data, std::size_t total) {
+    if (!statusKnown) {
+      statusKnown = true;
+      long code = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      if (IsRedirect(code)) {
+        discardBody = true;
+      } else if (code != 200 && code != 206) {
+        statusError = true;
+        return 0;
+      } else if (!OpenFile()) {
+        writeFailed = true;
+        return 0;
+      }
+    }
+    if (discardBody) return total;
+    for (std::size_t offset = 0; offset < total; offset += kPiece) {
+      if (worker.terminateRequested.load()) {
+        stopped = true;
+        return 0;
+      }
+      const std::size_t piece = std::min(kPiece, total - offset);
+      if (file.write(data + offset, static_cast<qint64>(piece)) != static_cast<qint64>(piece)) {
+        writeFailed = true;
+        return 0;
+      }
+      worker.received.fetch_add(static_cast<std::int64_t>(piece));
+      worker.ReportProgress();
+    }
+    return total;
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self) {
+    return static_cast<THttpTransfer*>(self)->Body(data, size * n);
+  }
+  // Stall watch: libcurl's own low-speed check averages over several seconds,
+  // so after a burst it notices silence late; this counts from the last byte.
+  static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto& t = *static_cast<THttpTransfer*>(self);
+    if (t.worker.abandoned.load()) return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (down != t.lastDown || up != t.lastUp) {
+      t.lastDown = down;
+      t.lastUp = up;
+      t.lastActivity = now;
+    } else if (now - t.lastActivity > std::chrono::seconds(t.worker.StallTimeout)) {
+      t.stalled = true;
+      return 1;
+    }
+    return 0;
+  }
+
+  void StartHop() {
+    statusKnown = false;
+    discardBody = false;
+    lastDown = lastUp = -1;
+    lastActivity = std::chrono::steady_clock::now();
+  }
+};
+
+THttpThread::THttpThread(std::string url, bool useCache, QString fileName,
+                         const TAppSettings& s, TOutside& outsideWorld, TTransferReport reporter)
+    : Url(std::move(url)),
+      FileName(std::move(fileName)),
+      UseCache(useCache),
+      settings{s.Alive, s.Regist, s.LocalNotUse, s.ConnectCheck, s.Name, s.Bypass, s.Port},
+      outside(outsideWorld),
+      report(std::move(reporter)) {
+  TCurlShare::Get();  // set up libcurl on the main thread, before any worker runs
+}
+
+THttpThread::~THttpThread() {
+  if (isRunning()) {
+    Abandon();
+    wait();
+  }
+}
+
+void THttpThread::Resume() {
+  connect(this, &QThread::finished, this, &THttpThread::Finish);
+  start();
+}
+
+void THttpThread::Finish() {
+  wait();
+  if (!abandoned.load() && OnTerminate) {
+    const auto done = std::move(OnTerminate);
+    OnTerminate = nullptr;
+    done();
+  }
+  deleteLater();
+}
+
+void THttpThread::Abandon() {
+  {
+    std::lock_guard lock(syncMutex);
+    abandoned.store(true);
+    terminateRequested.store(true);
+  }
+  syncDone.notify_all();
+  if (isRunning()) wait(QDeadlineTimer(3000));
+}
+
+void THttpThread::RunOnMain(const std::function<void()>& step) {
+  if (abandoned.load()) return;
+  auto done = std::make_shared<bool>(false);
+  // `step` is only touched while this thread still waits: abandoning happens
+  // on the main thread, where the call runs too.
+  QMetaObject::invokeMethod(
+      this,
+      [this, &step, done] {
+        if (!abandoned.load()) step();
+        {
+          std::lock_guard lock(syncMutex);
+          *done = true;
+        }
+        syncDone.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(syncMutex);
+  syncDone.wait(lock, [&] { return *done || abandoned.load(); });
+}
+
+void THttpThread::Report(std::string_view text, bool toLog) {
+  RunOnMain([&] { report(text, toLog); });
+}
+
+// A progress report does not make the worker wait: the main thread shows the
+// count as it is when the report runs, and a report already on its way takes
+// the newer count along. The panel shows what it would after each piece, but
+// a 10 MB body no longer costs ten thousand thread round trips. The end,
+// skip and error reports stay blocking and come after every progress report.
+void THttpThread::ReportProgress() {
+  if (progressPending.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        static const std::string unit = Sj("バイト受信");
+        progressPending.store(false);
+        if (abandoned.load()) return;
+        report(std::to_string(received.load()) + unit, false);
+      },
+      Qt::QueuedConnection);
+}
+
+void THttpThread::run() {
+  try {
+    Execute();
+  } catch (const EInternetDownLoad& e) {
+    ErrorText = e.what();
+    Report(ErrorText, true);
+  } catch (const std::exception& e) {
+    ErrorText = e.what();
+    Report(ErrorText, true);
+  }
+}
+
+void THttpThread::Execute() {
+  static const std::string textSkip = Sj("通信スキップ");
+  static const std::string textStart = Sj("通信開始");
+  static const std::string textOffline = Sj("インターネットに接続されていません");
+  static const std::string textDiskFull = Sj("ディスクの空き領域が足りません");
+  static const std::string textStatus = Sj("ステータスエラー ");
+  static const std::string textTimeout = Sj("通信タイムアウト");
+
+  // Stopped before it got its turn: nothing is sent, the file stays as it is.
+  if (terminateRequested.load()) {
+    Report(TextEnd(), true);
+    return;
+  }
+  if (UseCache && QFileInfo::exists(FileName)) {
+    Report(textSkip, true);
+    return;
+  }
+  Report(textStart, false);
+
+  std::optional<TUrlParts> parts = SplitUrl(Url);
+
+  if (settings.ConnectCheck) {
+    bool connected = true;
+    RunOnMain([&] { connected = outside.IsConnected(); });
+    if (!connected) throw EInternetDownLoad(textOffline);
+  }
+
+  ProxyText = ProxyTextOf(settings.Name, settings.Port);
+  BypassText = BypassTextOf(settings.Bypass, settings.LocalNotUse);
+
+  std::unique_ptr<CURL, TEasyDeleter> easy(curl_easy_init());
+  if (!easy) throw EInternetDownLoad("InternetOpen Error");
+  if (!parts) throw EInternetDownLoad("InternetConnect Error");
+
+  CURL* h = easy.get();
+  THttpTransfer transfer(*this, h);
+  std::unique_ptr<curl_slist, TListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
+
+  curl_easy_setopt(h, CURLOPT_SHARE, TCurlShare::Get());
+  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, so each target is ours
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeout);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &THttpTransfer::OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &THttpTransfer::OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  // Environment proxies never apply: the settings alone decide.
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+
+  // The mail form: POST of the path, the query with its "?" as the body.
+  bool post = IsPostQuery(parts->Extra);
+  const std::string body = post ? parts->Extra : std::string();
+  for (int hop = 0;; ++hop) {
+    std::string object = parts->Path;
+    if (!(post && hop == 0)) object += parts->Extra;
+    const std::optional<std::string> line = RequestLineBytes(object);
+    if (!line) throw EInternetDownLoad("HttpOpenRequest Error");
+
+    const std::string origin = parts->Scheme + "://" + parts->Host +
+                               ((parts->Scheme == "http" && parts->Port == 80) ||
+                                        (parts->Scheme == "https" && parts->Port == 443)
+                                    ? std::string()
+                                    : ":" + std::to_string(parts->Port));
+    std::string proxy;
+    if (settings.Regist) {
+      const QNetworkProxyQuery query(QUrl(QString::fromLatin1(origin + "/")));
+      const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(query);
+      if (!found.isEmpty()) {
+        const QNetworkProxy& p = found.front();
+        const std::string hostPort =
+            p.hostName().toStdString() + ":" + std::to_string(p.port());
+        if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy)
+          proxy = "http://" + hostPort;
+        else if (p.type() == QNetworkProxy::Socks5Proxy)
+          proxy = "socks5h://" + hostPort;
+      }
+    } else if (settings.Alive && !BypassesProxy(parts->Host, BypassText)) {
+      proxy = ProxyText;
+    }
+    // Through a plain proxy the request line carries the absolute address.
+    const std::string target = (!proxy.empty() && parts->Scheme == "http" &&
+                                !proxy.starts_with("socks"))
+                                   ? origin + *line
+                                   : *line;
+
+    curl_easy_setopt(h, CURLOPT_URL, (origin + "/").c_str());
+    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    if (post) {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    } else {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+
+    transfer.StartHop();
+    const CURLcode rc = curl_easy_perform(h);
+    if (abandoned.load()) return;
+    if (transfer.stopped) break;
+    if (transfer.writeFailed) throw EInternetDownLoad(textDiskFull);
+
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    StatusCode = static_cast<std::uint32_t>(code);
+    if (transfer.statusError) throw EInternetDownLoad(textStatus + std::to_string(code));
+    if (rc != CURLE_OK) {
+      if (rc == CURLE_OPERATION_TIMEDOUT || transfer.stalled) throw EInternetDownLoad(textTimeout);
+      // Cut off after the answer began: what arrived stays in the file.
+      if (transfer.file.isOpen()) throw EInternetDownLoad("InternetReadFile Error");
+      throw EInternetDownLoad("HttpSendRequest Error");
+    }
+    if (IsRedirect(code)) {
+      char* next = nullptr;
+      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+      std::optional<TUrlParts> nextParts = next ? SplitUrl(next) : std::nullopt;
+      if (!nextParts || hop + 1 >= kMaxRedirects)
+        throw EInternetDownLoad(textStatus + std::to_string(code));
+      // As browsers do: after 301, 302 and 303 the next request is a GET.
+      if (post && code != 307 && code != 308) post = false;
+      parts = std::move(nextParts);
+      continue;
+    }
+    if (code != 200 && code != 206) throw EInternetDownLoad(textStatus + std::to_string(code));
+    // An empty body never reached the write step: the file is made here.
+    if (!transfer.OpenFile()) throw EInternetDownLoad(textDiskFull);
+    break;
+  }
+  transfer.file.close();
+  Report(TextEnd(), true);
+}
+
+}  // namespace bw

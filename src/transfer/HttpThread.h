@@ -1,0 +1,103 @@
+#pragma once
+// One request, one worker thread: sends an HTTP request and writes the body
+// of the answer to a file. It never reads the answer; its completion handler
+// (OnTerminate) runs on the main thread once, whatever happened, and then the
+// object deletes itself.
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/AppSettings.h"
+
+namespace bw {
+
+class TOutside;
+
+// A failure of the worker's own; it never leaves the worker.
+class EInternetDownLoad final : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the worker shows, run on the main thread: a text for status panel 2
+// and whether it also goes to the log (end, skip, failure).
+using TTransferReport = std::function<void(std::string_view sjisText, bool toLog)>;
+
+class THttpThread final : public QThread {
+public:
+  // Copies the connection settings; the worker keeps its own copy. `outside`
+  // answers the connection check (asked on the main thread); it must outlive
+  // the worker. Created "suspended": nothing runs before Resume().
+  THttpThread(std::string url, bool useCache, QString fileName, const TAppSettings& settings,
+              TOutside& outside, TTransferReport report);
+  ~THttpThread() override;
+
+  const std::string Url;
+  const QString FileName;
+  const bool UseCache;
+
+  // Runs on the main thread after the transfer ended in any way; the worker
+  // is deleted right after it, so it must not keep the pointer.
+  std::function<void()> OnTerminate;
+
+  // Time-outs (seconds): connecting, and no body byte for this long.
+  long ConnectTimeout = 20;
+  long StallTimeout = 30;
+
+  void Resume();
+  // Stop request: seen between two pieces of the body. A worker asked before
+  // it started sends nothing.
+  void Terminate() { terminateRequested.store(true); }
+  bool Terminated() const { return terminateRequested.load(); }
+
+  // For exit: ends the transfer at once, drops the remaining reports and the
+  // completion, and waits (bounded) for the thread. Main thread only.
+  void Abandon();
+
+  // Results, readable once the completion runs (main thread).
+  std::string ErrorText;
+  std::uint32_t StatusCode = 0;
+  std::int64_t ReceivedBytes() const { return received.load(); }
+  std::string ProxyText;
+  std::string BypassText;
+
+protected:
+  void run() override;
+
+private:
+  struct TSettings {
+    bool Alive, Regist, LocalNotUse, ConnectCheck;
+    std::string Name, Bypass;
+    std::int32_t Port;
+  };
+
+  void Execute();
+  void Finish();
+  void RunOnMain(const std::function<void()>& step);  // blocking
+  void Report(std::string_view text, bool toLog);
+  void ReportProgress();  // coalesced, see the .cpp
+
+  friend struct THttpTransfer;
+
+  TSettings settings;
+  TOutside& outside;
+  TTransferReport report;
+
+  std::atomic<bool> terminateRequested{false};
+  std::atomic<bool> abandoned{false};
+  std::atomic<std::int64_t> received{0};
+  std::atomic<bool> progressPending{false};
+
+  std::mutex syncMutex;
+  std::condition_variable syncDone;
+};
+
+}  // namespace bw
