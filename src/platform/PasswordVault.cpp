@@ -81,7 +81,10 @@ TLoadedKey TFileKeyStore::LoadKey() {
   const QByteArray key = file.read(kPasswordKeyBytes + 1);
   if (key.size() != kPasswordKeyBytes) return {TKeyStatus::None, {}};
   // Someone loosened it: the key is only as safe as this file.
-  if (file.permissions() != kUserOnlyFile) file.setPermissions(kUserOnlyFile);
+  constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+  if (file.permissions() & others) file.setPermissions(kUserOnlyFile);
   return {TKeyStatus::Found, key};
 }
 

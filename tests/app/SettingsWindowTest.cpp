@@ -1,0 +1,168 @@
+// The settings file as the window reads it at start-up and writes it at
+// shutdown, over a temporary program folder.
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SettingsFile.h"
+#include "app/SjisText.h"
+#include "platform/PasswordVault.h"
+#include "support/FakeOutside.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+
+namespace bw {
+namespace {
+
+unsigned Mode(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class SettingsWindow : public testing::Test {
+protected:
+  QTemporaryDir folder;
+  TFakeOutside outside;
+
+  QString IniPath() const { return folder.path() + QStringLiteral("/Bidwarden.ini"); }
+  void WriteIni(const std::string& bytes) {
+    QFile f(IniPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::string ReadIni() const {
+    QFile f(IniPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+  }
+  std::unique_ptr<TMainForm> Start() {
+    auto form = std::make_unique<TMainForm>(outside, folder.path());
+    form->Timer1->stop();
+    return form;
+  }
+  static std::string Value(const std::string& file, const std::string& section, const std::string& key) {
+    TIniFile ini;
+    ini.Load(file);
+    return ini.Get(section, key).value_or("<missing>");
+  }
+};
+
+TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
+  auto form = Start();
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
+  EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
+  EXPECT_EQ(form->Refresh.WatchCountdown, 900);
+  EXPECT_EQ(form->Refresh.BiddingCountdown, 900);
+  EXPECT_EQ(form->Refresh.SellingCountdown, 0);
+  EXPECT_EQ(form->Refresh.WatchDetailCountdown, 0);
+  EXPECT_FALSE(form->Refresh.WatchDue);
+  EXPECT_TRUE(form->AppSettings.ConnectCheck);
+  EXPECT_TRUE(form->AppSettings.BiddingCountDown);
+  EXPECT_EQ(form->AppSettings.BiddingCount, 15);
+  EXPECT_TRUE(form->AppSettings.LogDisplay);
+
+  ASSERT_TRUE(form->SaveSettings());
+  const std::string file = ReadIni();
+  // Every key of the table, in table order, sections in order.
+  std::vector<std::string> keys;
+  std::istringstream in(file);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '[') section = line.substr(1, line.find(']') - 1);
+    else keys.push_back(section + "/" + line.substr(0, line.find('=')));
+  }
+  std::vector<std::string> expected;
+  for (const TSettingsKey& k : SettingsKeys()) expected.push_back(std::string(k.Section) + "/" + k.Key);
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(Value(file, "Window", "Width"), std::to_string(form->width()));
+  EXPECT_EQ(Value(file, "Window", "Columns0"), "300");
+  EXPECT_EQ(Value(file, "Regist", "Pass"), "");
+  EXPECT_EQ(Mode(IniPath()), 0600u);
+  EXPECT_EQ(Mode(folder.path() + QStringLiteral("/DATA")), 0700u);
+}
+
+TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
+  WriteIni("[Window]\nLeft=40\nTop=30\nWidth=700\nHeight=500\nColumns0=123\nColumns4=61\n"
+           "[Proxy]\nPort=abc\nAlive=2\n"
+           "[Option]\nWatchInitTime=90\nSellingInitTime=$3C\nStartUp1=1\nStartUp4=7\nConnectCheck=0\nMine=kept\n"
+           "[Find]\nTitle=" + Sj("腕時計") + "\nCate=2084\n"
+           "[Regist]\nID=taro\nPass=plainold\n");
+  auto form = Start();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(taro)"));
+  EXPECT_EQ(form->LoginID, "taro");
+  EXPECT_EQ(form->Password, "plainold");
+  EXPECT_EQ(form->x(), 40);
+  EXPECT_EQ(form->width(), 700);
+  EXPECT_EQ(form->AppSettings.Port, 80);
+  EXPECT_TRUE(form->AppSettings.Alive);
+  EXPECT_FALSE(form->AppSettings.ConnectCheck);
+  EXPECT_EQ(form->Refresh.WatchCountdown, 90);
+  EXPECT_EQ(form->Refresh.SellingCountdown, 60);
+  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_FALSE(form->Refresh.BiddingDue);
+  EXPECT_TRUE(form->Refresh.WonDue);
+  EXPECT_EQ(form->Find->text(), QString::fromUtf8("腕時計"));
+  EXPECT_EQ(form->Cate->text(), QStringLiteral("2084"));
+  // Columns0 reaches every list that copies ListView1.
+  EXPECT_EQ(form->ListView1->header()->sectionSize(0), 123);
+  EXPECT_EQ(form->ListView2->header()->sectionSize(0), 123);
+  EXPECT_EQ(form->ListView4->header()->sectionSize(4), 75);  // (61 + 90) / 2, toward zero
+
+  // A user's changes: wider column 0 in ListView1 is kept, in ListView2 not.
+  form->ListView1->header()->resizeSection(1, 99);
+  form->ListView2->header()->resizeSection(0, 250);
+  form->Find->setText(QString::fromUtf8("新しい検索"));
+  ASSERT_TRUE(form->SaveSettings());
+  const std::string file = ReadIni();
+  EXPECT_EQ(Value(file, "Window", "Columns0"), "123");
+  EXPECT_EQ(Value(file, "Window", "Columns1"), "99");
+  EXPECT_EQ(Value(file, "Proxy", "Port"), "80");
+  EXPECT_EQ(Value(file, "Option", "Mine"), "kept");
+  EXPECT_EQ(Value(file, "Find", "Title"), Sj("新しい検索"));
+  // The plain password from the older file is now stored protected.
+  EXPECT_EQ(Value(file, "Regist", "Pass").substr(0, 5), "BWP1:");
+  EXPECT_EQ(file.find("plainold"), std::string::npos);
+
+  auto next = Start();  // the next run reads the protected form back
+  EXPECT_EQ(next->Password, "plainold");
+  EXPECT_EQ(next->ListView1->header()->sectionSize(1), 99);
+}
+
+TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
+  const std::string id64(64, 'i'), pass64(64, 'p');
+  WriteIni("[Regist]\nID=" + id64 + "\nPass=" + pass64 + "\n");
+  auto form = Start();
+  EXPECT_EQ(form->LoginID, "");
+  EXPECT_EQ(form->Password, "");
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
+}
+
+TEST_F(SettingsWindow, AValueThatCannotBeOpenedGivesNoPassword) {
+  WriteIni("[Regist]\nID=taro\nPass=BWP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
+  auto form = Start();
+  EXPECT_EQ(form->LoginID, "taro");
+  EXPECT_EQ(form->Password, "");
+}
+
+TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReported) {
+  auto form = Start();
+  ASSERT_TRUE(QDir().mkdir(IniPath()));  // a folder where the file should go
+  EXPECT_FALSE(form->SaveSettings());
+  ASSERT_FALSE(outside.dialogTexts.isEmpty());
+  EXPECT_EQ(outside.dialogTexts.back(), QDir::toNativeSeparators(IniPath()) + QString::fromUtf8(" に書き込めません"));
+}
+
+}  // namespace
+}  // namespace bw
