@@ -3,3 +3,4 @@ bw_add_test(test_settings_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTes
 bw_add_test(test_list_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListModelTest.cpp)
 bw_add_test(test_password_vault SOURCES ${CMAKE_CURRENT_LIST_DIR}/PasswordVaultTest.cpp)
 bw_add_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowTest.cpp)
+bw_add_test(test_list_file_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListFileWindowTest.cpp)

@@ -1,0 +1,192 @@
+// The eight lists in the window: columns, list files at start-up and
+// shutdown, finding a list by index and by tab.
+#include "app/ListFile.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "support/FakeOutside.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace bw {
+namespace {
+
+unsigned Mode(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class ListsWindow : public testing::Test {
+protected:
+  QTemporaryDir folder;
+  TFakeOutside outside;
+
+  QString Data() const { return folder.path() + QStringLiteral("/DATA"); }
+  QString ListPath(int i) const { return Data() + QStringLiteral("/log%1.csv").arg(i); }
+  void Write(const QString& path, const std::string& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::string Read(const QString& path) const {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<none>";
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+  }
+  std::unique_ptr<TMainForm> Start() {
+    auto form = std::make_unique<TMainForm>(outside, folder.path());
+    form->Timer1->stop();
+    return form;
+  }
+  static QString Caption(QTreeView* view, int column) {
+    return view->model()->headerData(column, Qt::Horizontal).toString();
+  }
+};
+
+TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
+  auto form = Start();
+  struct Expect {
+    int list;
+    std::vector<int> widths;
+    std::vector<const char*> captions;
+  };
+  const Expect expected[] = {
+      {0, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+      {1, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+      {3, {300, 70, 80, 110, 75, 75}, {"タイトル", "商品ID", "現在の価格", "出品者", "出品者評価", "終了日時"}},
+      {4, {300, 70, 80, 110, 75, 75}, {"タイトル", "商品ID", "現在の価格", "落札者", "落札者評価", "終了日時"}},
+      {5, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札数", "残り時間", ""}},
+      {6, {300, 70, 90, 80, 90, 80, 40}, {"タイトル", "商品ID", "終了日時", "入札額", "予約日時", "結果", "数量"}},
+      {7, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+  };
+  for (const Expect& e : expected) {
+    QTreeView* view = form->ListViewByIndex(e.list);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->model(), form->ListModel(e.list));
+    ASSERT_EQ(view->model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
+    for (size_t c = 0; c < e.widths.size(); ++c) {
+      EXPECT_EQ(view->header()->sectionSize(static_cast<int>(c)), e.widths[c]) << e.list << "/" << c;
+      EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c])) << e.list << "/" << c;
+    }
+  }
+  const auto align = [&](int list, int column) {
+    return form->ListModel(list)->Columns()[static_cast<size_t>(column)].Align & Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(align(0, 3), Qt::AlignLeft);
+  EXPECT_EQ(align(5, 3), Qt::AlignRight);  // the number of bids
+  EXPECT_EQ(align(6, 5), Qt::AlignLeft);
+  EXPECT_EQ(align(3, 4), Qt::AlignRight);
+}
+
+TEST_F(ListsWindow, HugeWidthsFromTheFileDoNotOverflow) {
+  Write(folder.path() + QStringLiteral("/Bidwarden.ini"), "[Window]\nColumns4=2147483647\nColumns5=2147483647\n");
+  auto form = Start();
+  EXPECT_EQ(form->ListModel(3)->Columns()[4].Width, 2147483647);
+}
+
+TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
+  const std::string watch = "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1," + "\"" + Sj("1,000 円") + "\",bob," +
+                            Sj("1日") + ",\r\n" +
+                            "\"five fields\",a,b,c,d\r\n" +
+                            "\"seven\",x2,1,2,3,4,extra\n";  // lone LF; a hidden seventh field
+  const std::string reserved = "\"r\",x3,-,1000,\"" + Sj("12/24 21:25:00") + "\"," + Sj("入札待ち") + ",1\r\n";
+  Write(ListPath(0), watch);
+  Write(ListPath(6), reserved);
+  auto form = Start();
+  TListModel* m0 = form->ListModel(0);
+  ASSERT_EQ(m0->RowCount(), 2);
+  EXPECT_EQ(m0->Row(0).Title, Sj("腕時計, \"美品\""));
+  EXPECT_EQ(m0->Row(0).SubItems.back(), "");
+  EXPECT_EQ(m0->Row(1).SubItems.size(), 6u);
+  ASSERT_EQ(form->ListModel(6)->RowCount(), 1);
+  EXPECT_EQ(form->ListModel(6)->Row(0).SubItems[4], Sj("入札待ち"));
+
+  form->ListModel(2)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
+  ASSERT_TRUE(form->SaveListFiles());
+  EXPECT_TRUE(outside.dialogTexts.isEmpty());
+  // The dropped line is gone, the others as they were (LF now CR LF).
+  EXPECT_EQ(Read(ListPath(0)), "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1,\"" + Sj("1,000 円") + "\",bob," + Sj("1日") +
+                                   ",\r\n\"seven\",x2,1,2,3,4,extra\r\n");
+  EXPECT_EQ(Read(ListPath(6)), reserved);
+  EXPECT_EQ(Read(ListPath(2)), "\"new\",x9,1,2,3,4\r\n");
+  for (int i : {1, 3, 4, 5, 7}) EXPECT_EQ(Read(ListPath(i)), "") << i;  // empty lists, empty files
+  EXPECT_EQ(Mode(ListPath(0)), 0600u);
+}
+
+TEST_F(ListsWindow, AListFileThatCannotBeOpenedIsKept) {
+  QDir().mkpath(ListPath(2));  // exists, but no file can be read from it
+  Write(ListPath(1), "\"a\",x1,1,2,3,4\r\n");
+  auto form = Start();
+  ASSERT_EQ(outside.dialogTexts.size(), 1);
+  EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(2)) +
+                                        QString::fromUtf8(" は開けません"));
+  EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
+  EXPECT_EQ(form->ListModel(2)->RowCount(), 0);
+  EXPECT_TRUE(form->SaveListFiles());
+  EXPECT_EQ(outside.dialogTexts.size(), 1);  // no attempt to replace it
+  EXPECT_TRUE(QFileInfo(ListPath(2)).isDir());
+  EXPECT_EQ(Read(ListPath(1)), "\"a\",x1,1,2,3,4\r\n");
+}
+
+TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
+  auto form = Start();
+  form->ListModel(4)->AppendRow({"w", {"x1", "1", "2", "3", "4"}});
+  QDir().mkpath(ListPath(3));  // appears during the run
+  EXPECT_FALSE(form->SaveListFiles());
+  ASSERT_EQ(outside.dialogTexts.size(), 1);
+  EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
+                                        QString::fromUtf8(" を作成できません"));
+  EXPECT_EQ(Read(ListPath(4)), "\"w\",x1,1,2,3,4\r\n");
+  EXPECT_EQ(Read(ListPath(7)), "");
+  // Export to a folder that does not exist.
+  EXPECT_FALSE(form->WriteListFile(folder.path() + QStringLiteral("/none/out.csv"), 4));
+  EXPECT_EQ(outside.dialogTexts.size(), 2);
+}
+
+TEST_F(ListsWindow, ALongFileLoadsInOneInsertion) {
+  std::string file;
+  for (int i = 0; i < 20000; ++i) file += "\"" + Sj("商品") + std::to_string(i) + "\",x" + std::to_string(i) + ",1,b,r,-\r\n";
+  file += std::string("\"t\",a,b\0,c,d,e\r\n", 16);  // a NUL ends its line: 3 fields, dropped
+  Write(ListPath(0), file);
+  auto form = Start();
+  EXPECT_EQ(form->ListModel(0)->RowCount(), 20000);
+
+  TListModel* model = form->ListModel(7);
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  int inserts = 0;
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&inserts] { ++inserts; });
+  QFile::copy(ListPath(0), ListPath(7));
+  form->LoadListFile(7);
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(model->RowCount(), 20000);
+  EXPECT_EQ(model->Row(19999).SubItems[0], "x19999");
+}
+
+TEST_F(ListsWindow, ListsByIndexAndByTab) {
+  auto form = Start();
+  EXPECT_EQ(form->ListViewByIndex(-1), nullptr);
+  EXPECT_EQ(form->ListViewByIndex(8), nullptr);
+  EXPECT_EQ(form->ListModel(8), nullptr);
+  EXPECT_EQ(form->ListViewByIndex(7), form->ListView8);
+  for (int i = 0; i < 8; ++i) {
+    form->PageControl1->setCurrentIndex(i);
+    EXPECT_EQ(form->ActiveListIndex(), i);
+  }
+}
+
+}  // namespace
+}  // namespace bw
