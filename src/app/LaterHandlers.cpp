@@ -8,7 +8,6 @@
 namespace bw {
 
 void TMainForm::btnRefreshClick() {}
-void TMainForm::btnStopClick() {}
 void TMainForm::BidReserveClick() {}
 void TMainForm::btnHelpClick() {}
 void TMainForm::LoginClick() {}
@@ -46,6 +45,5 @@ void TMainForm::ClearMailSending() {}
 void TMainForm::StartupCredentialsPrompt() {}
 void TMainForm::AdjustClock() {}
 void TMainForm::ResetTransferState() {}
-bool TMainForm::AnyTransferRunning() const { return false; }
 
 }  // namespace bw

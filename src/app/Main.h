@@ -9,12 +9,14 @@
 #include <QIcon>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/AppSettings.h"
 #include "operations/RefreshState.h"
+#include "transfer/TransferSlots.h"
 
 class QAction;
 class QCloseEvent;
@@ -33,6 +35,7 @@ class QTreeView;
 namespace bw {
 
 class TOutside;
+class THttpThread;
 class TListModel;
 class TTray;
 class TCloseSignals;
@@ -246,6 +249,34 @@ public:
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====
+  // One slot per purpose: the worker of the request in flight, or empty. A
+  // completion empties its own slot first; a slot left naming a finished
+  // worker is emptied after its completion all the same.
+  THttpThread* ListThread = nullptr;
+  THttpThread* WatchThread = nullptr;
+  THttpThread* BidThread = nullptr;
+  THttpThread* LoginThread = nullptr;
+  THttpThread* MailThread = nullptr;
+  THttpThread* FindThread = nullptr;
+  THttpThread* ValueThread = nullptr;
+  // Every worker until its completion ran, also one whose slot was taken over.
+  TTransfers Transfers;
+  // The next list page read adds to its list: set by a chain before its next
+  // page, cleared by the reader and by EnterBusy.
+  bool AppendFlag = false;
+
+  // Starts `url` into `fileName` of the data folder in `slot`; `done` is the
+  // completion, run on the main thread whatever happened. `text` (CP932) goes
+  // to status panel 1 and the log. A transfer whose answer file another one
+  // is writing starts when that one's completion has run. Nothing starts
+  // once the window closes (nullptr).
+  THttpThread* StartTransfer(THttpThread*& slot, const std::string& url, bool useCache,
+                             const QString& fileName, std::function<void()> done,
+                             std::string_view text);
+  void EnterBusy();
+  void LeaveBusy();
+  void EndOfWork();
+  // btnStopClick and AnyTransferRunning are declared with the handlers above.
   // ==== end transfer ====
 
   // ==== page reading (readers/ glue) ====

@@ -13,3 +13,9 @@ if(NOT BW_CORE_ONLY)
     ${CMAKE_CURRENT_LIST_DIR}/HttpThread.cpp
   )
 endif()
+if(NOT BW_CORE_ONLY)
+  target_sources(bwapp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TransferSlots.h
+    ${CMAKE_CURRENT_LIST_DIR}/TransferSlots.cpp
+  )
+endif()
