@@ -12,6 +12,27 @@ namespace {
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 bool IsEucPairByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+
+// The arithmetic mapping of a JIS X 0208 pair, for every first byte 0x21-0x7E
+// and every second byte 0x00-0x7F (top bits already cleared), so that even a
+// malformed second byte maps as the arithmetic maps it.
+constexpr std::uint16_t PairToSjis(int c1, int c2) {
+  const int a = (c1 - 0x21) * 94 + (c2 - 0x21);
+  int hi = 0x81 + a / 188;
+  if (hi > 0x9F) hi += 0x40;
+  int lo = 0x40 + a % 188;
+  if (lo > 0x7E) lo += 1;
+  return static_cast<std::uint16_t>(((hi & 0xFF) << 8) | (lo & 0xFF));
+}
+
+struct PairTable {
+  std::uint16_t sjis[94 * 128];
+  constexpr PairTable() : sjis() {
+    for (int c1 = 0x21; c1 <= 0x7E; ++c1)
+      for (int c2 = 0; c2 < 128; ++c2) sjis[(c1 - 0x21) * 128 + c2] = PairToSjis(c1, c2);
+  }
+};
+constexpr PairTable kPairs;
 bool IsHalfWidthKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 }  // namespace
@@ -33,23 +54,20 @@ char* ConvertEucRange(const char* in, const char* end, char* out) {
       *out++ = static_cast<char>(c);
       ++in;
     } else if (IsEucPairByte(c)) {
-      if (end - in < 2) {
+      if (end - in < 2 || in[1] == '\n') {
         // The second byte is past the line: nothing to pair with.
         *out++ = '?';
         ++in;
         continue;
       }
-      const int c1 = c & 0x7F;
-      const int c2 = static_cast<unsigned char>(in[1]) & 0x7F;
-      const int a = (c1 - 0x21) * 94 + (c2 - 0x21);
-      int hi = 0x81 + a / 188;
-      if (hi > 0x9F) hi += 0x40;
-      int lo = 0x40 + a % 188;
-      if (lo > 0x7E) lo += 1;
-      out[0] = static_cast<char>(hi);
-      out[1] = static_cast<char>(lo);
-      out += 2;
-      in += 2;
+      // Japanese text comes in runs of pairs: stay in the loop for the run.
+      do {
+        const std::uint16_t sjis = kPairs.sjis[((*in & 0x7F) - 0x21) * 128 + (in[1] & 0x7F)];
+        out[0] = static_cast<char>(sjis >> 8);
+        out[1] = static_cast<char>(sjis & 0xFF);
+        out += 2;
+        in += 2;
+      } while (end - in >= 2 && IsEucPairByte(static_cast<unsigned char>(*in)) && in[1] != '\n');
     } else if (c == 0x8E && end - in >= 2 && IsHalfWidthKana(static_cast<unsigned char>(in[1]))) {
       *out++ = in[1];  // CP932 has the same half-width kana bytes
       in += 2;
@@ -75,14 +93,19 @@ std::string ConvertEucPage(std::string raw) {
   char* out = raw.data();
   const char* in = raw.data();
   const char* const end = in + raw.size();
-  while (in < end) {
-    const auto* nl = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
-    const char* lineEnd = nl ? nl : end;
-    const char* textEnd = (nl && lineEnd > in && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
-    out = ConvertEucRange(in, textEnd, out);
-    if (!nl) break;
-    *out++ = '\n';
-    in = nl + 1;
+  if (!std::memchr(in, '\r', raw.size())) {
+    // No CR to drop: a line feed already ends a pair, so one pass does it.
+    out = ConvertEucRange(in, end, out);
+  } else {
+    while (in < end) {
+      const auto* nl = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
+      const char* lineEnd = nl ? nl : end;
+      const char* textEnd = (nl && lineEnd > in && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
+      out = ConvertEucRange(in, textEnd, out);
+      if (!nl) break;
+      *out++ = '\n';
+      in = nl + 1;
+    }
   }
   raw.resize(static_cast<std::size_t>(out - raw.data()));
   return raw;

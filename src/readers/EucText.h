@@ -12,7 +12,7 @@ namespace bw {
 // pairs are mapped arithmetically; 0x8E + half-width kana gives that kana
 // byte; 0x8F + two bytes (JIS X 0212, which CP932 lacks) gives "〓"; any other
 // byte keeps only its low seven bits. A pair cut off by the end of the line
-// becomes "?". The line never grows.
+// (or a line feed) becomes "?". The line never grows.
 void ConvertEucLine(std::string& line);
 
 // The same on a byte range: converts [begin, end) and writes the result from

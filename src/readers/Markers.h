@@ -2,21 +2,14 @@
 // Byte search helpers shared by the readers. Positions follow the readers'
 // rules: 1-based, 0 when the marker is absent.
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 namespace bw::markers {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
-// Index of the first `needle` in `hay`, or npos. memmem beats
-// string_view::find by a wide margin on markup, where "<" is everywhere.
-inline std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from = 0) {
-  if (from > hay.size()) return npos;
-  if (needle.empty()) return from;
-  const void* hit = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : npos;
-}
+// Index of the first `needle` in `hay` at or after `from`, or npos.
+std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from = 0);
 
 inline bool Contains(std::string_view hay, std::string_view needle) { return Find(hay, needle) != npos; }
 

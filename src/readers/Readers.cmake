@@ -1,6 +1,7 @@
 # Page readers: pure functions of page bytes, in the core.
 target_sources(bwcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EucText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Markers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ItemPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperationPages.cpp
