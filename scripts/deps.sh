@@ -5,7 +5,7 @@ BW_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev qtkeychain-qt6-dev libsodium-dev libglib2.0-dev
   libcpp-httplib-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-noto-cjk x11-utils imagemagick
 )
