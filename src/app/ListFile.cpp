@@ -1,5 +1,6 @@
 #include "app/ListFile.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "app/SjisText.h"
@@ -67,37 +68,38 @@ void AppendSubItem(std::string& out, std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string> SplitListLine(std::string_view line) {
+void SplitListLine(std::string_view line, std::vector<std::string>& fields) {
   const size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
 
-  std::vector<std::string> fields;
   const size_t n = line.size();
   size_t i = SkipBlanks(line, 0);
   while (i < n) {
-    std::string field;
+    std::string& field = fields.emplace_back();
     if (line[i] == '"') {
       ++i;
+      size_t run = i;  // start of the bytes not yet copied
       while (i < n) {
         const size_t len = CharLength(line, i);
         if (len == 1 && line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
+          field.append(line.data() + run, i - run);
+          if (i + 1 < n && line[i + 1] == '"') {  // a doubled quote stands for one
             field.push_back('"');
             i += 2;
+            run = i;
             continue;
           }
-          ++i;  // the closing quote
+          run = ++i;  // past the closing quote
           break;
         }
-        field.append(line.substr(i, len));
         i += len;
       }
+      if (run < i) field.append(line.data() + run, i - run);  // no closing quote
     } else {
       const size_t start = i;
       while (i < n && !EndsUnquoted(line[i])) i += CharLength(line, i);
-      field.assign(line.substr(start, i - start));
+      field.assign(line.data() + start, i - start);
     }
-    fields.push_back(std::move(field));
 
     i = SkipBlanks(line, i);
     if (i < n && line[i] == ',') {
@@ -105,18 +107,25 @@ std::vector<std::string> SplitListLine(std::string_view line) {
       if (i >= n) fields.emplace_back();
     }
   }
+}
+
+std::vector<std::string> SplitListLine(std::string_view line) {
+  std::vector<std::string> fields;
+  SplitListLine(line, fields);
   return fields;
 }
 
 std::vector<ListRow> ParseListFile(std::string_view bytes) {
   std::vector<ListRow> rows;
-  ForEachLine(bytes, [&rows](std::string_view line) {
-    std::vector<std::string> fields = SplitListLine(line);
+  rows.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  std::vector<std::string> fields;  // reused: one allocation for all lines
+  ForEachLine(bytes, [&rows, &fields](std::string_view line) {
+    fields.clear();
+    SplitListLine(line, fields);
     if (fields.size() != 6 && fields.size() != 7) return;
-    ListRow row;
+    ListRow& row = rows.emplace_back();
     row.Title = std::move(fields[0]);
     row.SubItems.assign(std::make_move_iterator(fields.begin() + 1), std::make_move_iterator(fields.end()));
-    rows.push_back(std::move(row));
   });
   return rows;
 }

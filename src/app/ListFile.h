@@ -15,19 +15,21 @@ namespace bw {
 // is not doubled, or to the end of the line when none closes it; a comma
 // followed by nothing gives one more, empty, field. A NUL ends the line.
 std::vector<std::string> SplitListLine(std::string_view line);
+// The same, appending to `fields`.
+void SplitListLine(std::string_view line, std::vector<std::string>& fields);
 
 // Calls `onLine` for each line of `bytes`; a line ends at CR LF, a lone CR or
 // a lone LF.
 template <class F>
 void ForEachLine(std::string_view bytes, F&& onLine) {
-  size_t start = 0;
-  const size_t n = bytes.size();
-  while (start < n) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = n;
-    onLine(bytes.substr(start, end - start));
-    if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ++end;
-    start = end + 1;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* e = p;
+    while (e < end && *e != '\r' && *e != '\n') ++e;
+    onLine(std::string_view(p, static_cast<size_t>(e - p)));
+    if (e < end && *e == '\r' && e + 1 < end && e[1] == '\n') ++e;
+    p = e + 1;
   }
 }
 

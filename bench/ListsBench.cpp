@@ -1,0 +1,150 @@
+// Loading a list file into its model and writing it back, through the
+// window's own LoadListFile and WriteListFile, with realistic CP932 rows.
+// Reports rows per second and the resident memory the loaded rows take.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "app/ListFile.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/SjisText.h"
+#include "platform/Outside.h"
+
+namespace bw {
+namespace {
+
+class TBenchOutside final : public TOutside {
+public:
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+  int RunModal(QDialog&) override { return 0; }
+  bool OpenWithShell(const QString&, const QString&) override { return false; }
+  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
+  bool IsConnected() override { return true; }
+};
+
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::vector<ListRow> MakeRows(int count) {
+  static const char* const words[] = {
+      "【新品未使用】", "ロレックス", "デイトジャスト", "腕時計", "送料無料", "ジャンク", "限定モデル", "一眼レフ",
+      "カメラ", "単焦点レンズ", "ノートPC", "美品", "箱付き", "希少", "ヴィンテージ", "着物", "正絹", "訪問着",
+      "フィギュア", "初回特典", "ゲーム機本体", "まとめ売り", "1円スタート", "現状品", "ｶｰﾄﾞ"};
+  std::mt19937 rng(42);
+  std::vector<ListRow> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::string title;
+    const int n = 3 + static_cast<int>(rng() % 4);
+    for (int w = 0; w < n; ++w) {
+      if (w) title += ' ';
+      title += Sj(words[rng() % std::size(words)]);
+    }
+    const std::string price = std::to_string(1 + rng() % 300) + "," + std::to_string(100 + rng() % 900);
+    rows.push_back({title,
+                    {std::string(1, "bcdefg"[rng() % 6]) + std::to_string(100000000 + rng() % 900000000),
+                     price + Sj(" 円"), "bidder" + std::to_string(rng() % 1000), Sj("2日"),
+                     i % 3 ? Sj("12/24 21:30") : std::string("-")}});
+  }
+  return rows;
+}
+
+struct TFixture {
+  QTemporaryDir folder;
+  TBenchOutside outside;
+  std::unique_ptr<TMainForm> form;
+  TFixture() { form = std::make_unique<TMainForm>(outside, folder.path()); }
+};
+
+// Made on first use, ended before the application object.
+std::unique_ptr<TFixture>& FixtureSlot() {
+  static std::unique_ptr<TFixture> f;
+  return f;
+}
+
+TFixture& Fixture() {
+  if (!FixtureSlot()) FixtureSlot() = std::make_unique<TFixture>();
+  return *FixtureSlot();
+}
+
+void WriteFile(const QString& path, const std::vector<ListRow>& rows) {
+  std::string bytes;
+  for (const auto& r : rows) AppendListLine(bytes, r);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) std::abort();
+}
+
+void BM_LoadListFile(benchmark::State& state) {
+  TFixture& fx = Fixture();
+  const int count = static_cast<int>(state.range(0));
+  WriteFile(fx.form->ListFilePath(1), MakeRows(count));
+  TListModel* model = fx.form->ListModel(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    model->Clear();
+    malloc_trim(0);
+    state.ResumeTiming();
+    fx.form->LoadListFile(1);
+  }
+  if (model->RowCount() != count) state.SkipWithError("rows missing");
+  // Memory of one load from an empty list.
+  model->Clear();
+  malloc_trim(0);
+  const double before = ResidentMB();
+  fx.form->LoadListFile(1);
+  state.counters["rss_growth_MB"] = ResidentMB() - before;
+  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  model->Clear();
+  malloc_trim(0);
+}
+
+void BM_WriteListFile(benchmark::State& state) {
+  TFixture& fx = Fixture();
+  const int count = static_cast<int>(state.range(0));
+  TListModel* model = fx.form->ListModel(2);
+  model->Clear();
+  model->AppendRows(MakeRows(count));
+  const QString path = fx.form->ListFilePath(2);
+  for (auto _ : state) {
+    if (!fx.form->WriteListFile(path, 2)) state.SkipWithError("write failed");
+  }
+  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / (1024.0 * 1024.0);
+  model->Clear();
+}
+
+BENCHMARK(BM_LoadListFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteListFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  // Offscreen, and a home of its own: the window must not touch the user's files.
+  QTemporaryDir home;
+  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit().constData(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bw::FixtureSlot().reset();
+  return 0;
+}
