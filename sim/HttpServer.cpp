@@ -1,0 +1,407 @@
+#include "HttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "Pages.h"
+#include "Target.h"
+
+namespace bw::sim {
+namespace {
+
+constexpr size_t kMaxHead = 64 * 1024;
+constexpr size_t kMaxBody = 4 * 1024 * 1024;
+constexpr auto kIdle = std::chrono::seconds(120);
+
+const char* Reason(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+  }
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool SendAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string Head(const Response& r, bool keepAlive) {
+  std::string h = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
+  h += "Server: bidwarden-sim\r\n";
+  h += "Content-Type: " + r.contentType + "\r\n";
+  h += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  h += "Cache-Control: private, no-cache\r\n";
+  for (const auto& [k, v] : r.headers) h += k + ": " + v + "\r\n";
+  h += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+  h += "\r\n";
+  return h;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Handler handler, SimClock& clock) : handler_(std::move(handler)), clock_(clock) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start(const std::string& address, uint16_t port, std::string* error) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) {
+    if (error) *error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  const int one = 1;
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+    if (error) *error = "bad address " + address;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listenFd_, 128) != 0) {
+    if (error) *error = "bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  socklen_t len = sizeof sa;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
+  port_ = ntohs(sa.sin_port);
+  stopping_ = false;
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void HttpServer::Stop() {
+  if (listenFd_ < 0 && !acceptThread_.joinable()) return;
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopCv_.notify_all();
+  if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+  std::list<std::unique_ptr<Connection>> conns;
+  {
+    std::lock_guard lock(connMutex_);
+    for (auto& c : conns_) ::shutdown(c->fd, SHUT_RDWR);
+    conns.swap(conns_);
+  }
+  for (auto& c : conns) {
+    if (c->thread.joinable()) c->thread.join();
+    ::close(c->fd);
+  }
+}
+
+void HttpServer::AcceptLoop() {
+  while (!stopping_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    const int rc = ::poll(&p, 1, 200);
+    {
+      // Reap finished connections.
+      std::lock_guard lock(connMutex_);
+      for (auto it = conns_.begin(); it != conns_.end();) {
+        if ((*it)->done) {
+          (*it)->thread.join();
+          ::close((*it)->fd);
+          it = conns_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    if (rc <= 0 || stopping_) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto conn = std::make_unique<Connection>();
+    conn->fd = fd;
+    Connection* raw = conn.get();
+    std::lock_guard lock(connMutex_);
+    conns_.push_back(std::move(conn));
+    // The descriptor is closed only after the join, so Stop never shuts down
+    // a number the system has handed out again.
+    raw->thread = std::thread([this, raw] {
+      Serve(*raw);
+      ::shutdown(raw->fd, SHUT_RDWR);
+      raw->done = true;
+    });
+  }
+}
+
+bool HttpServer::SleepFor(std::chrono::milliseconds d) {
+  std::unique_lock lock(stopMutex_);
+  return !stopCv_.wait_for(lock, d, [this] { return stopping_.load(); });
+}
+
+void HttpServer::Serve(Connection& conn) {
+  const int fd = conn.fd;
+  std::string buf;
+  char chunk[16384];
+  // Reads more bytes into buf; false on close, error, stop or idle time-out.
+  auto readMore = [&]() -> bool {
+    auto idleSince = std::chrono::steady_clock::now();
+    while (!stopping_) {
+      pollfd p{fd, POLLIN, 0};
+      const int rc = ::poll(&p, 1, 200);
+      if (rc < 0 && errno != EINTR) return false;
+      if (rc > 0) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buf.append(chunk, static_cast<size_t>(n));
+        return true;
+      }
+      if (std::chrono::steady_clock::now() - idleSince > kIdle) return false;
+    }
+    return false;
+  };
+
+  while (!stopping_) {
+    size_t headEnd;
+    while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos) {
+      if (buf.size() > kMaxHead || !readMore()) return;
+    }
+    const std::string head = buf.substr(0, headEnd);
+    buf.erase(0, headEnd + 4);
+
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = line.rfind(' ');
+    if (sp1 == std::string::npos || sp2 == sp1) {
+      SendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    Request req;
+    req.method = line.substr(0, sp1);
+    req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string version = line.substr(sp2 + 1);
+    std::string hostHeader, connection, expect;
+    size_t contentLength = 0;
+    bool chunked = false;
+    size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+    while (pos < head.size()) {
+      size_t e = head.find("\r\n", pos);
+      if (e == std::string::npos) e = head.size();
+      const std::string h = head.substr(pos, e - pos);
+      pos = e + 2;
+      const size_t colon = h.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = h.substr(0, colon);
+      std::string value = h.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      if (EqualNoCase(name, "Host")) hostHeader = value;
+      else if (EqualNoCase(name, "Cookie")) req.cookie += (req.cookie.empty() ? "" : "; ") + value;
+      else if (EqualNoCase(name, "Content-Length")) contentLength = std::strtoull(value.c_str(), nullptr, 10);
+      else if (EqualNoCase(name, "Transfer-Encoding")) chunked = Lower(value).find("chunked") != std::string::npos;
+      else if (EqualNoCase(name, "Connection") || EqualNoCase(name, "Proxy-Connection")) connection += Lower(value);
+      else if (EqualNoCase(name, "Expect")) expect = Lower(value);
+    }
+    bool keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
+                                           : connection.find("keep-alive") != std::string::npos;
+    if (chunked || contentLength > kMaxBody) {
+      SendAll(fd, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    if (expect == "100-continue" && buf.size() < contentLength) {
+      if (!SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
+    }
+    while (buf.size() < contentLength)
+      if (!readMore()) return;
+    req.body = buf.substr(0, contentLength);
+    buf.erase(0, contentLength);
+
+    const Target t = SplitTarget(req.target, hostHeader);
+    req.host = t.host;
+    req.path = t.path;
+    req.query = t.query;
+
+    LoggedRequest entry;
+    entry.method = req.method;
+    entry.host = req.host;
+    entry.target = req.target;
+    entry.path = req.path;
+    entry.query = req.query;
+    entry.body = req.body;
+    entry.hostGroup = HostGroup(req.host);
+    entry.simTime = clock_.Now();
+    entry.wallTime = SimClock::System();
+    const unsigned long long seq = Log(std::move(entry));
+
+    Fault fault;
+    const bool faulty = TakeFault(req.path, fault);
+    std::string faultName;
+    if (faulty) {
+      switch (fault.kind) {
+        case Fault::Kind::Status: faultName = "status " + std::to_string(fault.status); break;
+        case Fault::Kind::Redirect: faultName = "redirect"; break;
+        case Fault::Kind::Stall: faultName = "stall"; break;
+        case Fault::Kind::SlowBody: faultName = "slow body"; break;
+        case Fault::Kind::CutBody: faultName = "cut body"; break;
+        case Fault::Kind::Close: faultName = "close"; break;
+      }
+    }
+    if (faulty && fault.kind == Fault::Kind::Close) {
+      FinishLog(seq, -1, faultName, nullptr);
+      return;
+    }
+    if (faulty && fault.kind == Fault::Kind::Stall && !SleepFor(fault.delay)) return;
+
+    Response r;
+    if (faulty && fault.kind == Fault::Kind::Status) {
+      r.status = fault.status;
+      r.body = "<html><head><title>" + std::to_string(fault.status) + " " + Reason(fault.status) +
+               "</title></head><body><h1>" + Reason(fault.status) + "</h1></body></html>\n";
+    } else if (faulty && fault.kind == Fault::Kind::Redirect) {
+      r.status = fault.status >= 300 && fault.status < 400 ? fault.status : 302;
+      r.headers.emplace_back("Location", fault.location);
+      r.body = "<html><body>moved</body></html>\n";
+    } else {
+      r = handler_(req);
+    }
+    if (req.method == "HEAD") r.body.clear();
+    const std::string headText = Head(r, keepAlive && !(faulty && fault.kind == Fault::Kind::CutBody));
+    FinishLog(seq, r.status, faultName, &r);
+
+    if (faulty && fault.kind == Fault::Kind::SlowBody) {
+      if (!SendAll(fd, headText)) return;
+      const size_t piece = std::max<size_t>(1, fault.bytes);
+      for (size_t off = 0; off < r.body.size(); off += piece) {
+        if (off > 0 && !SleepFor(fault.delay)) return;
+        if (!SendAll(fd, std::string_view(r.body).substr(off, piece))) return;
+      }
+    } else if (faulty && fault.kind == Fault::Kind::CutBody) {
+      SendAll(fd, headText + r.body.substr(0, std::min(fault.bytes, r.body.size())));
+      return;
+    } else if (!SendAll(fd, headText + r.body)) {
+      return;
+    }
+    if (!keepAlive) return;
+  }
+}
+
+void HttpServer::SetFault(const std::string& pathPattern, Fault fault) {
+  std::lock_guard lock(faultMutex_);
+  faults_[pathPattern] = std::move(fault);
+}
+
+void HttpServer::ClearFaults() {
+  std::lock_guard lock(faultMutex_);
+  faults_.clear();
+}
+
+bool HttpServer::TakeFault(const std::string& path, Fault& out) {
+  std::lock_guard lock(faultMutex_);
+  auto match = faults_.find(path);
+  if (match == faults_.end()) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+      const std::string& k = it->first;
+      if (!k.empty() && k.back() == '*' && path.compare(0, k.size() - 1, k, 0, k.size() - 1) == 0) {
+        match = it;
+        break;
+      }
+    }
+  }
+  if (match == faults_.end()) return false;
+  out = match->second;
+  if (match->second.times > 0 && --match->second.times == 0) faults_.erase(match);
+  return true;
+}
+
+unsigned long long HttpServer::Log(LoggedRequest entry) {
+  std::lock_guard lock(logMutex_);
+  entry.seq = nextSeq_++;
+  log_.push_back(std::move(entry));
+  while (log_.size() > logLimit_) log_.pop_front();
+  return log_.back().seq;
+}
+
+void HttpServer::FinishLog(unsigned long long seq, int status, const std::string& fault, const Response* r) {
+  std::function<void(const LoggedRequest&)> trace;
+  LoggedRequest copy;
+  {
+    std::lock_guard lock(logMutex_);
+    for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+      if (it->seq != seq) continue;
+      it->status = status;
+      it->fault = fault;
+      if (r) {
+        it->cookiePresent = r->cookiePresent;
+        it->user = r->user;
+      }
+      if (trace_) copy = *it;
+      break;
+    }
+    trace = trace_;
+  }
+  if (trace && copy.seq != 0) trace(copy);
+}
+
+std::vector<LoggedRequest> HttpServer::Requests() const {
+  std::lock_guard lock(logMutex_);
+  return {log_.begin(), log_.end()};
+}
+
+void HttpServer::ClearRequests() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+void HttpServer::SetLogLimit(size_t entries) {
+  std::lock_guard lock(logMutex_);
+  logLimit_ = std::max<size_t>(1, entries);
+}
+
+void HttpServer::SetTrace(std::function<void(const LoggedRequest&)> trace) {
+  std::lock_guard lock(logMutex_);
+  trace_ = std::move(trace);
+}
+
+}  // namespace bw::sim

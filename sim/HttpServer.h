@@ -1,0 +1,116 @@
+#pragma once
+// HTTP/1.1 on loopback, answering as a proxy would: requests arrive in
+// absolute form with their real host. Plain sockets rather than a library, for
+// the faults: a connection closed before any byte, a stall before the status
+// line and a body cut short under a full Content-Length need the socket itself.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Service.h"
+#include "SimClock.h"
+
+namespace bw::sim {
+
+struct Fault {
+  enum class Kind {
+    Status,  // answer `status` with a short page; the service never sees the request
+    Redirect,  // answer 302 (or `status` when it is 3xx) to `location`
+    Stall,  // no byte for `delay`, then the normal answer
+    SlowBody,  // the normal answer, its body in pieces of `bytes` with `delay` between
+    CutBody,  // the normal head with its full Content-Length, `bytes` of the body, then close
+    Close,  // close the connection without a byte
+  };
+  Kind kind = Kind::Status;
+  int status = 503;
+  std::string location;
+  std::chrono::milliseconds delay{0};
+  size_t bytes = 0;
+  int times = -1;  // how many requests it hits; -1: until cleared
+};
+
+struct LoggedRequest {
+  unsigned long long seq = 0;
+  std::string method;
+  std::string host;
+  std::string target;  // the bytes of the request line's target, unchanged
+  std::string path;
+  std::string query;
+  std::string body;
+  bool cookiePresent = false;  // the sign-in cookie came with it
+  std::string user;  // whom the service took it for; empty: guest
+  int hostGroup = 0;
+  TimePoint simTime{};  // arrival, by the sim's clock
+  TimePoint wallTime{};  // arrival, by the system clock
+  int status = 0;  // 0 while unanswered; -1 closed without an answer
+  std::string fault;  // the fault applied, empty for none
+};
+
+class HttpServer final {
+ public:
+  using Handler = std::function<Response(const Request&)>;
+  HttpServer(Handler handler, SimClock& clock);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  bool Start(const std::string& address, uint16_t port, std::string* error);
+  void Stop();
+  uint16_t Port() const { return port_; }
+
+  // pathPattern: a path ("/jp/show/mystatus"), or a prefix ending in "*"
+  // ("/jp/auction/*"). A later fault for the same pattern replaces the earlier.
+  void SetFault(const std::string& pathPattern, Fault fault);
+  void ClearFaults();
+
+  std::vector<LoggedRequest> Requests() const;
+  void ClearRequests();
+  void SetLogLimit(size_t entries);
+  // Called after each answer, on the connection's thread.
+  void SetTrace(std::function<void(const LoggedRequest&)> trace);
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  void AcceptLoop();
+  void Serve(Connection& conn);
+  bool TakeFault(const std::string& path, Fault& out);
+  unsigned long long Log(LoggedRequest entry);
+  void FinishLog(unsigned long long seq, int status, const std::string& fault, const Response* r);
+  bool SleepFor(std::chrono::milliseconds d);  // false when stopping
+
+  Handler handler_;
+  SimClock& clock_;
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  std::mutex connMutex_;
+  std::list<std::unique_ptr<Connection>> conns_;
+  std::mutex stopMutex_;
+  std::condition_variable stopCv_;
+
+  mutable std::mutex faultMutex_;
+  std::map<std::string, Fault> faults_;
+
+  mutable std::mutex logMutex_;
+  std::deque<LoggedRequest> log_;
+  size_t logLimit_ = 200000;
+  unsigned long long nextSeq_ = 1;
+  std::function<void(const LoggedRequest&)> trace_;
+};
+
+}  // namespace bw::sim

@@ -1,0 +1,115 @@
+// bidwarden-sim: the auction service's stand-in as a program, for the demo
+// and for trying the client by hand.
+//   bidwarden-sim --port P --sntp-port Q --scenario FILE [--address A]
+//                 [--ports-file F] [--log]
+// Port 0 takes a free port; --ports-file then tells which ("http P" and
+// "sntp Q" lines), written once both listen.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "Sim.h"
+#include "Text.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: bidwarden-sim [--port P] [--sntp-port Q] [--scenario FILE] [--address A]\n"
+               "                     [--ports-file F] [--log]\n");
+}
+
+bool ParsePort(const char* text, uint16_t& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 0 || v > 65535) return false;
+  out = static_cast<uint16_t>(v);
+  return true;
+}
+
+// Request targets carry Shift-JIS bytes; the terminal shows UTF-8.
+std::string Printable(const std::string& sjis) { return bw::sim::Utf8FromSjis(sjis); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bw::sim::SimOptions options;
+  std::string scenario, portsFile;
+  bool log = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--port") {
+      if (!ParsePort(value(), options.httpPort)) return Usage(), 2;
+    } else if (arg == "--sntp-port") {
+      if (!ParsePort(value(), options.sntpPort)) return Usage(), 2;
+    } else if (arg == "--scenario") {
+      scenario = value();
+    } else if (arg == "--address") {
+      options.address = value();
+    } else if (arg == "--ports-file") {
+      portsFile = value();
+    } else if (arg == "--log") {
+      log = true;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by sigwait below, not by handlers.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  bw::sim::Sim sim(options);
+  std::string error;
+  if (!scenario.empty() && !sim.LoadScenarioFile(scenario, &error)) {
+    std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (log) {
+    sim.Http().SetTrace([](const bw::sim::LoggedRequest& r) {
+      std::printf("%s %s -> %d%s%s%s\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
+                  r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")");
+      std::fflush(stdout);
+    });
+  }
+  if (!sim.Start(&error)) {
+    std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
+    return 1;
+  }
+  const size_t auctions = sim.Model().With([](const bw::sim::WorldData& w) { return w.auctions.size(); });
+  std::printf("bidwarden-sim: HTTP proxy on %s:%u, SNTP on %s:%u (UDP), %zu auctions%s%s\n",
+              options.address.c_str(), sim.HttpPort(), options.address.c_str(), sim.SntpPort(), auctions,
+              scenario.empty() ? "" : " from ", scenario.c_str());
+  std::fflush(stdout);
+  if (!portsFile.empty()) {
+    const std::string tmp = portsFile + ".tmp";
+    {
+      std::ofstream out(tmp);
+      out << "http " << sim.HttpPort() << "\nsntp " << sim.SntpPort() << "\n";
+    }
+    std::rename(tmp.c_str(), portsFile.c_str());
+  }
+  int sig = 0;
+  sigwait(&set, &sig);
+  std::printf("bidwarden-sim: stopping (%s)\n", strsignal(sig));
+  sim.Stop();
+  return 0;
+}
