@@ -16,6 +16,7 @@
 
 #include "app/AppSettings.h"
 #include "operations/RefreshState.h"
+#include "readers/ItemPage.h"
 #include "transfer/TransferSlots.h"
 
 class QAction;
@@ -280,6 +281,18 @@ public:
   // ==== end transfer ====
 
   // ==== page reading (readers/ glue) ====
+  // What the last item page read held (ParseItemPage resets it first).
+  TItemDetail ItemDetail;
+  // Reads the saved list page `fileName` of the data folder into list `mode`
+  // (0-5, 7), logging as it goes, and writes the next-page link (empty when
+  // none). True when the page was read as a list, also one with no items.
+  bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink);
+  // Reads the saved item page at `path` into ItemDetail; true when it gave an
+  // end time (row 9).
+  bool ParseItemPage(const QString& path);
+  // Each row of the list whose saved item page gives an end time takes it as
+  // sub-item 4; rows without a page keep theirs.
+  void FillEndTimes(int listIndex);
   // ==== end page reading ====
 
   // ==== operations (operations/) ====

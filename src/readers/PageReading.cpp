@@ -1,0 +1,82 @@
+// The window's side of the page readers: the saved page is read here, the
+// pure reader cuts it, and the results go to the lists, the log and the
+// caption.
+#include <QString>
+
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/RefreshRules.h"
+#include "readers/SavedPage.h"
+#include "readers/StatusPage.h"
+
+namespace bw {
+
+bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink) {
+  static const std::string kReading = Sj("受信データを解析中");
+  static const std::string kBroken = Sj("ファイルに異常があります");
+  static const std::string kNoItems = Sj("項目がありません");
+  static const std::string kDone = Sj("解析が終了しました");
+
+  AddLog(kReading);
+  nextPageLink.clear();
+  // The reservation list (6) is never filled from a page.
+  TListModel* list = mode == 6 ? nullptr : ListModel(mode);
+  if (!list) return false;
+
+  const TSavedPage page = ReadSavedPage(DataFolder + QStringLiteral("/") + fileName);
+  if (page.state == TSavedPage::Missing) return false;
+  if (page.state == TSavedPage::Unreadable) {
+    AddLog(kBroken);
+    return false;
+  }
+
+  StatusPageResult result = bw::ParseStatusPage(page.text, mode);
+  if (!result.signedInId.empty()) {
+    LoginID = result.signedInId;
+    setWindowTitle(QStr("Bidwarden(" + LoginID + ")"));
+  }
+  nextPageLink = std::move(result.nextPageLink);
+
+  switch (result.outcome) {
+    case StatusOutcome::Broken:
+      AddLog(kBroken);
+      return false;
+    case StatusOutcome::NoItems:
+      AppendFlag = false;
+      list->Clear();
+      AddLog(kNoItems);
+      return true;
+    case StatusOutcome::ListRead:
+      break;
+  }
+  if (!AppendFlag) list->Clear();
+  AppendFlag = false;
+  // One insertion for the whole page: the view redraws once.
+  list->AppendRows(std::move(result.rows));
+  AddLog(kDone);
+  return true;
+}
+
+bool TMainForm::ParseItemPage(const QString& path) {
+  ItemDetail = TItemDetail{};
+  const TSavedPage page = ReadSavedPage(path);
+  if (page.state != TSavedPage::Read) return false;
+  ItemPageResult result = bw::ParseItemPage(page.text);
+  ItemDetail = std::move(result.detail);
+  return result.endTimeRead;
+}
+
+void TMainForm::FillEndTimes(int listIndex) {
+  TListModel* list = ListModel(listIndex);
+  if (!list) return;
+  for (int row = 0; row < list->RowCount(); ++row) {
+    const ListRow& r = list->Row(row);
+    if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[0])) continue;
+    const QString path = DataFolder + QStringLiteral("/") + QString::fromLatin1(r.SubItems[0]) + QStringLiteral(".html");
+    if (ParseItemPage(path)) list->SetSubItem(row, 4, ItemDetail.Rows[TItemDetail::kEndTime]);
+  }
+}
+
+}  // namespace bw
