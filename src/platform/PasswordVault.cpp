@@ -32,7 +32,10 @@ bool SessionBusPresent() {
 }
 
 // Runs a keychain job to its end or until the time-out; false on time-out.
+// The caller deletes a finished job; one that timed out deletes itself when
+// it ends, so nothing of it is touched after this returns false.
 bool RunJob(QKeychain::Job& job, int timeoutMs) {
+  job.setAutoDelete(false);
   QEventLoop loop;
   bool finished = false;
   QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
@@ -42,6 +45,7 @@ bool RunJob(QKeychain::Job& job, int timeoutMs) {
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   job.start();
   if (!finished) loop.exec();
+  if (!finished) job.setAutoDelete(true);
   return finished;
 }
 
@@ -110,10 +114,10 @@ TKeyringKeyStore::TKeyringKeyStore(int timeoutMs) : timeoutMs_(timeoutMs) {}
 TLoadedKey TKeyringKeyStore::LoadKey() {
   if (!SessionBusPresent()) return {TKeyStatus::Unreachable, {}};
   auto* job = new QKeychain::ReadPasswordJob(kService);
-  job->setAutoDelete(true);  // also after a time-out, when it ends by itself
   job->setInsecureFallback(false);
   job->setKey(kKeyName);
   if (!RunJob(*job, timeoutMs_)) return {TKeyStatus::Unreachable, {}};
+  const std::unique_ptr<QKeychain::ReadPasswordJob> done(job);
   if (job->error() == QKeychain::EntryNotFound) return {TKeyStatus::None, {}};
   if (job->error() != QKeychain::NoError) return {TKeyStatus::Unreachable, {}};
   const QByteArray key = job->binaryData();
@@ -124,11 +128,12 @@ TLoadedKey TKeyringKeyStore::LoadKey() {
 bool TKeyringKeyStore::StoreKey(const QByteArray& key) {
   if (!SessionBusPresent()) return false;
   auto* job = new QKeychain::WritePasswordJob(kService);
-  job->setAutoDelete(true);
   job->setInsecureFallback(false);
   job->setKey(kKeyName);
   job->setBinaryData(key);
-  return RunJob(*job, timeoutMs_) && job->error() == QKeychain::NoError;
+  if (!RunJob(*job, timeoutMs_)) return false;
+  const std::unique_ptr<QKeychain::WritePasswordJob> done(job);
+  return job->error() == QKeychain::NoError;
 }
 
 // ---- keyring, else file ----
