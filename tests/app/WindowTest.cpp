@@ -1,0 +1,282 @@
+// The main window's start-up, close, tray and menus, offscreen, over a
+// temporary program folder.
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/SjisText.h"
+#include "platform/CloseSignals.h"
+#include "platform/Tray.h"
+#include "support/FakeOutside.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace bw {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class Window : public testing::Test {
+protected:
+  QTemporaryDir folder;
+  TFakeOutside outside;
+
+  QString Path(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
+  void WriteFile(const char* name, const std::string& bytes) {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::unique_ptr<TMainForm> Start() { return std::make_unique<TMainForm>(outside, folder.path()); }
+  static ListRow Row(const char* titleUtf8, const char* id) {
+    ListRow row;
+    row.Title = Sj(titleUtf8);
+    row.SubItems = {id, Sj("1,000 円"), "bidder", Sj("1日"), "12/24 21:30:00"};
+    return row;
+  }
+};
+
+TEST_F(Window, StartsWithTheTickArmedAndCloseWritesEverythingBack) {
+  auto form = Start();
+  EXPECT_TRUE(QDir(Path("DATA")).exists());
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Tray->Added());
+  EXPECT_EQ(form->Tray->Tip(), QStringLiteral("Bidwarden"));
+  EXPECT_EQ(form->windowTitle(), U("Bidwarden(ゲスト)"));
+
+  form->ListModel(0)->AppendRow(Row("腕時計 ウォッチ", "x1001"));
+  form->ListModel(6)->AppendRow(Row("予約の品", "y2002"));
+  form->LogDispClick();  // off: the next start must keep it off
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  EXPECT_TRUE(form->close());
+  // No transfer runs, so nothing is asked.
+  EXPECT_TRUE(outside.dialogTexts.isEmpty());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_TRUE(form->Closing);
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_FALSE(form->Tray->Added());
+  // Nothing re-arms the tick once the close has begun.
+  form->ArmTimer1();
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(QFile::exists(form->ListFilePath(i))) << i;
+  form.reset();
+
+  auto next = Start();
+  ASSERT_EQ(next->ListModel(0)->RowCount(), 1);
+  EXPECT_EQ(next->ListModel(0)->Row(0).Title, Sj("腕時計 ウォッチ"));
+  ASSERT_EQ(next->ListModel(6)->RowCount(), 1);
+  EXPECT_EQ(next->ListModel(6)->Row(0).SubItems.at(0), "y2002");
+  EXPECT_FALSE(next->AppSettings.LogDisplay);
+  EXPECT_FALSE(next->LogDisp->isChecked());
+  EXPECT_TRUE(next->Log->isHidden());
+}
+
+TEST_F(Window, LogDisplayOffHidesThePaneUntilToggled) {
+  WriteFile("Bidwarden.ini", "[Option]\nLogDisplay=0\n");
+  auto form = Start();
+  form->show();
+  EXPECT_FALSE(form->LogDisp->isChecked());
+  EXPECT_FALSE(form->Log->isVisible());
+  form->LogDisp->trigger();
+  EXPECT_TRUE(form->LogDisp->isChecked());
+  EXPECT_TRUE(form->Log->isVisible());
+  ASSERT_TRUE(form->close());
+  form.reset();
+  auto next = Start();
+  EXPECT_TRUE(next->LogDisp->isChecked());
+  EXPECT_FALSE(next->Log->isHidden());
+}
+
+// The lists must not be lost because the settings could not be written, and
+// the program must still end.
+TEST_F(Window, ASettingsFileThatCannotBeWrittenCostsNoListAndStillEnds) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "signal close" : "user close");
+    auto form = Start();
+    form->ListModel(1)->AppendRow(Row("入札中の品", "b3003"));
+    QFile::remove(Path("Bidwarden.ini"));
+    QFile::remove(form->ListFilePath(1));
+    ASSERT_TRUE(QDir().mkpath(Path("Bidwarden.ini")));  // a folder where the file goes
+    outside.dialogTexts.clear();
+    QSignalSpy closed(form.get(), &TMainForm::Closed);
+    if (quiet)
+      form->CloseQuietly();
+    else
+      EXPECT_TRUE(form->close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(QFile::exists(form->ListFilePath(1)));
+    const QString failure = U("に書き込めません");
+    if (quiet) {
+      // Nobody is there to answer: no box, the message is in the log.
+      EXPECT_TRUE(outside.dialogTexts.isEmpty());
+      EXPECT_TRUE(form->Log->toPlainText().contains(failure));
+    } else {
+      ASSERT_EQ(outside.dialogTexts.size(), 1);
+      EXPECT_TRUE(outside.dialogTexts[0].contains(failure));
+    }
+    QDir(Path("Bidwarden.ini")).removeRecursively();
+  }
+}
+
+// A signal while a modal dialog waits in its own loop must still close the
+// program and let that dialog's caller unwind, not hang.
+TEST_F(Window, ASignalClosesEvenWhileADialogIsOpen) {
+  auto form = Start();
+  TCloseSignals closeSignals;
+  form->WatchCloseSignals(closeSignals);
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  bool dialogReturned = false;
+  int dialogResult = -1;
+  outside.answer = [&](QDialog& dialog) {
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    // Rescue a broken close from hanging the test: it then fails instead.
+    QTimer::singleShot(5000, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
+    dialogResult = dialog.exec();
+    dialogReturned = true;
+    return dialogResult;
+  };
+  form->About1->trigger();
+  EXPECT_TRUE(dialogReturned);
+  EXPECT_EQ(dialogResult, QDialog::Rejected);  // closed by the close, not by the rescue
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_TRUE(form->Closing);
+  EXPECT_TRUE(form->QuietClose);
+  EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
+  EXPECT_TRUE(QFile::exists(form->ListFilePath(0)));
+  ASSERT_EQ(outside.dialogTexts.size(), 1);
+  EXPECT_EQ(outside.dialogTexts[0], U("ﾊﾞｰｼﾞｮﾝ情報"));
+}
+
+TEST_F(Window, ASignalBeforeTheWindowWatchedStillCloses) {
+  TCloseSignals closeSignals;
+  std::raise(SIGHUP);
+  QCoreApplication::processEvents();  // the handler's byte reaches the notifier
+  auto form = Start();
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  form->WatchCloseSignals(closeSignals);
+  EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(Window, FileMenuEnablesLoginOrLogout) {
+  auto form = Start();
+  const struct {
+    const char* id;
+    const char* password;
+    bool loginEnabled;
+  } cases[] = {
+      {"", "", true},
+      {"taro", "", true},  // an ID alone is no sign-in
+      {"", "secret", true},
+      {"taro", "secret", false},
+  };
+  for (const auto& c : cases) {
+    form->LoginID = c.id;
+    form->Password = c.password;
+    emit form->File1->aboutToShow();
+    EXPECT_EQ(form->Login->isEnabled(), c.loginEnabled) << c.id << "/" << c.password;
+    EXPECT_EQ(form->Logout->isEnabled(), !c.loginEnabled) << c.id << "/" << c.password;
+  }
+}
+
+TEST_F(Window, MinimizeHidesInTheTrayOnlyWhenATrayHostShowsIt) {
+  for (bool host : {false, true}) {
+    SCOPED_TRACE(host ? "tray host" : "no tray host");
+    auto form = Start();
+    form->Tray->ForceHost = host;
+    form->show();
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    // Without a tray host nothing would bring a hidden window back.
+    EXPECT_EQ(form->isHidden(), host);
+    // A single click restores: many hosts send no double click.
+    emit form->Tray->Activated(QSystemTrayIcon::Trigger);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+  }
+}
+
+TEST_F(Window, TheTrayMenuEndsTheProgramFromTheTray) {
+  auto form = Start();
+  form->Tray->ForceHost = true;
+  form->show();
+  form->showMinimized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form->isHidden());
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  form->Exit2->trigger();
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
+
+  auto again = Start();
+  again->Tray->ForceHost = true;
+  again->showMinimized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(again->isHidden());
+  again->Show->trigger();
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_FALSE(again->isMinimized());
+}
+
+TEST_F(Window, HintsGoToPanelZeroAndLeaveTheOtherPanels) {
+  auto form = Start();
+  form->show();
+  form->SetStatusPanel(1, Sj("ウォッチリストを取得中"));
+  // A toolbar button's hint arrives as a status-tip event from the button.
+  QStatusTipEvent tip(form->btnRefresh->statusTip());
+  QApplication::sendEvent(form->btnRefresh, &tip);
+  EXPECT_EQ(form->StatusPanels[0]->text(), U("全ての項目を更新します"));
+  EXPECT_TRUE(form->StatusPanels[1]->isVisible());
+  EXPECT_EQ(form->StatusPanels[1]->text(), U("ウォッチリストを取得中"));
+  // A menu item's hint, also in the item menus.
+  emit form->PopupMenu1->hovered(form->BidNow);
+  EXPECT_EQ(form->StatusPanels[0]->text(), U("入札を行います"));
+  emit form->PopupMenu1->aboutToHide();
+  EXPECT_EQ(form->StatusPanels[0]->text(), QString());
+}
+
+TEST_F(Window, ListsAndTabsAsTheHandlersExpectThem) {
+  auto form = Start();
+  ASSERT_EQ(form->PageControl1->count(), 8);
+  const char* captions[] = {"ウォッチリスト", "入札", "出品中", "落札", "終了分", "検索", "入札予約", "ウォッチ(終了)"};
+  for (int i = 0; i < 8; ++i) {
+    QTreeView* view = form->ListViewByIndex(i);
+    EXPECT_EQ(form->PageControl1->tabText(i), U(captions[i]));
+    EXPECT_TRUE(form->PageControl1->widget(i)->isAncestorOf(view)) << i;
+    EXPECT_EQ(view->objectName(), QStringLiteral("ListView") + QString::number(i + 1));
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view->selectionMode(), i == 6 ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+  }
+  EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+  EXPECT_FALSE(form->btnStop->isEnabled());  // not busy at start
+  const int widths[] = {300, 200, 100};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form->StatusPanels[static_cast<size_t>(i)]->width(), widths[i]);
+  EXPECT_EQ(form->Log->height(), 65);
+  EXPECT_EQ(form->NewList->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_FALSE(form->LumpAdd->isEnabled());
+  EXPECT_FALSE(form->LumpDelete->isEnabled());
+  EXPECT_FALSE(form->NextPage->isVisibleTo(form->TabSheet6));
+}
+
+}  // namespace
+}  // namespace bw
