@@ -1,0 +1,196 @@
+// The real bidwarden binary, started from a temporary program folder
+// (offscreen), ended by signals as a desktop or a service manager ends it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = f.readAll();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// One program folder with its own copy of the binary, a runtime folder of
+// its own (so the single-instance lock is this test's alone) and a HOME.
+class Program {
+public:
+  Program() {
+    QDir root(dir_.path());
+    root.mkdir(QStringLiteral("prog"));
+    root.mkdir(QStringLiteral("home"));
+    root.mkdir(QStringLiteral("run"));
+    QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), Binary()));
+  }
+
+  QString Folder() const { return dir_.path() + QStringLiteral("/prog"); }
+  QString Binary() const { return Folder() + QStringLiteral("/bidwarden"); }
+  QString Ini() const { return Folder() + QStringLiteral("/Bidwarden.ini"); }
+  QString Data() const { return Folder() + QStringLiteral("/DATA"); }
+  QString Runtime() const { return dir_.path() + QStringLiteral("/run"); }
+
+  // A started copy; the caller owns it.
+  std::unique_ptr<QProcess> Start() const {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), dir_.path() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // never the user's keyring
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(Binary(), {});
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
+
+  // Start-up has reached its data folder step (or 10 s have passed).
+  bool WaitForData() const {
+    for (int i = 0; i < 200; ++i) {
+      if (QDir(Data()).exists()) return true;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+private:
+  QTemporaryDir dir_;
+};
+
+// Sends `signalNumber` and waits for the end; the exit code, or -1 for a
+// crash or a hang.
+int StopWith(QProcess& process, int signalNumber) {
+  ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+  if (!process.waitForFinished(15000)) {
+    process.kill();
+    process.waitForFinished();
+    return -1;
+  }
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Every key of the settings file in file order, with the value a fresh file
+// holds; "*" takes any whole number, "+" any non-empty text.
+const std::vector<std::pair<std::string, std::string>> kFreshFile = {
+    {"[Window]", ""},
+    {"Left", "*"}, {"Top", "*"}, {"Width", "733"}, {"Height", "506"},
+    {"Columns0", "300"}, {"Columns1", "70"}, {"Columns2", "80"},
+    {"Columns3", "110"}, {"Columns4", "60"}, {"Columns5", "90"},
+    {"[Proxy]", ""},
+    {"Name", ""}, {"Bypass", ""}, {"Port", "80"}, {"Alive", "0"}, {"LocalNotUse", "0"}, {"Regist", "0"},
+    {"[Option]", ""},
+    {"ConnectCheck", "1"}, {"DefaultBrow", "0"},
+    {"WatchInitTime", "900"}, {"BiddingInitTime", "900"}, {"SellingInitTime", "0"},
+    {"WatchDetailInitTime", "0"}, {"BiddingDetailInitTime", "0"},
+    {"StartUp1", "0"}, {"StartUp2", "0"}, {"StartUp3", "0"}, {"StartUp4", "0"}, {"StartUp5", "0"},
+    {"BiddingCount", "15"}, {"WatchCount", "15"}, {"BiddingCountDown", "1"}, {"WatchCountDown", "0"},
+    {"BiddingPrice1", "0"}, {"BiddingPrice2", "1"}, {"BiddingOK", "1"}, {"NoDetailCheck", "0"},
+    {"CacheUse", "0"}, {"BiddingHour", "0"}, {"BiddingMin", "15"}, {"BiddingSec", "0"},
+    {"SendAddress", ""}, {"FromAddress", ""},
+    {"BidUpdateMail", "0"}, {"BidResultMail", "0"}, {"MobileMail", "0"}, {"AutoAdjust", "0"},
+    {"SummerTime", "0"}, {"HostName", "+"}, {"HostPort", "123"}, {"SNTPTimeOut", "5"}, {"LogDisplay", "1"},
+    {"[Find]", ""},
+    {"Title", ""}, {"Cate", ""},
+    {"[Regist]", ""},
+    {"ID", ""}, {"Pass", ""},
+};
+
+void ExpectFreshFile(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t eq = line.find('=');
+    if (line[0] == '[' || eq == std::string::npos)
+      lines.emplace_back(line, "");
+    else
+      lines.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  ASSERT_EQ(lines.size(), kFreshFile.size()) << file;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& [key, value] = lines[i];
+    const auto& [wantKey, wantValue] = kFreshFile[i];
+    EXPECT_EQ(key, wantKey) << "line " << i;
+    if (wantValue == "*")
+      EXPECT_EQ(value.find_first_not_of("-0123456789"), std::string::npos) << key << "=" << value;
+    else if (wantValue == "+")
+      EXPECT_FALSE(value.empty()) << key;
+    else
+      EXPECT_EQ(value, wantValue) << key;
+  }
+}
+
+TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    Program program;
+    auto process = program.Start();
+    ASSERT_TRUE(program.WaitForData());
+    EXPECT_EQ(StopWith(*process, signalNumber), 0);
+    if (signalNumber == SIGTERM) ExpectFreshFile(ReadAll(program.Ini()));
+    EXPECT_TRUE(QFile::exists(program.Ini()));
+    for (int i = 0; i < 8; ++i)
+      EXPECT_TRUE(QFile::exists(program.Data() + QStringLiteral("/log%1.csv").arg(i))) << i;
+  }
+}
+
+TEST(StartStop, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
+  Program program;
+  auto first = program.Start();
+  ASSERT_TRUE(program.WaitForData());
+  auto second = program.Start();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 1);
+  // It wrote nothing: the settings file appears only when the first ends.
+  EXPECT_FALSE(QFile::exists(program.Ini()));
+  EXPECT_EQ(first->state(), QProcess::Running);
+  EXPECT_EQ(StopWith(*first, SIGTERM), 0);
+  EXPECT_TRUE(QFile::exists(program.Ini()));
+}
+
+TEST(StartStop, ACrashedRunDoesNotKeepTheNextOut) {
+  Program program;
+  auto crashed = program.Start();
+  ASSERT_TRUE(program.WaitForData());
+  crashed->kill();  // SIGKILL: nothing of the program runs on the way out
+  crashed->waitForFinished();
+  auto next = program.Start();
+  QThread::msleep(1500);  // a refused copy would have ended by now
+  EXPECT_EQ(next->state(), QProcess::Running);
+  EXPECT_EQ(StopWith(*next, SIGTERM), 0);
+}
+
+TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
+  Program program;
+  {
+    QFile ini(program.Ini());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Regist]\r\nID=taro\r\nPass=plain-secret\r\n");
+  }
+  auto process = program.Start();
+  ASSERT_TRUE(program.WaitForData());
+  EXPECT_EQ(StopWith(*process, SIGTERM), 0);
+  const std::string file = ReadAll(program.Ini());
+  EXPECT_EQ(file.find("plain-secret"), std::string::npos) << file;
+  EXPECT_NE(file.find("ID=taro"), std::string::npos) << file;
+  EXPECT_NE(file.find("Pass=BWP1:"), std::string::npos) << file;
+}
+
+}  // namespace
