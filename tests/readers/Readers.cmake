@@ -6,3 +6,4 @@ bw_add_test(test_readers
     ${CMAKE_CURRENT_LIST_DIR}/OperationPagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MarkersTest.cpp)
 bw_add_test(test_page_reading SOURCES ${CMAKE_CURRENT_LIST_DIR}/PageReadingTest.cpp)
+bw_add_test(test_sim_pages SOURCES ${CMAKE_CURRENT_LIST_DIR}/SimPagesTest.cpp LIBS bwsim)
