@@ -246,6 +246,7 @@ void TMainForm::CreateControls() {
   for (size_t i = 0; i < widths.size(); ++i) {
     auto* panel = new QLabel(StatusBar1);
     panel->setObjectName(QStringLiteral("Panel") + QString::number(i));
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);  // where one panel ends
     // The last panel reaches the right edge; the others keep their width.
     if (i + 1 < widths.size())
       panel->setFixedWidth(widths[i]);

@@ -1,0 +1,91 @@
+// Start-up: from creating the main window (settings, columns, eight list
+// files, the rest of FormCreate) until the window is shown and painted,
+// offscreen, with eight lists of 10,000 rows of realistic CP932 text.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/SjisText.h"
+#include "platform/Outside.h"
+
+namespace bw {
+namespace {
+
+class TBenchOutside final : public TOutside {
+public:
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+  int RunModal(QDialog&) override { return 0; }
+  bool OpenWithShell(const QString&, const QString&) override { return false; }
+  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
+  bool IsConnected() override { return true; }
+};
+
+std::vector<ListRow> Rows(int count, int list) {
+  static const std::string titles[] = {
+      Sj("【新品未使用】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き"),
+      Sj("ポケモンカード 旧裏面 リザードン 初版 美品 ★送料無料★"),
+      Sj("ＳＯＮＹ α7 III ボディ ショット数少なめ 付属品完備"),
+      Sj("昭和レトロ ブリキ 玩具 ロボット 当時物 動作品"),
+  };
+  static const std::string yen = Sj(" 円"), day = Sj("日"), waiting = Sj("入札待ち");
+  std::vector<ListRow> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ListRow row;
+    row.Title = titles[i % 4] + " No." + std::to_string(i);
+    row.SubItems = {"x" + std::to_string(100000000 + list * 1000000 + i),
+                    std::to_string(1000 + i * 7) + yen, "bidder_" + std::to_string(i % 97),
+                    std::to_string(i % 7) + day, "12/24 21:" + std::to_string(10 + i % 50)};
+    if (list == 6) row.SubItems.push_back(waiting);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void BM_StartupToWindowShown(benchmark::State& state) {
+  const int rowsPerList = static_cast<int>(state.range(0));
+  QTemporaryDir folder;
+  TBenchOutside outside;
+  {
+    // One run that writes the eight list files the way shutdown does.
+    TMainForm writer(outside, folder.path());
+    for (int i = 0; i < 8; ++i) writer.ListModel(i)->AppendRows(Rows(rowsPerList, i));
+    writer.close();
+  }
+  for (auto _ : state) {
+    auto form = std::make_unique<TMainForm>(outside, folder.path());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) state.SkipWithError("window never shown");
+    QCoreApplication::processEvents();  // the first paint
+    state.PauseTiming();
+    if (form->ListModel(0)->RowCount() != rowsPerList) state.SkipWithError("lists not loaded");
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = 8.0 * rowsPerList;
+}
+BENCHMARK(BM_StartupToWindowShown)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QTemporaryDir home;  // no real HOME, keyring or runtime folder of the user's
+  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
