@@ -205,6 +205,7 @@ Response Service::Handle(const Request& req) {
       auto it = w.auctions.find(id);
       const Auction* a = it == w.auctions.end() ? nullptr : &it->second;
       auto refuse = [&](const std::string& reason) { return finish(Html(BidRefusedPage(ctx, a, reason))); };
+      if (a && Ended(*a, now)) return refuse("このオークションはすでに終了しています。");
       auto tok = w.bidTokens.find(params.Get("a"));
       const bool tokenOk = tok != w.bidTokens.end() && tok->second.auctionId == id && tok->second.user == user &&
                            now - tok->second.issued < std::chrono::minutes(30);
