@@ -1,5 +1,6 @@
 // Program entry: one copy per user, then the main window and its event loop.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bidwarden"));
   QApplication::setDesktopFileName(QStringLiteral("bidwarden"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon1.svg")));
   // The window hides itself in the tray; only its own close ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
 
