@@ -7,7 +7,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -191,6 +196,63 @@ TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
   EXPECT_EQ(file.find("plain-secret"), std::string::npos) << file;
   EXPECT_NE(file.find("ID=taro"), std::string::npos) << file;
   EXPECT_NE(file.find("Pass=BWP1:"), std::string::npos) << file;
+}
+
+// A proxy on loopback that takes connections and never answers.
+class SilentProxy {
+public:
+  SilentProxy() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    EXPECT_EQ(::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    EXPECT_EQ(::listen(listenFd_, 8), 0);
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentProxy() {
+    for (int fd : accepted_) ::close(fd);
+    ::close(listenFd_);
+  }
+  int Port() const { return port_; }
+  // A client has connected (or 10 s have passed).
+  bool WaitForClient() {
+    for (int i = 0; i < 200; ++i) {
+      const int fd = ::accept(listenFd_, nullptr, nullptr);
+      if (fd >= 0) {
+        accepted_.push_back(fd);
+        return true;
+      }
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+private:
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::vector<int> accepted_;
+};
+
+// A refresh hangs on a silent server when the session ends: the program
+// asks nothing, writes its files and ends at once without crashing.
+TEST(StartStop, ASignalEndsTheProgramWhileATransferHangs) {
+  SilentProxy proxy;
+  Program program;
+  {
+    QFile ini(program.Ini());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Proxy]\r\nName=127.0.0.1\r\nPort=" + QByteArray::number(proxy.Port()) +
+              "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\n");
+  }
+  auto process = program.Start();
+  ASSERT_TRUE(proxy.WaitForClient());  // the watch list is being fetched
+  EXPECT_EQ(StopWith(*process, SIGTERM), 0);
+  const std::string file = ReadAll(program.Ini());
+  EXPECT_NE(file.find("StartUp1=1"), std::string::npos) << file;
+  EXPECT_TRUE(QFile::exists(program.Data() + QStringLiteral("/log0.csv")));
 }
 
 }  // namespace
