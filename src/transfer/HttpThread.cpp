@@ -117,18 +117,25 @@ struct THttpTransfer {
       }
     }
     if (discardBody) return total;
-    for (std::size_t offset = 0; offset < total; offset += kPiece) {
-      if (worker.terminateRequested.load()) {
-        stopped = true;
-        return 0;
-      }
-      const std::size_t piece = std::min(kPiece, total - offset);
-      if (file.write(data + offset, static_cast<qint64>(piece)) != static_cast<qint64>(piece)) {
-        writeFailed = true;
-        return 0;
-      }
-      worker.received.fetch_add(static_cast<std::int64_t>(piece));
+    // The body goes in pieces of 1024 bytes, the stop request looked at
+    // before each. The pieces that pass are written with one call, since a
+    // write per piece costs far more than the bytes themselves; each piece is
+    // then counted and reported.
+    std::size_t accepted = 0;
+    while (accepted < total && !worker.terminateRequested.load())
+      accepted += std::min(kPiece, total - accepted);
+    if (accepted > 0 &&
+        file.write(data, static_cast<qint64>(accepted)) != static_cast<qint64>(accepted)) {
+      writeFailed = true;
+      return 0;
+    }
+    for (std::size_t offset = 0; offset < accepted; offset += kPiece) {
+      worker.received.fetch_add(static_cast<std::int64_t>(std::min(kPiece, accepted - offset)));
       worker.ReportProgress();
+    }
+    if (accepted < total) {
+      stopped = true;
+      return 0;
     }
     return total;
   }
@@ -186,7 +193,9 @@ void THttpThread::Resume() {
 
 void THttpThread::Finish() {
   wait();
-  if (!abandoned.load() && OnTerminate) {
+  // Whoever abandoned the worker deletes it.
+  if (abandoned.load()) return;
+  if (OnTerminate) {
     const auto done = std::move(OnTerminate);
     OnTerminate = nullptr;
     done();

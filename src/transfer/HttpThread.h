@@ -59,7 +59,8 @@ public:
   bool Terminated() const { return terminateRequested.load(); }
 
   // For exit: ends the transfer at once, drops the remaining reports and the
-  // completion, and waits (bounded) for the thread. Main thread only.
+  // completion, and waits (bounded) for the thread. Main thread only; the
+  // caller deletes the worker afterwards, once it is no longer running.
   void Abandon();
 
   // Results, readable once the completion runs (main thread).

@@ -1,0 +1,179 @@
+// The worker against the service's stand-in, through its proxy address, with
+// the real hosts that the endpoint builders make.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Sim.h"
+#include "app/SjisText.h"
+#include "support/FakeOutside.h"
+#include "transfer/Endpoints.h"
+#include "transfer/HttpThread.h"
+
+namespace bw {
+namespace {
+
+using sim::Fault;
+
+class SimTransfer : public ::testing::Test {
+protected:
+  sim::Sim service;
+  QTemporaryDir dir;
+  TFakeOutside outside;
+  TAppSettings settings;
+  std::vector<std::string> logged;
+  std::vector<std::string> panel;
+  int completions = 0;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    service.AddAccount("alice", "pw123");
+    sim::Auction a;
+    a.id = "c202";
+    a.title = "腕時計";
+    a.seller = "bob";
+    a.start = service.Clock().Now() - std::chrono::hours(24);
+    a.end = service.Clock().Now() + std::chrono::hours(24);
+    service.PutAuction(a);
+    settings.ConnectCheck = false;
+    settings.Alive = true;
+    settings.Name = "127.0.0.1";
+    settings.Port = service.HttpPort();
+  }
+  void TearDown() override { service.Stop(); }
+
+  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QByteArray Read(const char* name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+
+  THttpThread* Make(const std::string& url, const char* file) {
+    auto* w = new THttpThread(url, false, Path(file), settings, outside,
+                              [this](std::string_view text, bool toLog) {
+                                panel.emplace_back(text);
+                                if (toLog) logged.emplace_back(text);
+                              });
+    w->StallTimeout = 1;
+    w->OnTerminate = [this] { ++completions; };
+    return w;
+  }
+  void Fetch(const std::string& url, const char* file) {
+    const int before = completions;
+    Make(url, file)->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > before; }, 15000));
+  }
+  sim::LoggedRequest LastRequest() const {
+    const auto all = service.Requests();
+    return all.empty() ? sim::LoggedRequest{} : all.back();
+  }
+};
+
+TEST_F(SimTransfer, SignInCarriesToTheNextWorker) {
+  Fetch(LoginUrl("alice", "pw123"), "watchlist.html");
+  ASSERT_EQ(logged, std::vector<std::string>{Sj("通信終了")});
+  // The login's redirect to the watch list was followed, signed in.
+  EXPECT_EQ(LastRequest().path, "/jp/show/mystatus");
+  EXPECT_TRUE(LastRequest().cookiePresent);
+
+  Fetch(BiddingListUrl(), "bidding.html");
+  EXPECT_EQ(LastRequest().host, "user.auctions.yahoo.co.jp");
+  EXPECT_TRUE(LastRequest().cookiePresent);
+  EXPECT_EQ(LastRequest().user, "alice");
+
+  Fetch(LogoutUrl(), "logout.html");
+  Fetch(WonListUrl(), "won.html");
+  EXPECT_FALSE(LastRequest().cookiePresent);
+}
+
+TEST_F(SimTransfer, GroupHostsAndRawQueryBytes) {
+  Fetch(ItemPageUrl("c202"), "c202.html");
+  EXPECT_EQ(LastRequest().host, "page3.auctions.yahoo.co.jp");
+  EXPECT_EQ(LastRequest().status, 200);
+  EXPECT_GT(Read("c202.html").size(), 0);
+
+  const std::string title = Sj("腕時計") + " a&b=c";
+  Fetch(*FirstSearchUrl(title, "0"), "find.html");
+  EXPECT_EQ(LastRequest().target, "http://search.auctions.yahoo.co.jp/search/auc?p=" +
+                                      Sj("腕時計") + "%20a&b=c&&auccat=0&&alocale=0jp&&acc=jp");
+}
+
+TEST_F(SimTransfer, MailFormGoesAsPost) {
+  Fetch(LoginUrl("alice", "pw123"), "watchlist.html");
+  const auto url = MailSendUrl("to@example.org", "me@example.org", "%41", "c202", Sj("腕時計"));
+  ASSERT_TRUE(url);
+  Fetch(*url, "mail.html");
+  const auto r = LastRequest();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.host, "edit3.auctions.yahoo.co.jp");
+  EXPECT_EQ(r.path, "/jp/config/amgr");
+  EXPECT_EQ(r.body, url->substr(url->find('?')));
+}
+
+TEST_F(SimTransfer, FaultsOfTheService) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::string logged;
+    bool fileKept;  // the earlier file is still there unchanged
+  };
+  auto fault = [](Fault::Kind kind, auto change) {
+    Fault f;
+    f.kind = kind;
+    change(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"404", fault(Fault::Kind::Status, [](Fault& f) { f.status = 404; }),
+       Sj("ステータスエラー 404"), true},
+      {"redirect to a page", fault(Fault::Kind::Redirect, [](Fault& f) {
+         f.location = "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding";
+       }), Sj("通信終了"), false},
+      {"stall", fault(Fault::Kind::Stall, [](Fault& f) { f.delay = std::chrono::seconds(5); }),
+       Sj("通信タイムアウト"), true},
+      {"slow body", fault(Fault::Kind::SlowBody, [](Fault& f) {
+         f.bytes = 700;
+         f.delay = std::chrono::milliseconds(2);
+       }), Sj("通信終了"), false},
+      {"cut body", fault(Fault::Kind::CutBody, [](Fault& f) { f.bytes = 100; }),
+       "InternetReadFile Error", false},
+      {"closed connection", fault(Fault::Kind::Close, [](Fault&) {}), "HttpSendRequest Error",
+       true},
+  };
+  for (const Case& c : cases) {
+    logged.clear();
+    {
+      QFile f(Path("won.html"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("earlier");
+    }
+    Fault once = c.fault;
+    once.times = 1;
+    service.SetFault("/jp/show/mystatus", once);
+    Fetch(WonListUrl(), "won.html");
+    EXPECT_EQ(logged, std::vector<std::string>{c.logged}) << c.name;
+    EXPECT_EQ(Read("won.html") == QByteArray("earlier"), c.fileKept) << c.name;
+    service.ClearFaults();
+  }
+}
+
+TEST_F(SimTransfer, StopDuringASlowBody) {
+  Fault slow;
+  slow.kind = Fault::Kind::SlowBody;
+  slow.bytes = 64;
+  slow.delay = std::chrono::milliseconds(20);
+  service.SetFault("/jp/auction/*", slow);
+  THttpThread* w = Make(ItemPageUrl("c202"), "c202.html");
+  w->Resume();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(Path("c202.html")).size() >= 1024; }, 15000));
+  w->Terminate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 15000));
+  EXPECT_EQ(logged, std::vector<std::string>{Sj("通信終了")});
+  EXPECT_GE(Read("c202.html").size(), 1024);
+}
+
+}  // namespace
+}  // namespace bw
