@@ -31,7 +31,9 @@ QString TSystemOutside::SetSystemClock(std::time_t utcSeconds) {
 }
 
 // Connected means some interface other than loopback is up and running with
-// an address; that is what "no network at all" looks like on Linux.
+// an address that can reach past the link: that is what "no network at all"
+// looks like on Linux. A link-local address alone (169.254.x.x, fe80::) is
+// what an interface has when no network gave it one.
 bool TSystemOutside::IsConnected() {
   const auto interfaces = QNetworkInterface::allInterfaces();
   for (const QNetworkInterface& iface : interfaces) {
@@ -39,7 +41,10 @@ bool TSystemOutside::IsConnected() {
     if (flags.testFlag(QNetworkInterface::IsLoopBack)) continue;
     if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning))
       continue;
-    if (!iface.addressEntries().isEmpty()) return true;
+    for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+      const QHostAddress ip = entry.ip();
+      if (!ip.isNull() && !ip.isLinkLocal() && !ip.isLoopback()) return true;
+    }
   }
   return false;
 }
