@@ -7,17 +7,13 @@
 
 namespace bw {
 
-void TMainForm::btnRefreshClick() {}
 void TMainForm::BidReserveClick() {}
 void TMainForm::btnHelpClick() {}
-void TMainForm::LoginClick() {}
-void TMainForm::LogoutClick() {}
 void TMainForm::ExportClick() {}
 void TMainForm::TotalClick() {}
 void TMainForm::ListClearClick() {}
 void TMainForm::Show1Click() {}
 void TMainForm::LumpClick() {}
-void TMainForm::NewListClick() {}
 void TMainForm::O1Click() {}
 void TMainForm::LumpValueClick() {}
 void TMainForm::ClosedDeleteClick() {}
@@ -32,7 +28,6 @@ void TMainForm::BidNowClick() {}
 void TMainForm::RememberClick() {}
 void TMainForm::ValueGetClick() {}
 void TMainForm::GoValueClick() {}
-void TMainForm::DetailNewClick() {}
 void TMainForm::MailToClick() {}
 void TMainForm::ForgetClick() {}
 void TMainForm::BidCancelClick() {}
@@ -40,7 +35,6 @@ void TMainForm::BidChangeClick() {}
 void TMainForm::ListView7ColumnClick(QTreeView*, int) {}
 void TMainForm::PageControl1Change() {}
 void TMainForm::TabSheet6Show() {}
-void TMainForm::Timer1Timer() {}
 void TMainForm::ClearMailSending() {}
 void TMainForm::StartupCredentialsPrompt() {}
 void TMainForm::AdjustClock() {}

@@ -4,3 +4,13 @@ target_sources(bwcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RefreshRules.h
   ${CMAKE_CURRENT_LIST_DIR}/RefreshRules.cpp
 )
+if(NOT BW_CORE_ONLY)
+  target_sources(bwapp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/RefreshState.h
+    ${CMAKE_CURRENT_LIST_DIR}/Tick.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Refresh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DetailWalk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaterOperations.h
+    ${CMAKE_CURRENT_LIST_DIR}/LaterOperations.cpp
+  )
+endif()

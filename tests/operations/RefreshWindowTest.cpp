@@ -1,0 +1,515 @@
+// The refresh cycle in the real window: time moves second by second through
+// the fake outside world, the transfers are real, against the in-process
+// stand-in of the service.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "Sim.h"
+#include "app/ListFile.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/RefreshRules.h"
+#include "support/FakeOutside.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RefreshWindow : public ::testing::Test {
+protected:
+  sim::Sim service;
+  QTemporaryDir folder;
+  TFakeOutside fake;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> reservationTexts;
+  std::vector<std::pair<std::string, std::string>> mails;  // auction ID, message
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    service.AddAccount("alice", "pw123");
+    service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
+    service.Clock().Freeze();
+    form = std::make_unique<TMainForm>(fake, folder.path());
+    // The test is the clock: the real tick stays off.
+    form->Timer1->stop();
+    form->Refresh.TickRearm = false;
+    form->AppSettings.ConnectCheck = false;
+    form->AppSettings.Alive = true;
+    form->AppSettings.Name = "127.0.0.1";
+    form->AppSettings.Port = service.HttpPort();
+    form->LaterHooks.FireDueReservation = [this](std::string_view t) {
+      reservationTexts.emplace_back(t);
+    };
+    form->LaterHooks.SendItemMail = [this](const ListRow& row, std::string_view message) {
+      mails.emplace_back(row.SubItems.at(0), message);
+    };
+  }
+  void TearDown() override {
+    form.reset();
+    service.Stop();
+  }
+
+  // Signed in as far as the program and the service know.
+  void SignIn() {
+    service.SignInBrowser("alice");
+    form->LoginID = "alice";
+    form->Password = "pw123";
+  }
+
+  sim::Auction Auction(const std::string& id, long long price, std::chrono::minutes left,
+                       const std::string& seller = "bob") {
+    sim::Auction a;
+    a.id = id;
+    a.title = "item " + id;
+    a.seller = seller;
+    a.price = a.startPrice = price;
+    a.start = service.Clock().Now() - 24h;
+    a.end = service.Clock().Now() + left;
+    return a;
+  }
+  // An auction alice has bid on (so it is in her bidding list).
+  void PutBidOn(const std::string& id, long long price) {
+    sim::Auction a = Auction(id, price, 600min);
+    a.bidder = "alice";
+    a.bids = 1;
+    a.history.push_back({"alice", price, service.Clock().Now() - 1h});
+    service.PutAuction(a);
+  }
+
+  bool Busy() const { return form->btnStop->isEnabled(); }
+  bool Settle() {
+    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+  }
+  // One second on, the tick, and everything it started read; the requests
+  // that arrived meanwhile ("path?query").
+  std::vector<std::string> Tick() {
+    const std::size_t before = service.Requests().size();
+    fake.now = fake.now.addSecs(1);
+    service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
+    form->Timer1Timer();
+    EXPECT_TRUE(Settle());
+    std::vector<std::string> seen;
+    const auto all = service.Requests();
+    for (std::size_t i = before; i < all.size(); ++i)
+      seen.push_back(all[i].path + (all[i].query.empty() ? "" : "?" + all[i].query));
+    return seen;
+  }
+  TListModel& List(int index) { return *form->ListModel(index); }
+  std::vector<std::string> Ids(int index) {
+    std::vector<std::string> ids;
+    for (const ListRow& r : List(index).Rows()) ids.push_back(r.SubItems.at(0));
+    return ids;
+  }
+  void AddRow(int index, const std::string& id, const std::string& price,
+              const std::string& bidder = "-", const std::string& end = "-") {
+    List(index).AppendRow(ListRow{"old " + id, {id, price, bidder, "-", end}, 0});
+  }
+  std::vector<QString> Opened() const {
+    std::vector<QString> targets;
+    for (const auto& c : fake.shellCalls) targets.push_back(c.target);
+    return targets;
+  }
+  QString ItemPageAddress(const std::string& id) const {
+    return QStr(*ItemPageBrowserUrl(id));
+  }
+  QString LogText() const { return form->Log->toPlainText(); }
+};
+
+TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
+  SignIn();
+  form->btnRefreshClick();
+  EXPECT_TRUE(Busy());
+  using V = std::vector<std::string>;
+  // One status page per tick, each started by the first tick after the one
+  // before was read.
+  EXPECT_EQ(Tick(), V{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
+  EXPECT_EQ(Tick(), V{"/jp/show/mystatus?select=bidding"});
+  EXPECT_EQ(Tick(), V{"/jp/show/mystatus?select=selling"});
+  EXPECT_EQ(Tick(), V{"/jp/show/mystatus?select=won"});
+  EXPECT_EQ(Tick(), V{"/jp/show/mystatus?select=closed"});
+  // Two ticks of empty detail walks, then idle.
+  EXPECT_TRUE(Busy());
+  EXPECT_EQ(Tick(), V{});
+  EXPECT_FALSE(form->Refresh.WatchDetailDue);
+  EXPECT_TRUE(Busy());
+  EXPECT_EQ(Tick(), V{});
+  EXPECT_FALSE(form->Refresh.AnyDue());
+  EXPECT_FALSE(Busy());
+  EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_EQ(Tick(), V{});
+}
+
+TEST_F(RefreshWindow, NoDetailCheckFetchesTheFiveStatusPagesOnly) {
+  SignIn();
+  PutBidOn("x1", 1000);
+  service.Watch("alice", {"x2"});
+  service.PutAuction(Auction("x2", 500, 90min));
+  form->AppSettings.NoDetailCheck = true;
+  form->btnRefreshClick();
+  std::vector<std::string> all;
+  for (int i = 0; i < 5; ++i)
+    for (const std::string& r : Tick()) all.push_back(r);
+  EXPECT_EQ(all.size(), 5u);
+  for (const std::string& r : all) EXPECT_EQ(r.rfind("/jp/show/mystatus?", 0), 0u) << r;
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(Tick(), std::vector<std::string>{});
+  EXPECT_EQ(Ids(0), std::vector<std::string>{"x2"});
+  EXPECT_EQ(Ids(1), std::vector<std::string>{"x1"});
+}
+
+TEST_F(RefreshWindow, WatchListOfThreePagesIsOneChainAndOneComparison) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "w" + std::to_string(100 + i);
+    service.PutAuction(Auction(id, 1000, std::chrono::minutes(60 + i)));
+    ids.push_back(id);
+  }
+  service.Watch("alice", ids);
+  // Known before, with another price: the comparison after the last page
+  // opens its page once. Done after each page, it would open it three times.
+  AddRow(0, "w100", "900 円");
+  form->AppSettings.BiddingPrice1 = true;
+  form->AppSettings.NoDetailCheck = true;
+
+  form->PageControl1->setCurrentIndex(0);
+  form->NewListClick();
+  EXPECT_FALSE(Busy());  // the command only raises the flag
+  const auto requests = Tick();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0], "/jp/show/mystatus?select=watchlist&&watchclosed=0");
+  for (const std::string& r : requests) EXPECT_EQ(r.rfind("/jp/show/mystatus?", 0), 0u) << r;
+  std::vector<std::string> got = Ids(0);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, ids);
+  EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("w100")});
+  // One file for all three pages.
+  const QStringList pages = QDir(form->DataFolder).entryList({QStringLiteral("*.html")});
+  EXPECT_EQ(pages, QStringList{QStringLiteral("watchlist.html")});
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(RefreshWindow, BiddingPriceRiseOpensAndMailsThatRowOnly) {
+  SignIn();
+  PutBidOn("x1", 1000);
+  PutBidOn("x2", 2000);
+  form->AppSettings.BiddingPrice2 = true;
+  form->AppSettings.BidUpdateMail = true;
+  form->AppSettings.NoDetailCheck = true;
+  form->Refresh.BiddingDue = true;
+  Tick();
+  ASSERT_EQ(Ids(1).size(), 2u);
+  EXPECT_TRUE(Opened().empty());
+
+  ASSERT_EQ(service.RivalBid("x1", "carol", 1500).outcome, sim::BidOutcome::Accepted);
+  PutBidOn("x3", 3000);  // new in this refresh: causes nothing
+  form->Refresh.BiddingDue = true;
+  Tick();
+  EXPECT_EQ(Ids(1).size(), 3u);
+  EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("x1")});
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].first, "x1");
+  EXPECT_EQ(mails[0].second, PriceChangeMailMessage);
+}
+
+TEST_F(RefreshWindow, ClosedWatchListTab) {
+  SignIn();
+  sim::Auction ended = Auction("e1", 800, -10min);
+  service.PutAuction(ended);
+  service.PutAuction(Auction("o1", 800, 100min));
+  service.Watch("alice", {"e1", "o1"});
+  AddRow(0, "o1", "800 円");  // the open list must stay as it is
+
+  form->PageControl1->setCurrentIndex(7);
+  form->NewListClick();
+  EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=1"});
+  EXPECT_EQ(Ids(7), std::vector<std::string>{"e1"});
+  EXPECT_EQ(List(7).Row(0).SubItems.at(4), "-");  // no end times for it
+  EXPECT_EQ(List(0).Row(0).Title, "old o1");
+  EXPECT_FALSE(form->Refresh.WatchClosedView);
+  EXPECT_FALSE(Busy());
+
+  form->Refresh.WatchDue = true;
+  EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
+}
+
+TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
+  // 21:30:00 is fifteen minutes before the end minute 21:45.
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 57));
+  form->AppSettings.BiddingCountDown = true;
+  form->AppSettings.BiddingCount = 15;
+  AddRow(1, "b1", "100", "-", "12/24 21:45:00");
+  AddRow(0, "a1", "100", "-", "12/24 21:46:00");
+  AddRow(3, "c1", "100", "-", "12/24 21:45:00");  // the won list never alerts
+  std::vector<QString> openedAt;
+  for (int i = 0; i < 6; ++i) {
+    const std::size_t before = fake.shellCalls.size();
+    if (i == 3) form->Refresh.SellingDue = true;  // the alert runs beside a refresh start
+    Tick();
+    if (fake.shellCalls.size() > before) openedAt.push_back(fake.now.toString(QStringLiteral("hh:mm:ss")));
+  }
+  EXPECT_EQ(openedAt, std::vector<QString>{QStringLiteral("21:30:00")});
+  EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("b1")});
+
+  form->AppSettings.BiddingCountDown = false;
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59));
+  Tick();
+  EXPECT_EQ(fake.shellCalls.size(), 1u);
+}
+
+TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
+  form->Timer1Timer();
+  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  // Late by three seconds, in a tick that starts a refresh: no second lost.
+  form->Refresh.WonDue = true;
+  fake.now = fake.now.addSecs(3);
+  form->Timer1Timer();
+  Settle();
+  // A step back: the current second only.
+  fake.now = fake.now.addSecs(-10);
+  form->Timer1Timer();
+  const std::vector<std::string> expected{"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02",
+                                          "12/24 21:30:03", "12/24 21:30:04", "12/24 21:29:54"};
+  EXPECT_EQ(reservationTexts, expected);
+  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:54"));
+}
+
+TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {
+  std::vector<int> shown;
+  for (int i = 0; i < 2; ++i) {
+    Tick();
+    shown.push_back(form->Refresh.TrayIconIndex);
+  }
+  form->MailSending = true;
+  for (int i = 0; i < 3; ++i) {
+    Tick();
+    shown.push_back(form->Refresh.TrayIconIndex);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 2}));
+}
+
+TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
+  SignIn();
+  form->AppSettings.WatchInitTime = 3;
+  form->AppSettings.BiddingInitTime = 0;
+  form->AppSettings.NoDetailCheck = true;
+  form->ResetRefreshCountdowns();
+  std::vector<int> watchTicks;
+  for (int i = 1; i <= 7; ++i)
+    for (const std::string& r : Tick())
+      if (r.find("select=watchlist") != std::string::npos) watchTicks.push_back(i);
+  EXPECT_EQ(watchTicks, (std::vector<int>{3, 6}));
+}
+
+// Item page reading after a single-row fetch: price and bidder taken when the
+// list's price is at most the page's, compared as amounts.
+TEST_F(RefreshWindow, DetailFetchPriceRules) {
+  SignIn();
+  sim::Auction a = Auction("x9", 1200, 120min);
+  a.bidder = "carol";
+  a.bids = 1;
+  a.history.push_back({"carol", 1200, service.Clock().Now() - 1h});
+  service.PutAuction(a);
+  struct Case {
+    const char* what;
+    int list;
+    std::string price;
+    bool takesPrice, takesBidder;
+  };
+  const Case cases[] = {
+      {"three digits below four with a comma", 1, "980 円", true, true},
+      {"above the page's price", 1, "1,500 円", false, false},
+      {"equal", 0, "1,200 円", true, true},
+      {"won list keeps its third column", 3, "10", true, false},
+  };
+  for (const Case& c : cases) {
+    List(c.list).Clear();
+    AddRow(c.list, "x9", Sj(c.price), "old");
+    form->PageControl1->setCurrentIndex(c.list);
+    form->ListViewByIndex(c.list)->setCurrentIndex(List(c.list).index(0, 0));
+    form->DetailNewClick();
+    EXPECT_TRUE(Busy()) << c.what;
+    ASSERT_TRUE(Settle()) << c.what;
+    const ListRow& r = List(c.list).Row(0);
+    if (c.takesPrice)
+      EXPECT_EQ(ParsePriceText(r.SubItems[1]), 1200) << c.what;
+    else
+      EXPECT_EQ(r.SubItems[1], Sj(c.price)) << c.what;
+    EXPECT_EQ(r.SubItems[2] != "old", c.takesBidder) << c.what;
+    EXPECT_EQ(r.SubItems[4], "12/24 23:30:00") << c.what;
+    EXPECT_FALSE(Busy()) << c.what;
+  }
+  const auto requests = service.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().path, "/jp/auction/x9");
+}
+
+TEST_F(RefreshWindow, DetailFetchOfASearchRowChangesItOnlyOnFailure) {
+  SignIn();
+  service.PutAuction(Auction("s1", 5000, 120min));
+  AddRow(5, "s1", "10", "3", "(new)");
+  AddRow(5, "gone1", "10", "3", "(new)");  // the service has no such auction
+  form->PageControl1->setCurrentIndex(5);
+  for (int row = 0; row < 2; ++row) {
+    form->ListViewByIndex(5)->setCurrentIndex(List(5).index(row, 0));
+    form->DetailNewClick();
+    ASSERT_TRUE(Settle());
+  }
+  EXPECT_EQ(List(5).Row(0).SubItems, (std::vector<std::string>{"s1", "10", "3", "-", "(new)"}));
+  EXPECT_EQ(List(5).Row(1).SubItems, (std::vector<std::string>{"gone1", "10", "3", "-", ""}));
+}
+
+TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
+  SignIn();
+  for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
+  PutBidOn("b1", 900);
+  AddRow(0, "w1", "1");
+  AddRow(0, "w2", "1");
+  AddRow(1, "b1", "1");
+  form->Refresh.WatchDetailDue = form->Refresh.BiddingDetailDue = true;
+  form->EnterBusy();
+  const auto requests = Tick();
+  // The walk went on by itself from the first page to the last.
+  EXPECT_EQ(requests, (std::vector<std::string>{"/jp/auction/w1", "/jp/auction/w2", "/jp/auction/b1"}));
+  EXPECT_EQ(List(0).Row(0).SubItems[4], "12/25 00:50:00");
+  EXPECT_EQ(List(1).Row(0).SubItems[4], "12/25 07:30:00");
+  EXPECT_FALSE(form->Refresh.WatchDetailDue);
+  EXPECT_FALSE(form->Refresh.BiddingDetailDue);
+  EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
+  SignIn();
+  for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
+  AddRow(0, "w1", "1");
+  AddRow(0, "w2", "1");
+  form->PageControl1->setCurrentIndex(0);
+  const sim::Fault slow{sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1};
+
+  // Sorted while the page of w1 is on its way: w1 now stands second.
+  service.SetFault("/jp/auction/w1", slow);
+  form->ListView1->setCurrentIndex(List(0).index(0, 0));
+  form->DetailNewClick();
+  List(0).Reorder({1, 0});
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(List(0).Row(0).SubItems[0], "w2");
+  EXPECT_EQ(List(0).Row(0).SubItems[4], "-");
+  EXPECT_EQ(List(0).Row(1).SubItems[4], "12/25 00:50:00");
+  const std::vector<std::string> w1 = List(0).Row(1).SubItems;
+
+  // Deleted while its page is on its way: no other row is written.
+  service.SetFault("/jp/auction/w2", slow);
+  form->ListView1->setCurrentIndex(List(0).index(0, 0));
+  form->DetailNewClick();
+  List(0).RemoveRows(0, 1);
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(List(0).RowCount(), 1);
+  EXPECT_EQ(List(0).Row(0).SubItems, w1);
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(RefreshWindow, NotSignedInTheDetailWalkWaitsBusyUntilStop) {
+  // Guests: the status pages name nobody.
+  form->btnRefreshClick();
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_TRUE(form->LoginID.empty());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Tick(), std::vector<std::string>{});
+    EXPECT_TRUE(Busy());
+    EXPECT_TRUE(form->Refresh.WatchDetailDue);
+  }
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  form->btnStopClick();
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(Tick(), std::vector<std::string>{});
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(200 + i));
+  for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
+  service.Watch("alice", ids);
+  // The page the stopped transfer leaves to its completion: the first of
+  // three, with its link to the second, saved by an earlier fetch.
+  form->StartTransfer(form->ListThread, WatchListUrl(false), false,
+                      QStringLiteral("watchlist.html"), [this] { form->ListThread = nullptr; }, {});
+  ASSERT_TRUE(Settle());
+  const std::size_t before = service.Requests().size();
+  service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 400ms, 0, 1});
+  form->Refresh.WatchDue = true;
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  form->btnStopClick();
+  ASSERT_TRUE(Settle());
+  QTest::qWait(200);
+  EXPECT_LE(service.Requests().size(), before + 1);  // the stopped one, if it went out
+  EXPECT_EQ(List(0).RowCount(), 5);  // the page there was read, its next page not fetched
+  EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
+  SignIn();
+  sim::Auction won = Auction("k1", 100, -30min);
+  won.bidder = "alice";
+  won.bids = 1;
+  won.history.push_back({"alice", 100, service.Clock().Now() - 2h});
+  service.PutAuction(won);
+  sim::Auction won2 = won;
+  won2.id = "k2";
+  service.PutAuction(won2);
+  QFile page(form->DataFolder + QStringLiteral("/vk1.html"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<p>\xA1\xD6 good \xA1\xD7</p>\n");  // EUC-JP corner brackets
+  page.close();
+  form->Refresh.WonDue = true;
+  Tick();
+  ASSERT_EQ(List(3).RowCount(), 2);
+  for (const ListRow& r : List(3).Rows())
+    EXPECT_EQ(r.SubItems[3], r.SubItems[0] == "k1" ? "good" : "-") << r.SubItems[0];
+}
+
+TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {
+  SignIn();
+  // Another watch-list transfer (an edit) holds the slot for a while.
+  service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
+  form->StartTransfer(form->WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
+                      [this] { form->WatchListDone(); }, {});
+  form->Refresh.WatchDue = true;
+  fake.answer = [](QDialog&) { return int(QMessageBox::Ok); };
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("既に実行中です"))});
+  EXPECT_TRUE(form->Refresh.WatchDue);
+  ASSERT_TRUE(Settle());
+  const auto next = Tick();
+  EXPECT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
+  EXPECT_EQ(fake.dialogTexts.size(), 1);
+}
+
+}  // namespace
+}  // namespace bw
