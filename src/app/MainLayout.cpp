@@ -380,15 +380,14 @@ void TMainForm::CreateControls() {
   Tray->setObjectName(QStringLiteral("TrayIcon"));
   connect(Tray, &TTray::Activated, this, &TMainForm::TrayCallback);
 
-  // ---- the one-second tick, armed once FormCreate is done
+  // ---- the one-second tick, armed once FormCreate is done; each tick
+  // re-arms it (Timer1Timer) just past the next second
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, [this] {
-    if (Closing) return;
-    Timer1Timer();
-    ArmTimer1();
+    if (!Closing) Timer1Timer();
   });
 }
 
