@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,25 @@ bool SendAll(int fd, std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Head and body in one call without joining them: pages run to 100 KB.
+bool SendBoth(int fd, std::string_view head, std::string_view body) {
+  while (!head.empty() || !body.empty()) {
+    iovec iov[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+    msghdr msg{};
+    msg.msg_iov = head.empty() ? iov + 1 : iov;
+    msg.msg_iovlen = head.empty() ? 1 : 2;
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    const size_t fromHead = std::min(static_cast<size_t>(n), head.size());
+    head.remove_prefix(fromHead);
+    body.remove_prefix(static_cast<size_t>(n) - fromHead);
   }
   return true;
 }
@@ -161,6 +181,10 @@ void HttpServer::AcceptLoop() {
     if (fd < 0) continue;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Room for a whole page, so that one send hands it over without waiting
+    // for the reader in between.
+    const int sendBuffer = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     auto conn = std::make_unique<Connection>();
     conn->fd = fd;
     Connection* raw = conn.get();
@@ -320,7 +344,7 @@ void HttpServer::Serve(Connection& conn) {
     } else if (faulty && fault.kind == Fault::Kind::CutBody) {
       SendAll(fd, headText + r.body.substr(0, std::min(fault.bytes, r.body.size())));
       return;
-    } else if (!SendAll(fd, headText + r.body)) {
+    } else if (!SendBoth(fd, headText, r.body)) {
       return;
     }
     if (!keepAlive) return;

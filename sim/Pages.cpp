@@ -21,6 +21,7 @@ class Html final {
     out_ += s;
     return *this;
   }
+  std::string& raw() { return out_; }
   // A Japanese literal of this file.
   Html& j(const char* utf8) {
     thread_local std::unordered_map<const void*, std::string> cache;
@@ -31,7 +32,10 @@ class Html final {
   }
   // Model text: escaped and converted.
   Html& t(std::string_view utf8) {
-    out_ += Euc(HtmlEscape(utf8));
+    if (utf8.find_first_of("&<>\"") == std::string_view::npos)
+      out_ += Euc(utf8);
+    else
+      out_ += Euc(HtmlEscape(utf8));
     return *this;
   }
   // Model text written raw, for the places whose readers take the bytes as
@@ -51,12 +55,15 @@ class Html final {
   std::string str() && { return std::move(out_); }
 
   static const std::string& Euc(std::string_view utf8) {
-    thread_local std::unordered_map<std::string, std::string> cache;
-    std::string key(utf8);
-    auto it = cache.find(key);
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache;
+    auto it = cache.find(utf8);
     if (it != cache.end()) return it->second;
     if (cache.size() > 20000) cache.clear();
-    return cache.emplace(std::move(key), EucFromUtf8(utf8)).first->second;
+    return cache.emplace(std::string(utf8), EucFromUtf8(utf8)).first->second;
   }
 
  private:
@@ -65,14 +72,36 @@ class Html final {
 
 std::string Base(const PageContext& c) { return "http://" + c.host; }
 
+// "http://<host of group g>/jp/auction/" for the host of this request,
+// kept per thread: a list page asks for it once a row.
+const std::string& ItemPrefix(const PageContext& c, int g) {
+  thread_local std::string host;
+  thread_local std::string prefixes[5];
+  if (host != c.host) {
+    host = c.host;
+    for (int i = 1; i <= 4; ++i) prefixes[i] = "http://" + GroupHost(host, i) + "/jp/auction/";
+  }
+  return prefixes[g];
+}
+
 std::string ItemUrl(const PageContext& c, const std::string& id) {
-  int g = 1;
-  if (!id.empty() && (id[0] == 'b' || id[0] == 'c' || id[0] == 'd')) g = id[0] - 'a' + 1;
-  return "http://" + GroupHost(c.host, g) + "/jp/auction/" + id;
+  return ItemPrefix(c, GroupByFirstLetter(id)) + id;
+}
+
+void AppendEncoded(std::string& out, std::string_view s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](unsigned char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '.';
+  });
+  if (plain)
+    out += s;
+  else
+    out += PercentEncode(s);
 }
 
 std::string UserUrl(const PageContext& c, const std::string& user) {
-  return Base(c) + "/jp/user/" + PercentEncode(user);
+  std::string url = Base(c) + "/jp/user/";
+  AppendEncoded(url, user);
+  return url;
 }
 
 // Head, opening body and the navigation bar: the same on every page.
@@ -220,10 +249,13 @@ void Paging(Html& h, int size, int page, int total, const std::string& urlBase, 
 // ">" and "</A".
 void SmallUser(Html& h, const PageContext& c, const std::string& user) {
   h.a("<td><small>");
-  if (user.empty())
+  if (user.empty()) {
     h.a("-");
-  else
-    h.a("<a href=\"").a(UserUrl(c, user)).a("\">").r(user).a("</A>");
+  } else {
+    h.a("<a href=\"http://").a(c.host).a("/jp/user/");
+    AppendEncoded(h.raw(), user);
+    h.a("\">").r(user).a("</A>");
+  }
   h.a("</small></td>\n");
 }
 
@@ -231,12 +263,14 @@ void SmallUser(Html& h, const PageContext& c, const std::string& user) {
 // auction, red bold when little time is left; an ended one has no "&nbsp" in
 // its row.
 void RemainingCell(Html& h, const Remaining& r) {
+  static const std::string ended = EucFromUtf8("終了");
+  static const std::string units[] = {EucFromUtf8("日"), EucFromUtf8("時間"), EucFromUtf8("分"), EucFromUtf8("秒")};
   if (r.ended) {
-    h.a("<td align=right>").j("終了").a("</td>\n");
+    h.a("<td align=right>").a(ended).a("</td>\n");
   } else if (r.little) {
-    h.a("<td align=right><font color=RED><B>").r(r.text).a("</B></font>&nbsp;</td>\n");
+    h.a("<td align=right><font color=RED><B>").n(r.amount).a(units[r.unit]).a("</B></font>&nbsp;</td>\n");
   } else {
-    h.a("<td align=right>").r(r.text).a("&nbsp;</td>\n");
+    h.a("<td align=right>").n(r.amount).a(units[r.unit]).a("&nbsp;</td>\n");
   }
 }
 
@@ -285,14 +319,16 @@ Remaining RemainingOf(const Auction& a, TimePoint now) {
     r.ended = true;
     return r;
   }
+  static const char* const units[] = {"日", "時間", "分", "秒"};
   if (s >= 86400)
-    r.text = std::to_string(s / 86400) + "日";
+    r.amount = s / 86400, r.unit = 0;
   else if (s >= 3600)
-    r.text = std::to_string(s / 3600) + "時間";
+    r.amount = s / 3600, r.unit = 1;
   else if (s >= 60)
-    r.text = std::to_string(s / 60) + "分";
+    r.amount = s / 60, r.unit = 2;
   else
-    r.text = std::to_string(s) + "秒";
+    r.amount = s, r.unit = 3;
+  r.text = std::to_string(r.amount) + units[r.unit];
   r.little = s < 3600;
   return r;
 }
@@ -443,6 +479,7 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
     h.j("最高額入札者");
   h.a("</th><th>").j(ended ? "状態" : "残り時間").a("</th><th>&nbsp;</th>\n</tr>\n");
 
+  static const std::string kYen = EucFromUtf8("円"), kBid = EucFromUtf8("入札");
   // Rows keep their attributes unquoted up to the title link: the reader takes
   // the auction ID from the first '">' of the row.
   for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
@@ -450,8 +487,9 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
     const Remaining rem = RemainingOf(a, c.now);
     h.a("<tr bgcolor=#ffffff>\n");
     if (watch) h.a("<td align=center><input type=checkbox name=aidlist value=").a(a.id).a("></td>\n");
-    h.a("<td><a href=\"").a(ItemUrl(c, a.id)).a("\">").r(a.title).a("</a></td>\n");
-    h.a("<td align=right><b>").yen(a.price).j("円").a("</b></td>\n");
+    const std::string& item = ItemPrefix(c, GroupByFirstLetter(a.id));
+    h.a("<td><a href=\"").a(item).a(a.id).a("\">").r(a.title).a("</a></td>\n");
+    h.a("<td align=right><b>").yen(a.price).a(kYen).a("</b></td>\n");
     if (kind == ListKind::Won) {
       SmallUser(h, c, a.seller);
       RemainingCell(h, rem);
@@ -466,7 +504,7 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
     } else {
       SmallUser(h, c, a.bidder);
       RemainingCell(h, rem);
-      h.a("<td align=center><a href=\"").a(ItemUrl(c, a.id)).a("#bid\">").j("入札").a("</a></td>\n");
+      h.a("<td align=center><a href=\"").a(item).a(a.id).a("#bid\">").a(kBid).a("</a></td>\n");
     }
     h.a("</tr>\n");
   }

@@ -27,6 +27,8 @@ struct Remaining {
   std::string text;  // "2日", "5時間", "12分", "30秒", "終了" (UTF-8)
   bool little = false;  // under an hour: shown red and bold
   bool ended = false;
+  long long amount = 0;  // the figure of the text and its unit: 0 日, 1 時間, 2 分, 3 秒
+  int unit = 0;
 };
 Remaining RemainingOf(const Auction& a, TimePoint now);
 
