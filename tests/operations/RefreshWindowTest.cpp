@@ -3,7 +3,9 @@
 // stand-in of the service.
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "app/Main.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
+#include "operations/Login.h"
 #include "operations/RefreshRules.h"
 #include "support/FakeOutside.h"
 #include "transfer/Endpoints.h"
@@ -509,6 +512,128 @@ TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {
   const auto next = Tick();
   EXPECT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
   EXPECT_EQ(fake.dialogTexts.size(), 1);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+class LoginWindow : public RefreshWindow {
+protected:
+  // Answers the login dialog with these texts (nullopt: cancel), after
+  // checking that it opened empty.
+  void AnswerLogin(std::optional<std::pair<QString, QString>> typed) {
+    fake.answer = [typed](QDialog& d) {
+      auto* box = qobject_cast<TLoginBox*>(&d);
+      if (!box) return int(QMessageBox::Ok);
+      EXPECT_TRUE(box->Edit1->text().isEmpty());
+      EXPECT_TRUE(box->Edit2->text().isEmpty());
+      EXPECT_EQ(box->Edit2->echoMode(), QLineEdit::Password);
+      if (!typed) return int(QDialog::Rejected);
+      box->Edit1->setText(typed->first);
+      box->Edit2->setText(typed->second);
+      return int(QDialog::Accepted);
+    };
+  }
+  std::vector<sim::LoggedRequest> LoginRequests() const {
+    std::vector<sim::LoggedRequest> out;
+    for (const auto& r : service.Requests())
+      if (r.path == "/config/login") out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
+  AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
+  form->LoginClick();
+  EXPECT_TRUE(Busy());
+  EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログイン中")));
+  ASSERT_TRUE(Settle());
+  const auto logins = LoginRequests();
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].method, "GET");
+  // The fixed part, the watch-list address on the item-page host, then the
+  // typed ID and password as they are.
+  EXPECT_EQ(logins[0].query,
+            ".tries=1&&.src=auc&&.laste=&&promo=&&lg=&&.intl=&&.bypass=&&.chkP=Y&&.done=http://" +
+                HostName(THostRole::ItemPage) +
+                "/jp/show/mystatus?select=watchlist&&login=alice&&passwd=pw123");
+  // The session record learns the ID from the page that follows, not from
+  // the dialog.
+  EXPECT_TRUE(form->LoginID.empty());
+  EXPECT_TRUE(form->Password.empty());
+  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_TRUE(Busy());
+
+  form->AppSettings.NoDetailCheck = true;
+  const auto next = Tick();
+  ASSERT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
+  EXPECT_TRUE(service.Requests().back().cookiePresent);
+  EXPECT_EQ(form->LoginID, "alice");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(alice)"));
+  EXPECT_FALSE(Busy());
+  EXPECT_FALSE(LogText().contains(QStringLiteral("pw123")));
+}
+
+TEST_F(LoginWindow, EmptyPasswordStillEndsTheQueryAndAFailedLoginStillRefreshes) {
+  service.SetFault("/config/login", {sim::Fault::Kind::Status, 500, "", 0ms, 0, 1});
+  AnswerLogin(std::pair{QStringLiteral("bob"), QString()});
+  form->LoginClick();
+  ASSERT_TRUE(Settle());
+  const auto logins = LoginRequests();
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_TRUE(logins[0].query.ends_with("&&login=bob&&passwd=")) << logins[0].query;
+  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_TRUE(form->PageControl1->isEnabled());
+}
+
+TEST_F(LoginWindow, CancelSendsNothingAndLeavesTheCommandsAlone) {
+  AnswerLogin(std::nullopt);
+  form->LoginClick();
+  EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("ログイン"))});
+  EXPECT_FALSE(Busy());
+  EXPECT_TRUE(form->btnRefresh->isEnabled());
+  QTest::qWait(50);
+  EXPECT_TRUE(service.Requests().empty());
+}
+
+TEST_F(LoginWindow, ASecondLoginOrLogoutWhileOneRunsIsRefused) {
+  service.SetFault("/config/login", {sim::Fault::Kind::Stall, 503, "", 400ms, 0, 1});
+  AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
+  form->LoginClick();
+  form->LoginClick();
+  form->LogoutClick();
+  const QString busy = QStr(Sj("既に実行中です"));
+  EXPECT_EQ(fake.dialogTexts.count(busy), 2);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(LoginRequests().size(), 1u);
+}
+
+TEST_F(LoginWindow, LogoutForgetsTheUser) {
+  SignIn();
+  form->setWindowTitle(QStringLiteral("Bidwarden(alice)"));
+  form->File1Click();
+  EXPECT_FALSE(form->Login->isEnabled());
+  EXPECT_TRUE(form->Logout->isEnabled());
+  AddRow(0, "x1", "1");
+  form->LogoutClick();
+  EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログアウト中")));
+  EXPECT_TRUE(Busy());
+  ASSERT_TRUE(Settle());
+  const auto logins = LoginRequests();
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].query,
+            ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" + HostName(THostRole::Front) + "/jp");
+  EXPECT_EQ(form->windowTitle(), QStr(Sj("Bidwarden(ゲスト)")));
+  EXPECT_TRUE(form->LoginID.empty());
+  EXPECT_TRUE(form->Password.empty());
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(List(0).RowCount(), 1);  // lists stay as they are
+  form->File1Click();
+  EXPECT_TRUE(form->Login->isEnabled());
+  EXPECT_FALSE(form->Logout->isEnabled());
 }
 
 }  // namespace
