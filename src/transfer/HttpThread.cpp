@@ -94,7 +94,9 @@ struct THttpTransfer {
   // Created only once the status says the answer is kept; an existing file is emptied.
   bool OpenFile() {
     if (file.isOpen()) return true;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // A new page file is the user's alone, like the data folder it lies in.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
       return false;
     worker.received.store(0);
     worker.ReportProgress();

@@ -98,6 +98,7 @@ TEST_F(HttpThreadTest, SavesOkAndPartialAnswersAndReportsEachStep) {
     });
     Fetch(Local(server, "/jp/show/mystatus?select=won"), Path("won.html"));
     EXPECT_EQ(Read(Path("won.html")).toStdString(), body) << status;
+    EXPECT_EQ(QFile::permissions(Path("won.html")) & 0x0077, 0) << "the user's alone";
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front().text, Sj("通信開始"));
     EXPECT_FALSE(reports.front().toLog);
