@@ -1,0 +1,164 @@
+// The real bidwarden against the real bidwarden-sim: start-up refreshes of all
+// five lists and the detail walks, then SIGTERM; the list files and the sim's
+// request log tell what happened.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ListFile.h"
+#include "app/SjisText.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+namespace {
+
+std::string ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = f.readAll();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+void WriteAll(const QString& path, const std::string& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// Watched: one auction per server group; bid on, selling, won and closed.
+constexpr const char* kScenario = R"({
+ "accounts": [{"id": "e2e_user", "password": "e2e-pass"}],
+ "browserSignedIn": "e2e_user",
+ "statusPageSize": 2,
+ "auctions": [
+  {"id": "b1001", "price": 1000, "endsIn": 3600, "watchedBy": ["e2e_user"]},
+  {"id": "c1002", "price": 2000, "endsIn": 7200, "watchedBy": ["e2e_user"]},
+  {"id": "1003", "price": 3000, "endsIn": 5400, "watchedBy": ["e2e_user"]},
+  {"id": "d1004", "price": 4000, "endsIn": 1800, "bidders": ["other", "e2e_user"]},
+  {"id": "1005", "price": 5000, "endsIn": 9000, "seller": "e2e_user"},
+  {"id": "1006", "price": 6000, "endsIn": -600, "bidders": ["e2e_user"]},
+  {"id": "1007", "price": 7000, "endsIn": -900, "seller": "e2e_user", "bidders": ["other"]}
+ ]
+})";
+
+TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
+  QTemporaryDir dir;
+  QDir root(dir.path());
+  for (const char* d : {"prog", "home", "run"}) root.mkdir(QString::fromLatin1(d));
+  const QString prog = dir.filePath(QStringLiteral("prog"));
+  QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
+  WriteAll(dir.filePath(QStringLiteral("scenario.json")), kScenario);
+
+  // The sim, on free ports, logging every request to its standard output.
+  QProcess sim;
+  const QString portsFile = dir.filePath(QStringLiteral("ports"));
+  sim.start(QStringLiteral(BW_SIM),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"),
+             QStringLiteral("0"), QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
+             QStringLiteral("--ports-file"), portsFile, QStringLiteral("--log")});
+  ASSERT_TRUE(sim.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
+  const QRegularExpression httpLine(QStringLiteral("http (\\d+)"));
+  const auto m = httpLine.match(QString::fromLatin1(ReadAll(portsFile)));
+  ASSERT_TRUE(m.hasMatch());
+
+  // Every start-up refresh on, the detail walks a few seconds in, nothing
+  // that would open a browser.
+  WriteAll(prog + QStringLiteral("/Bidwarden.ini"),
+           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
+               "\r\nAlive=1\r\n"
+               "[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\nStartUp2=1\r\nStartUp3=1\r\n"
+               "StartUp4=1\r\nStartUp5=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+               "WatchDetailInitTime=7\r\nBiddingDetailInitTime=7\r\nBiddingCountDown=0\r\n"
+               "BiddingPrice1=0\r\nBiddingPrice2=0\r\n"
+               "[Regist]\r\nID=e2e_user\r\n");
+
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  client.setProcessEnvironment(env);
+  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  client.start(prog + QStringLiteral("/bidwarden"), {});
+  ASSERT_TRUE(client.waitForStarted(5000));
+
+  // Until the item page of the last row of the walk has been asked for.
+  std::string log;
+  const auto itemPageAsked = [&](const std::string& id) {
+    return log.find("/jp/auction/" + id + " ->") != std::string::npos;
+  };
+  const bool walked = QTest::qWaitFor(
+      [&] {
+        sim.waitForReadyRead(50);
+        log += sim.readAllStandardOutput().toStdString();
+        return itemPageAsked("d1004");
+      },
+      40000);
+  QTest::qWait(1500);  // its completion
+  kill(static_cast<pid_t>(client.processId()), SIGTERM);
+  ASSERT_TRUE(client.waitForFinished(15000));
+  EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+  log += sim.readAllStandardOutput().toStdString();
+  sim.terminate();
+  sim.waitForFinished(5000);
+  ASSERT_TRUE(walked) << log;
+
+  // The list files: every auction in its list, watch and bidding rows with
+  // the end time of their item page.
+  const QString data = prog + QStringLiteral("/DATA");
+  const auto ids = [&](int list) {
+    std::map<std::string, ListRow> rows;
+    for (ListRow& r : ParseListFile(ReadAll(data + QStringLiteral("/log%1.csv").arg(list))))
+      rows[r.SubItems.at(0)] = r;
+    return rows;
+  };
+  const QRegularExpression endTime(QStringLiteral("^\\d\\d/\\d\\d \\d\\d:\\d\\d:00$"));
+  const auto watch = ids(0);
+  ASSERT_EQ(watch.size(), 3u) << log;
+  for (const char* id : {"b1001", "c1002", "1003"}) {
+    ASSERT_TRUE(watch.count(id)) << id;
+    EXPECT_TRUE(endTime.match(QString::fromLatin1(watch.at(id).SubItems.at(4))).hasMatch())
+        << id << " " << watch.at(id).SubItems.at(4);
+  }
+  const auto bidding = ids(1);
+  ASSERT_EQ(bidding.size(), 1u);
+  EXPECT_TRUE(endTime.match(QString::fromLatin1(bidding.at("d1004").SubItems.at(4))).hasMatch());
+  EXPECT_EQ(ids(2).count("1005"), 1u);
+  EXPECT_EQ(ids(3).count("1006"), 1u);
+  EXPECT_EQ(ids(4).count("1007"), 1u);
+
+  // The sim's log: the status pages on the user host, the watch list in two
+  // pages, the item pages on the host of their server group, all taken as
+  // the signed-in user.
+  const std::string user = "http://" + HostName(THostRole::User);
+  for (const char* q : {"select=watchlist&&watchclosed=0", "select=bidding", "select=selling",
+                               "select=won", "select=closed"})
+    EXPECT_NE(log.find("GET " + user + "/jp/show/mystatus?" + std::string(q) + " -> 200 (e2e_user)"),
+              std::string::npos)
+        << q << "\n" << log;
+  EXPECT_NE(log.find("apg=2"), std::string::npos) << log;  // the second watch-list page
+  const std::vector<std::pair<const char*, int>> groups{{"b1001", 2}, {"c1002", 3}, {"1003", 1}, {"d1004", 4}};
+  for (const auto& [id, group] : groups)
+    EXPECT_NE(log.find("GET http://" + HostName(THostRole::ItemPage, group) + "/jp/auction/" + id +
+                       " -> 200 (e2e_user)"),
+              std::string::npos)
+        << id << "\n" << log;
+  // Won and closed auctions have no detail walk.
+  EXPECT_EQ(log.find("/jp/auction/1006"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw
