@@ -17,9 +17,12 @@ namespace bw {
 // ---- the tick ----
 
 // Milliseconds from a moment `msecOfSecond` (0..999) into a wall-clock second
-// until just past the next one: the tick is aimed there so that its clock text
-// is the new second however late the previous tick ran.
-inline constexpr int TickMarginMs = 1;
+// until the next one: the tick is aimed there so that its clock text is the
+// new second however late the previous tick ran. The moment's own fraction of
+// a millisecond, and the timer's rounding up, put the tick just past it; a
+// tick that still lands a hair early sees its old second again and is
+// re-armed at once.
+inline constexpr int TickMarginMs = 0;
 int TickDelayMs(int msecOfSecond);
 
 // The seconds (since 1970) the reservation trigger looks at in a tick at

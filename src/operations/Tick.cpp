@@ -37,8 +37,9 @@ void TMainForm::Timer1Timer() {
   const std::vector<std::int64_t> dueSeconds = SecondsToTrigger(Refresh.LastTickSecond, nowSecond);
   Refresh.LastTickSecond = nowSecond;
 
-  // 2. Countdowns.
-  StepCountdowns(Refresh, AppSettings);
+  // 2. Countdowns, one step per wall-clock second: a late tick catches up,
+  // a second tick within the same second counts nothing.
+  for (std::size_t i = 0; i < dueSeconds.size(); ++i) StepCountdowns(Refresh, AppSettings);
 
   // 3. At most one refresh.
   if (!Refresh.ListTransferActive) {

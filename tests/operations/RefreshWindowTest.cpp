@@ -321,6 +321,18 @@ TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
     for (const std::string& r : Tick())
       if (r.find("select=watchlist") != std::string::npos) watchTicks.push_back(i);
   EXPECT_EQ(watchTicks, (std::vector<int>{3, 6}));
+  // A tick that lands twice in one second counts it once; a late one counts
+  // every second it missed.
+  ASSERT_EQ(form->Refresh.WatchCountdown, 2);
+  form->Timer1Timer();
+  EXPECT_EQ(form->Refresh.WatchCountdown, 2);
+  const std::size_t before = service.Requests().size();
+  fake.now = fake.now.addSecs(2);
+  form->Timer1Timer();
+  EXPECT_EQ(form->Refresh.WatchCountdown, 3);  // ran out in the missed second, restarted
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(service.Requests().size(), before + 1);
+  EXPECT_EQ(service.Requests().back().query, "select=watchlist&&watchclosed=0");
 }
 
 // Item page reading after a single-row fetch: price and bidder taken when the
