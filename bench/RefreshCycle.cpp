@@ -1,0 +1,188 @@
+// A full refresh as the window runs it, against the in-process sim: five
+// lists of 100 rows, then the detail walks over the watch and bidding lists,
+// driven by the real one-second tick; with CacheUse off and on. Then the
+// window idle between refreshes (CPU) and with 1,000 rows in every list (RSS).
+#include <QApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Sim.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/SjisText.h"
+#include "platform/Outside.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TBenchOutside final : public TOutside {
+public:
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+  int RunModal(QDialog&) override { return 0; }
+  bool OpenWithShell(const QString&, const QString&) override { return false; }
+  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
+  bool IsConnected() override { return true; }
+};
+
+constexpr int kRows = 100;
+
+void FillService(sim::Sim& service) {
+  service.AddAccount("bench", "pw");
+  service.SignInBrowser("bench");
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 50; });
+  const auto now = service.Clock().Now();
+  std::vector<std::string> watched;
+  // 100 per list: watched, bid on, selling, won, closed.
+  for (int list = 0; list < 5; ++list)
+    for (int i = 0; i < kRows; ++i) {
+      sim::Auction a;
+      a.id = "a" + std::to_string(list * 1000 + i);
+      a.title = "bench item " + a.id;
+      a.seller = list == 2 || list == 4 ? "bench" : "seller" + std::to_string(i % 9);
+      a.price = a.startPrice = 1000 + i;
+      a.start = now - 48h;
+      a.end = list >= 3 ? now - 1h : now + std::chrono::minutes(60 + i);
+      if (list == 1 || list == 3 || list == 4) {
+        const std::string bidder = list == 4 ? "other" : "bench";
+        a.bidder = bidder;
+        a.bids = 1;
+        a.history.push_back({bidder, a.price, now - 30h});
+      }
+      if (list == 0) watched.push_back(a.id);
+      service.PutAuction(a);
+    }
+  service.Watch("bench", watched);
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// One refresh of everything, twice: the second is measured (with CacheUse on
+// it may take the item pages the first one saved).
+void BM_FullRefresh(benchmark::State& state) {
+  const bool cacheUse = state.range(0) != 0;
+  for (auto _ : state) {
+    sim::Sim service;
+    if (!service.Start()) {
+      state.SkipWithError("sim did not start");
+      return;
+    }
+    FillService(service);
+    QTemporaryDir folder;
+    TBenchOutside outside;
+    TMainForm form(outside, folder.path());
+    form.AppSettings.ConnectCheck = false;
+    form.AppSettings.Alive = true;
+    form.AppSettings.Name = "127.0.0.1";
+    form.AppSettings.Port = service.HttpPort();
+    form.AppSettings.CacheUse = cacheUse;
+    form.AppSettings.BiddingCountDown = false;
+    form.LoginID = "bench";
+    const auto refreshAll = [&] {
+      form.btnRefreshClick();
+      const auto start = std::chrono::steady_clock::now();
+      const bool idle = QTest::qWaitFor([&] { return !form.btnStop->isEnabled(); }, 120000);
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return idle ? s : -1.0;
+    };
+    state.PauseTiming();
+    refreshAll();
+    const std::size_t before = service.Requests().size();
+    state.ResumeTiming();
+    const double seconds = refreshAll();
+    state.PauseTiming();
+    const auto all = service.Requests();
+    std::size_t items = 0;
+    for (std::size_t i = before; i < all.size(); ++i)
+      items += all[i].path.rfind("/jp/auction/", 0) == 0;
+    state.counters["wall_s"] = seconds;
+    state.counters["requests"] = static_cast<double>(all.size() - before);
+    state.counters["item_requests"] = static_cast<double>(items);
+    state.counters["watch_rows"] = form.ListModel(0)->RowCount();
+    state.counters["bidding_rows"] = form.ListModel(1)->RowCount();
+
+    // Idle between refreshes: the tick alone, for ten seconds.
+    const double cpu0 = CpuSeconds();
+    const auto idle0 = std::chrono::steady_clock::now();
+    QTest::qWait(10000);
+    const double idleWall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - idle0).count();
+    state.counters["idle_cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / idleWall;
+    service.Stop();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FullRefresh)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Resident memory of the running window with 1,000 rows in each of the
+// eight lists (no sim in this process).
+void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
+  for (auto _ : state) {
+    QTemporaryDir folder;
+    TBenchOutside outside;
+    const long base = RssKb();
+    TMainForm form(outside, folder.path());
+    form.show();
+    static const std::string title = Sj("【美品】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き");
+    static const std::string yen = Sj(" 円");
+    for (int list = 0; list < 8; ++list) {
+      std::vector<ListRow> rows;
+      for (int i = 0; i < 1000; ++i)
+        rows.push_back({title + " " + std::to_string(i),
+                        {"x" + std::to_string(100000000 + list * 10000 + i),
+                         std::to_string(1000 + i) + yen, "bidder_" + std::to_string(i % 97), "-",
+                         "12/24 21:30:00"},
+                        0});
+      if (list == 6)
+        for (ListRow& r : rows) r.SubItems.push_back(Sj("入札待ち"));
+      form.ListModel(list)->AppendRows(std::move(rows));
+    }
+    QTest::qWait(500);
+    state.counters["rss_mb"] = static_cast<double>(RssKb()) / 1024.0;
+    state.counters["rss_before_window_mb"] = static_cast<double>(base) / 1024.0;
+  }
+}
+BENCHMARK(BM_MemoryWith1000RowsPerList)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
