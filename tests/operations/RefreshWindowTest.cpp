@@ -467,23 +467,24 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(200 + i));
   for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
   service.Watch("alice", ids);
-  // The page the stopped transfer leaves to its completion: the first of
-  // three, with its link to the second, saved by an earlier fetch.
-  form->StartTransfer(form->ListThread, WatchListUrl(false), false,
-                      QStringLiteral("watchlist.html"), [this] { form->ListThread = nullptr; }, {});
-  ASSERT_TRUE(Settle());
-  const std::size_t before = service.Requests().size();
-  service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 400ms, 0, 1});
+  // The first page comes slowly: its head, with the link to the second
+  // page, is in the file when stop is pressed.
+  service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::SlowBody, 200, "", 500ms, 3000, 1});
   form->Refresh.WatchDue = true;
   fake.now = fake.now.addSecs(1);
   form->Timer1Timer();
+  const QString file = form->DataFolder + QStringLiteral("/watchlist.html");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(file).size() >= 3000; }, 10000));
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   form->btnStopClick();
   ASSERT_TRUE(Settle());
-  QTest::qWait(200);
-  EXPECT_LE(service.Requests().size(), before + 1);  // the stopped one, if it went out
-  EXPECT_EQ(List(0).RowCount(), 5);  // the page there was read, its next page not fetched
+  QTest::qWait(300);
+  QFile saved(file);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("apg=2"));  // the completion saw a next page...
+  EXPECT_EQ(service.Requests().size(), 1u);       // ...and did not fetch it
   EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_FALSE(form->Refresh.WatchDue);
   EXPECT_FALSE(Busy());
 }
 
