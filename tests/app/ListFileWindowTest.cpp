@@ -6,6 +6,7 @@
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "support/FakeOutside.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -23,11 +24,6 @@
 namespace bw {
 namespace {
 
-unsigned Mode(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 class ListsWindow : public testing::Test {
 protected:
   QTemporaryDir folder;
@@ -35,18 +31,8 @@ protected:
 
   QString Data() const { return folder.path() + QStringLiteral("/DATA"); }
   QString ListPath(int i) const { return Data() + QStringLiteral("/log%1.csv").arg(i); }
-  void Write(const QString& path, const std::string& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  }
-  std::string Read(const QString& path) const {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<none>";
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-  }
+  void Write(const QString& path, const std::string& bytes) { ASSERT_TRUE(WriteBytes(path, bytes)); }
+  std::string Read(const QString& path) const { return ReadBytes(path, "<none>"); }
   std::unique_ptr<TMainForm> Start() {
     auto form = std::make_unique<TMainForm>(outside, folder.path());
     form->Timer1->stop();
@@ -124,7 +110,7 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   EXPECT_EQ(Read(ListPath(6)), reserved);
   EXPECT_EQ(Read(ListPath(2)), "\"new\",x9,1,2,3,4\r\n");
   for (int i : {1, 3, 4, 5, 7}) EXPECT_EQ(Read(ListPath(i)), "") << i;  // empty lists, empty files
-  EXPECT_EQ(Mode(ListPath(0)), 0600u);
+  EXPECT_EQ(FileMode(ListPath(0)), 0600u);
 }
 
 TEST_F(ListsWindow, AListFileThatCannotBeOpenedIsKept) {

@@ -4,15 +4,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/TestFiles.h"
 #include <sys/stat.h>
 
 namespace bw {
 namespace {
-
-unsigned Mode(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 // A store in memory that can be told to refuse or to be out of reach.
 class TMemoryKeys final : public TKeyStore {
@@ -107,8 +104,8 @@ TEST(PasswordVault, WithoutKeyringTheKeyLivesInAUserOnlyFile) {
   const std::string stored = TPasswordVault(store).Protect("secret");
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(QFileInfo(path).size(), kPasswordKeyBytes);
-  EXPECT_EQ(Mode(path), 0600u);
-  EXPECT_EQ(Mode(dir.path() + QStringLiteral("/Bidwarden")), 0700u);
+  EXPECT_EQ(FileMode(path), 0600u);
+  EXPECT_EQ(FileMode(dir.path() + QStringLiteral("/Bidwarden")), 0700u);
   EXPECT_EQ(ring->loads, 1);  // an unreachable keyring is asked once a run
 
   // The next run: the keyring answers but has no key; the file's stays in use.

@@ -7,6 +7,7 @@
 #include "app/SjisText.h"
 #include "platform/PasswordVault.h"
 #include "support/FakeOutside.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,28 +25,14 @@
 namespace bw {
 namespace {
 
-unsigned Mode(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 class SettingsWindow : public testing::Test {
 protected:
   QTemporaryDir folder;
   TFakeOutside outside;
 
   QString IniPath() const { return folder.path() + QStringLiteral("/Bidwarden.ini"); }
-  void WriteIni(const std::string& bytes) {
-    QFile f(IniPath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  }
-  std::string ReadIni() const {
-    QFile f(IniPath());
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-  }
+  void WriteIni(const std::string& bytes) { ASSERT_TRUE(WriteBytes(IniPath(), bytes)); }
+  std::string ReadIni() const { return ReadBytes(IniPath()); }
   std::unique_ptr<TMainForm> Start() {
     auto form = std::make_unique<TMainForm>(outside, folder.path());
     form->Timer1->stop();
@@ -89,8 +76,8 @@ TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
   EXPECT_EQ(Value(file, "Window", "Width"), std::to_string(form->width()));
   EXPECT_EQ(Value(file, "Window", "Columns0"), "300");
   EXPECT_EQ(Value(file, "Regist", "Pass"), "");
-  EXPECT_EQ(Mode(IniPath()), 0600u);
-  EXPECT_EQ(Mode(folder.path() + QStringLiteral("/DATA")), 0700u);
+  EXPECT_EQ(FileMode(IniPath()), 0600u);
+  EXPECT_EQ(FileMode(folder.path() + QStringLiteral("/DATA")), 0700u);
 }
 
 TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {

@@ -6,6 +6,7 @@
 #include "platform/CloseSignals.h"
 #include "platform/Tray.h"
 #include "support/FakeOutside.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,12 +40,7 @@ protected:
   TFakeOutside outside;
 
   QString Path(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
-  void WriteFile(const char* name, const std::string& bytes) {
-    QDir().mkpath(QFileInfo(Path(name)).path());
-    QFile f(Path(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  }
+  void WriteFile(const char* name, const std::string& bytes) { ASSERT_TRUE(WriteBytes(Path(name), bytes)); }
   std::unique_ptr<TMainForm> Start() { return std::make_unique<TMainForm>(outside, folder.path()); }
   static ListRow Row(const char* titleUtf8, const char* id) {
     ListRow row;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <csignal>
 #include <map>
 #include <string>
@@ -20,19 +22,6 @@
 
 namespace bw {
 namespace {
-
-std::string ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray b = f.readAll();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-void WriteAll(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 // Watched: one auction per server group; bid on, selling, won and closed.
 constexpr const char* kScenario = R"({
@@ -58,7 +47,7 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   QFile::setPermissions(dir.filePath(QStringLiteral("run")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
-  WriteAll(dir.filePath(QStringLiteral("scenario.json")), kScenario);
+  ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")), kScenario));
 
   // The sim, on free ports, logging every request to its standard output.
   QProcess sim;
@@ -70,19 +59,19 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   ASSERT_TRUE(sim.waitForStarted(5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
   const QRegularExpression httpLine(QStringLiteral("http (\\d+)"));
-  const auto m = httpLine.match(QString::fromLatin1(ReadAll(portsFile)));
+  const auto m = httpLine.match(QString::fromLatin1(ReadBytes(portsFile)));
   ASSERT_TRUE(m.hasMatch());
 
   // Every start-up refresh on, the detail walks a few seconds in, nothing
   // that would open a browser.
-  WriteAll(prog + QStringLiteral("/Bidwarden.ini"),
+  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
            "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
                "\r\nAlive=1\r\n"
                "[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\nStartUp2=1\r\nStartUp3=1\r\n"
                "StartUp4=1\r\nStartUp5=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
                "WatchDetailInitTime=7\r\nBiddingDetailInitTime=7\r\nBiddingCountDown=0\r\n"
                "BiddingPrice1=0\r\nBiddingPrice2=0\r\n"
-               "[Regist]\r\nID=e2e_user\r\n");
+               "[Regist]\r\nID=e2e_user\r\n"));
 
   QProcess client;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -121,7 +110,7 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   const QString data = prog + QStringLiteral("/DATA");
   const auto ids = [&](int list) {
     std::map<std::string, ListRow> rows;
-    for (ListRow& r : ParseListFile(ReadAll(data + QStringLiteral("/log%1.csv").arg(list))))
+    for (ListRow& r : ParseListFile(ReadBytes(data + QStringLiteral("/log%1.csv").arg(list))))
       rows[r.SubItems.at(0)] = r;
     return rows;
   };

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
@@ -20,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray b = f.readAll();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
 
 // One program folder with its own copy of the binary, a runtime folder of
 // its own (so the single-instance lock is this test's alone) and a HOME.
@@ -148,7 +143,7 @@ TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
     auto process = program.Start();
     ASSERT_TRUE(program.WaitForData());
     EXPECT_EQ(StopWith(*process, signalNumber), 0);
-    if (signalNumber == SIGTERM) ExpectFreshFile(ReadAll(program.Ini()));
+    if (signalNumber == SIGTERM) ExpectFreshFile(bw::ReadBytes(program.Ini()));
     EXPECT_TRUE(QFile::exists(program.Ini()));
     for (int i = 0; i < 8; ++i)
       EXPECT_TRUE(QFile::exists(program.Data() + QStringLiteral("/log%1.csv").arg(i))) << i;
@@ -192,7 +187,7 @@ TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
   auto process = program.Start();
   ASSERT_TRUE(program.WaitForData());
   EXPECT_EQ(StopWith(*process, SIGTERM), 0);
-  const std::string file = ReadAll(program.Ini());
+  const std::string file = bw::ReadBytes(program.Ini());
   EXPECT_EQ(file.find("plain-secret"), std::string::npos) << file;
   EXPECT_NE(file.find("ID=taro"), std::string::npos) << file;
   EXPECT_NE(file.find("Pass=BWP1:"), std::string::npos) << file;
@@ -250,7 +245,7 @@ TEST(StartStop, ASignalEndsTheProgramWhileATransferHangs) {
   auto process = program.Start();
   ASSERT_TRUE(proxy.WaitForClient());  // the watch list is being fetched
   EXPECT_EQ(StopWith(*process, SIGTERM), 0);
-  const std::string file = ReadAll(program.Ini());
+  const std::string file = bw::ReadBytes(program.Ini());
   EXPECT_NE(file.find("StartUp1=1"), std::string::npos) << file;
   EXPECT_TRUE(QFile::exists(program.Data() + QStringLiteral("/log0.csv")));
 }
