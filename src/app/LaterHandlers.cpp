@@ -38,6 +38,5 @@ void TMainForm::TabSheet6Show() {}
 void TMainForm::ClearMailSending() {}
 void TMainForm::StartupCredentialsPrompt() {}
 void TMainForm::AdjustClock() {}
-void TMainForm::ResetTransferState() {}
 
 }  // namespace bw

@@ -209,7 +209,7 @@ public:
   void ClearMailSending();            // FormCreate step 3
   void StartupCredentialsPrompt();    // FormCreate step 9
   void AdjustClock();                 // FormCreate step 10
-  void ResetTransferState();          // FormCreate step 11
+  void ResetTransferState();          // FormCreate step 11 (operations/Tick.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
   // Appends one line (CP932) to the log pane. Main thread only.

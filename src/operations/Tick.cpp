@@ -110,4 +110,18 @@ void TMainForm::Timer1Timer() {
 
 void TMainForm::ResetRefreshCountdowns() { ResetCountdowns(Refresh, AppSettings); }
 
+// Start-up's reset of the refresh cycle and the slots. A transfer already
+// under way keeps its slot: emptying it would lose the worker to stop and to
+// the close question.
+void TMainForm::ResetTransferState() {
+  if (Transfers.Empty()) {
+    for (THttpThread** slot :
+         {&ListThread, &BidThread, &LoginThread, &MailThread, &FindThread, &ValueThread, &WatchThread})
+      *slot = nullptr;
+    Refresh.ListTransferActive = false;
+  }
+  Refresh.DetailWalkList = -1;
+  Refresh.DetailWalkRow = 0;
+}
+
 }  // namespace bw
