@@ -1,6 +1,8 @@
 // The refresh commands and the five list page chains: each page read into
 // its list, the next page fetched into the same file and slot, then the
 // price comparison, the end times or the ratings.
+#include <QFile>
+
 #include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/Main.h"
@@ -76,11 +78,23 @@ bool ListPageDone(TMainForm& f, THttpThread*& slot, const TListChain& chain, int
   // A stopped chain reads what arrived but starts nothing more.
   const bool stopped = slot && slot->Terminated();
   slot = nullptr;
+  bool& nextPage = f.Refresh.NextPageInFlight[static_cast<std::size_t>(chain.list)];
+  const bool appending = nextPage;
+  nextPage = false;
+  // The append flag is set for this read only; a value left by another
+  // reader's chain (the search) is kept for it.
+  const bool otherAppend = f.AppendFlag;
+  f.AppendFlag = appending;
   std::string next;
   f.ParseStatusPage(QString::fromLatin1(chain.file), mode, next);
+  f.AppendFlag = otherAppend;
   if (!next.empty() && !stopped && !f.Closing) {
     due = true;
-    f.AppendFlag = true;
+    // A next page that does not arrive (a failure, or stop before it was
+    // sent) must read as no page: the page before, read again, would add its
+    // rows twice and send the chain to the same next page for ever.
+    QFile::remove(f.DataFolder + QLatin1Char('/') + QString::fromLatin1(chain.file));
+    nextPage = true;
     (f.*start)(next);
     return true;
   }

@@ -58,6 +58,11 @@ struct TRefreshState {
 
   // A list page chain or a detail walk is in flight: no tick starts another.
   bool ListTransferActive = false;
+  // Per list chain (watch, bidding, selling, won, closed): the page in flight
+  // is a next page, to be added to the rows read before. Kept here rather
+  // than in the window's append flag, which any command entering the busy
+  // state clears meanwhile.
+  std::array<bool, 5> NextPageInFlight{};
   // The watch-list fetch concerns the closed watch list (ListView8).
   bool WatchClosedView = false;
 

@@ -119,6 +119,7 @@ void TMainForm::ResetTransferState() {
          {&ListThread, &BidThread, &LoginThread, &MailThread, &FindThread, &ValueThread, &WatchThread})
       *slot = nullptr;
     Refresh.ListTransferActive = false;
+    Refresh.NextPageInFlight = {};
   }
   Refresh.DetailWalkList = -1;
   Refresh.DetailWalkRow = 0;

@@ -488,6 +488,72 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   EXPECT_FALSE(Busy());
 }
 
+// A chain whose next page does not arrive: a server error, or stop pressed
+// before the page was sent. The file then still holds the page before, link
+// to the next page included; read again it would repeat its rows and fetch
+// the same failing page for ever.
+TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) ids.push_back("n" + std::to_string(300 + i));
+  for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
+  service.Watch("alice", ids);
+  form->AppSettings.NoDetailCheck = true;
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "server error");
+    List(0).Clear();
+    service.ClearFaults();
+    const std::size_t before = service.Requests().size();
+    // The first page is held back a little, so that the second one can be
+    // made to fail (or stop can be pressed) while it is on its way.
+    service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1});
+    form->Refresh.WatchDue = true;
+    fake.now = fake.now.addSecs(1);
+    form->Timer1Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before; }, 5000));
+    if (stop) {
+      // The second page waits long enough for stop to come first.
+      service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 2000ms, 0, -1});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before + 1; }, 5000));
+      form->btnStopClick();
+    } else {
+      service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Status, 503, "", 0ms, 0, -1});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Busy() && !form->AnyTransferRunning(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(service.Requests().size(), before + 2);  // the two pages, once each
+    std::vector<std::string> got = Ids(0);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::vector<std::string>(ids.begin(), ids.begin() + 5));
+    EXPECT_FALSE(form->Refresh.ListTransferActive);
+    EXPECT_FALSE(form->AppendFlag);
+  }
+}
+
+// A command that enters the busy state while a next page is on its way (a
+// login, a bid's result) must not make that page replace the pages before.
+TEST_F(RefreshWindow, ABusyCommandDuringAChainKeepsTheEarlierPages) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) ids.push_back("p" + std::to_string(400 + i));
+  for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
+  service.Watch("alice", ids);
+  form->AppSettings.NoDetailCheck = true;
+  service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 2});
+  form->Refresh.WatchDue = true;
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 2; }, 5000));
+  form->EnterBusy();
+  ASSERT_TRUE(Settle());
+  std::vector<std::string> got = Ids(0);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, ids);
+}
+
 TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
   SignIn();
   sim::Auction won = Auction("k1", 100, -30min);
