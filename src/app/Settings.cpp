@@ -2,9 +2,11 @@
 // window's side of the file form in SettingsFile.
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTreeView>
 
 #include "app/ListModel.h"
@@ -13,6 +15,8 @@
 #include "app/SettingsFile.h"
 #include "app/SjisText.h"
 #include "platform/PasswordVault.h"
+
+#include <algorithm>
 
 namespace bw {
 namespace {
@@ -52,6 +56,15 @@ void TMainForm::LoadSettings() {
   ReadSettings(ini, data);
 
   // 1. Window bounds, before the window is first shown; ListView1's widths.
+  // A size past what the screens show (a hand-edited or stale file) would
+  // cost a backing store of gigabytes, so it is held to the desktop's.
+  if (const QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen()) {
+    const QSize most = desktop->availableVirtualSize();
+    if (most.isValid()) {
+      data.Width = std::min(data.Width, most.width());
+      data.Height = std::min(data.Height, most.height());
+    }
+  }
   move(data.Left, data.Top);
   resize(data.Width, data.Height);
   CreateListModels();

@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -125,6 +127,17 @@ TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
   auto next = Start();  // the next run reads the protected form back
   EXPECT_EQ(next->Password, "plainold");
   EXPECT_EQ(next->ListView1->header()->sectionSize(1), 99);
+}
+
+// A stale or hand-edited size must not make a window of gigabytes.
+TEST_F(SettingsWindow, AWindowLargerThanTheDesktopIsHeldToIt) {
+  WriteIni("[Window]\nLeft=10\nTop=20\nWidth=100000\nHeight=2147483647\n");
+  auto form = Start();
+  const QSize most = QGuiApplication::primaryScreen()->availableVirtualSize();
+  EXPECT_LE(form->width(), most.width());
+  EXPECT_LE(form->height(), most.height());
+  EXPECT_EQ(form->x(), 10);
+  EXPECT_EQ(form->y(), 20);
 }
 
 TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
