@@ -358,7 +358,11 @@ void THttpThread::Execute() {
                                    ? origin + *line
                                    : *line;
 
-    curl_easy_setopt(h, CURLOPT_URL, (origin + "/").c_str());
+    // libcurl sends `target` as it is; the address it is told about is only
+    // what cookie paths and relative redirects are matched against, so it
+    // carries the real path (the query plays no part in either).
+    const std::string known = origin + RequestLineBytes(parts->Path).value_or("/");
+    curl_easy_setopt(h, CURLOPT_URL, known.c_str());
     curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.c_str());
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
     if (post) {

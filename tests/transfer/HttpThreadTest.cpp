@@ -194,6 +194,29 @@ TEST_F(HttpThreadTest, RedirectsAreFollowedAndJudgedByTheFinalPage) {
   EXPECT_EQ(Logged(), std::vector<std::string>{Sj("ステータスエラー 404")});
 }
 
+// Relative Location values are resolved against the address actually asked
+// for, as a browser does, not against the host's root.
+TEST_F(HttpThreadTest, RelativeRedirectsResolveAgainstTheRequestedPath) {
+  TLoopbackServer server([](const TRawRequest& r) {
+    TScriptedAnswer a;
+    if (r.target == "/jp/show/start?x=1") {
+      a.status = 302;
+      a.extraHeaders = "Location: next?y=2\r\n";
+    } else if (r.target == "/jp/show/next?y=2") {
+      a.status = 303;
+      a.extraHeaders = "Location: ?page=3\r\n";
+    } else if (r.target == "/jp/show/next?page=3") {
+      a.body = "landed";
+    } else {
+      a.status = 404;
+    }
+    return a;
+  });
+  Fetch(Local(server, "/jp/show/start?x=1"), Path("r.html"));
+  EXPECT_EQ(Read(Path("r.html")), QByteArray("landed"));
+  EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
+}
+
 TEST_F(HttpThreadTest, CacheRule) {
   TLoopbackServer server([](const TRawRequest&) {
     TScriptedAnswer a;
@@ -466,6 +489,36 @@ TEST_F(HttpThreadTest, CookiesOfOneAnswerGoWithTheNextWorkersRequest) {
   EXPECT_EQ(reqs[1].Header("Cookie"), "Y=signed-in-hx");
   // Nothing of the store reaches the disk.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A cookie set for a path goes with every later request below that path,
+// and only with those.
+TEST_F(HttpThreadTest, CookiesFollowTheirPath) {
+  TLoopbackServer server([](const TRawRequest& r) {
+    TScriptedAnswer a;
+    if (r.target.starts_with("/config/login"))
+      a.extraHeaders = "Set-Cookie: J=in-jp; Path=/jp\r\nSet-Cookie: C=in-config\r\n";
+    return a;
+  });
+  Fetch(Local(server, "/config/login?login=me"), Path("watchlist.html"));
+  Fetch(Local(server, "/jp/show/mystatus?select=bidding"), Path("bidding.html"));
+  Fetch(Local(server, "/top"), Path("top.html"));
+  Fetch(Local(server, "/config/other"), Path("other.html"));
+  // A path with Shift-JIS bytes and a blank still goes out as it is.
+  Fetch(Local(server, "/jp/" + Sj("表示") + " x?q=1"), Path("sj.html"));
+  const auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 5u);
+  // The store is the whole run's: other tests' cookies for this host may ride along.
+  auto sent = [&](std::size_t i) {
+    const std::string c = reqs[i].Header("Cookie");
+    return std::pair{c.find("J=in-jp") != std::string::npos,
+                     c.find("C=in-config") != std::string::npos};
+  };
+  EXPECT_EQ(sent(1), std::pair(true, false));
+  EXPECT_EQ(sent(2), std::pair(false, false));
+  EXPECT_EQ(sent(3), std::pair(false, true));
+  EXPECT_EQ(reqs[4].target, "/jp/" + Sj("表示") + "%20x?q=1");
+  EXPECT_EQ(sent(4), std::pair(true, false));
 }
 
 TEST_F(HttpThreadTest, AbandonEndsAStalledWorkerAtOnceWithoutItsCompletion) {
