@@ -77,20 +77,24 @@ void TMainForm::Timer1Timer() {
   // Steps 4 to 6 run in every tick, also one that started a refresh.
   if (Closing) return;
 
-  // 4. End-of-auction alert.
+  // 4. End-of-auction alert, like the trigger for every second since the
+  // last tick: a row matches in one second only, which a late tick may skip.
   if (AppSettings.BiddingCountDown) {
-    const std::string alert =
-        ClockTextOf(now.addSecs(std::int64_t{AppSettings.BiddingCount} * 60));
+    const std::int64_t lead = std::int64_t{AppSettings.BiddingCount} * 60;
+    std::vector<std::string> alerts;
+    for (std::int64_t second : dueSeconds)
+      alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
+    // Opening a page may run events; collect the IDs first.
+    std::vector<std::string> ids;
     for (int list : {kWatch, kBidding, kSelling}) {
       const TListModel* model = ListModel(list);
       if (!model) continue;
-      // Opening a page may run events; collect the IDs first.
-      std::vector<std::string> ids;
       for (const ListRow& row : model->Rows())
-        if (row.SubItems.size() > 4 && EndAlertDue(row.SubItems[4], alert))
-          ids.push_back(row.SubItems[0]);
-      for (const std::string& id : ids) OpenInBrowser(ItemPageTemplate(), id);
+        for (const std::string& alert : alerts)
+          if (row.SubItems.size() > 4 && EndAlertDue(row.SubItems[4], alert))
+            ids.push_back(row.SubItems[0]);
     }
+    for (const std::string& id : ids) OpenInBrowser(ItemPageTemplate(), id);
   }
 
   // 5. Scheduled bids, for every second since the last tick.

@@ -270,10 +270,20 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   EXPECT_EQ(openedAt, std::vector<QString>{QStringLiteral("21:30:00")});
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("b1")});
 
+  // A late tick that jumps over the alert's second still alerts, once.
+  AddRow(1, "b2", "100", "-", "12/24 21:50:00");
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 34, 58));
+  form->Timer1Timer();
+  fake.now = fake.now.addSecs(3);
+  form->Timer1Timer();
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  EXPECT_EQ(Opened(), (std::vector<QString>{ItemPageAddress("b1"), ItemPageAddress("b2")}));
+
   form->AppSettings.BiddingCountDown = false;
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59));
   Tick();
-  EXPECT_EQ(fake.shellCalls.size(), 1u);
+  EXPECT_EQ(fake.shellCalls.size(), 2u);
 }
 
 TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
