@@ -247,6 +247,12 @@ public:
   // A list file that exists but could not be read at start-up is never
   // replaced, so its rows survive this run.
   std::array<bool, 8> ListFileKept{};
+  // A stored Pass this run could not open (its key out of reach for now) and
+  // the ID it was read with: written back unchanged while the run leaves the
+  // password empty under that ID, so a keyring that answers late costs no
+  // password.
+  std::string UnopenedPass;
+  std::string UnopenedPassID;
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====

@@ -86,9 +86,15 @@ void TMainForm::LoadSettings() {
   // SaveSettings always writes the protected form.
   LoginID = data.ID;
   Password.clear();
+  UnopenedPass.clear();
+  UnopenedPassID.clear();
   if (!data.Pass.empty()) {
     TPasswordVault vault(KeysOf(*this));
     TUnprotected pass = vault.Unprotect(data.Pass);
+    if (pass.Password.empty() && !pass.WasPlain && !LoginID.empty()) {
+      UnopenedPass = data.Pass;
+      UnopenedPassID = LoginID;
+    }
     if (pass.Password.size() <= kMaxRegistBytes) Password = std::move(pass.Password);
   }
   static const std::string guest = Sj("Bidwarden(ゲスト)");
@@ -136,7 +142,8 @@ bool TMainForm::SaveSettings() {
   if (Find) data.Title = SjBytes(Find->text());
   if (Cate) data.Cate = SjBytes(Cate->text());
   data.ID = LoginID;
-  data.Pass = TPasswordVault(KeysOf(*this)).Protect(Password);
+  const bool keepUnopened = Password.empty() && !UnopenedPass.empty() && LoginID == UnopenedPassID;
+  data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(Password);
   WriteSettings(ini, data);
   const std::string bytes = ini.Save();
 

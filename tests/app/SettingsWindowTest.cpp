@@ -156,6 +156,38 @@ TEST_F(SettingsWindow, AValueThatCannotBeOpenedGivesNoPassword) {
   EXPECT_EQ(form->Password, "");
 }
 
+// A key store out of reach for one run (a keyring that answers late) must
+// not cost the stored password; a logout in such a run still removes it.
+TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
+  WriteIni("[Regist]\nID=taro\nPass=secret1\n");
+  ASSERT_TRUE(Start()->SaveSettings());
+  const std::string sealed = Value(ReadIni(), "Regist", "Pass");
+  ASSERT_EQ(sealed.substr(0, 5), "BWP1:");
+  const QString key = TFileKeyStore::DefaultPath();
+  ASSERT_TRUE(QFile::rename(key, key + QStringLiteral(".away")));
+  ASSERT_TRUE(QDir().mkdir(key));  // there, but cannot be read
+
+  {
+    auto form = Start();
+    EXPECT_EQ(form->Password, "");
+    ASSERT_TRUE(form->SaveSettings());
+  }
+  const std::string kept = ReadIni();
+  EXPECT_EQ(Value(kept, "Regist", "Pass"), sealed);
+  {
+    auto form = Start();
+    form->LoginID.clear();  // as logout leaves them
+    form->Password.clear();
+    ASSERT_TRUE(form->SaveSettings());
+    EXPECT_EQ(Value(ReadIni(), "Regist", "Pass"), "");
+  }
+
+  ASSERT_TRUE(QDir().rmdir(key));
+  ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
+  WriteIni(kept);
+  EXPECT_EQ(Start()->Password, "secret1");
+}
+
 TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReported) {
   auto form = Start();
   ASSERT_TRUE(QDir().mkdir(IniPath()));  // a folder where the file should go
