@@ -205,14 +205,18 @@ void THttpThread::Finish() {
   deleteLater();
 }
 
-void THttpThread::Abandon() {
+void THttpThread::AbandonSoon() {
   {
     std::lock_guard lock(syncMutex);
     abandoned.store(true);
     terminateRequested.store(true);
   }
   syncDone.notify_all();
-  if (isRunning()) wait(QDeadlineTimer(3000));
+}
+
+void THttpThread::Abandon(QDeadlineTimer deadline) {
+  AbandonSoon();
+  if (isRunning()) wait(deadline);
 }
 
 void THttpThread::RunOnMain(const std::function<void()>& step) {

@@ -3,6 +3,7 @@
 // of the answer to a file. It never reads the answer; its completion handler
 // (OnTerminate) runs on the main thread once, whatever happened, and then the
 // object deletes itself.
+#include <QDeadlineTimer>
 #include <QString>
 #include <QThread>
 
@@ -59,9 +60,12 @@ public:
   bool Terminated() const { return terminateRequested.load(); }
 
   // For exit: ends the transfer at once, drops the remaining reports and the
-  // completion, and waits (bounded) for the thread. Main thread only; the
-  // caller deletes the worker afterwards, once it is no longer running.
-  void Abandon();
+  // completion, and waits for the thread until `deadline`. Main thread only;
+  // the caller deletes the worker afterwards, once it is no longer running.
+  // Several workers are told first (AbandonSoon) and then waited for, so
+  // their ends overlap.
+  void AbandonSoon();
+  void Abandon(QDeadlineTimer deadline = QDeadlineTimer(3000));
 
   // Results, readable once the completion runs (main thread).
   std::string ErrorText;

@@ -17,7 +17,11 @@
 namespace bw {
 
 TTransfers::~TTransfers() {
-  for (const TRecord& r : records) r.worker->Abandon();
+  // All are told before any is waited for: each notices within about a
+  // second, and one after another that would add up.
+  for (const TRecord& r : records) r.worker->AbandonSoon();
+  const QDeadlineTimer deadline(3000);
+  for (const TRecord& r : records) r.worker->Abandon(deadline);
   for (const TRecord& r : records) {
     // One still inside a system call after Abandon's wait is left to the
     // process's end rather than destroyed while it runs.

@@ -289,5 +289,28 @@ TEST_F(TransferSlots, ExitWithWorkersRunningNeitherHangsNorRunsCompletions) {
   EXPECT_EQ(completions, 0);
 }
 
+// Exit ends stalled workers together, not one after another.
+TEST_F(TransferSlots, ExitWithEverySlotStalledEndsAtOnce) {
+  TLoopbackServer server([](const TRawRequest&) {
+    TScriptedAnswer a;
+    a.stallBeforeAnswer = true;
+    return a;
+  });
+  const std::string base = "http://" + server.Address() + "/stall";
+  int completions = 0;
+  int n = 0;
+  for (THttpThread** slot : {&form->ListThread, &form->WatchThread, &form->BidThread,
+                             &form->LoginThread, &form->MailThread, &form->FindThread,
+                             &form->ValueThread})
+    form->StartTransfer(*slot, base, false, QStringLiteral("f%1.html").arg(n++),
+                        [&] { ++completions; }, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 7; }, 10000));
+  const auto t0 = std::chrono::steady_clock::now();
+  form.reset();
+  QCoreApplication::processEvents();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  EXPECT_EQ(completions, 0);
+}
+
 }  // namespace
 }  // namespace bw
