@@ -14,7 +14,7 @@ namespace bw {
 
 namespace {
 
-constexpr int kWatch = 0, kBidding = 1, kWon = 3, kSearch = 5;
+constexpr int kWatch = 0, kBidding = 1, kWon = 3, kSearch = 5, kReservations = 6;
 
 // The selected row of a list view, or -1.
 int SelectedRow(const QTreeView* view) {
@@ -29,6 +29,9 @@ int SelectedRow(const QTreeView* view) {
 
 void TMainForm::DetailNewClick() {
   const int list = ActiveListIndex();
+  // A reservation row has no item columns: the page's price, bidder and end
+  // time would land on its end time, amount and state.
+  if (list == kReservations) return;
   const int row = SelectedRow(ListViewByIndex(list));
   if (row < 0) return;
   Refresh.DetailWalkList = -1;

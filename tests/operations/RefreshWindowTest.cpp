@@ -403,6 +403,23 @@ TEST_F(RefreshWindow, DetailFetchOfASearchRowChangesItOnlyOnFailure) {
   EXPECT_EQ(List(5).Row(1).SubItems, (std::vector<std::string>{"gone1", "10", "3", "-", ""}));
 }
 
+// A reservation row holds the end time, the amount and the state where the
+// other lists hold price, bidder and end time: an item page written into it
+// would replace the amount and the state "入札待ち", and the bid would never fire.
+TEST_F(RefreshWindow, DetailFetchLeavesAReservationRowAlone) {
+  SignIn();
+  service.PutAuction(Auction("r1", 5000, 120min));
+  const ListRow reservation{"item r1", {"r1", "12/24 23:30:00", "6000", "12/24 23:15:00", Sj("入札待ち"), "1"}, 0};
+  List(6).AppendRow(reservation);
+  form->PageControl1->setCurrentIndex(6);
+  form->ListViewByIndex(6)->setCurrentIndex(List(6).index(0, 0));
+  form->DetailNewClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(List(6).Row(0).SubItems, reservation.SubItems);
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_FALSE(Busy());
+}
+
 TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
   SignIn();
   for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
