@@ -319,6 +319,8 @@ public:
   void ClosedDone();
   void TakeSnapshot(int listIndex);
   void MergePriceChanges(int listIndex);
+  // A completion that knows which refresh started its transfer.
+  std::function<void()> CarryChainSerial(std::function<void()> done);
   void StartDetailWalk();
   void FetchWalkRow();  // the walk's current row, passing over rows without a page
   // Starts the item page of a row; false when none can be fetched for it.

@@ -35,6 +35,7 @@ void TMainForm::DetailNewClick() {
   const int row = SelectedRow(ListViewByIndex(list));
   if (row < 0) return;
   Refresh.DetailWalkList = -1;
+  ++Refresh.ChainSerial;
   EnterBusy();
   if (!FetchItemDetail(list, row)) EndOfWork();
 }
@@ -90,13 +91,15 @@ bool TMainForm::FetchItemDetail(int list, int row) {
   Refresh.ListTransferActive = true;
   static const std::string fetching = Sj("を取得中");
   StartTransfer(ListThread, ItemPageUrl(id), useCache,
-                QString::fromLatin1(id) + QStringLiteral(".html"), [this] { ItemDetailDone(); },
-                r.Title + fetching);
+                QString::fromLatin1(id) + QStringLiteral(".html"),
+                CarryChainSerial([this] { ItemDetailDone(); }), r.Title + fetching);
   return true;
 }
 
 void TMainForm::ItemDetailDone() {
   ListThread = nullptr;
+  // The row, the walk and ListTransferActive now belong to a newer refresh.
+  if (Refresh.Superseded()) return;
   const int list = Refresh.DetailRowList;
   TListModel* model = ListModel(list);
   // The row is found again by its key: it may have moved or gone meanwhile.

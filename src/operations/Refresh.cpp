@@ -67,16 +67,18 @@ constexpr TListChain kClosedChain{kClosed, "closed.html", "終了分を取得中
 // file and slot, and its text in status panel 1 and the log.
 void StartListPage(TMainForm& f, THttpThread*& slot, const std::string& url,
                    const TListChain& chain, std::function<void()> done) {
-  f.StartTransfer(slot, url, false, QString::fromLatin1(chain.file), std::move(done),
-                  Sj(chain.text));
+  f.StartTransfer(slot, url, false, QString::fromLatin1(chain.file),
+                  f.CarryChainSerial(std::move(done)), Sj(chain.text));
 }
 
-// Steps 1 to 4 of a list page completion. True when the chain went on with
-// the next page; false when the chain has ended here.
+// Steps 1 to 4 of a list page completion. True when the caller stops here:
+// the chain went on with the next page, or a newer refresh owns the state.
+// False when the chain has ended here.
 bool ListPageDone(TMainForm& f, THttpThread*& slot, const TListChain& chain, int mode,
                   bool& due, void (TMainForm::*start)(const std::string&)) {
   // A stopped chain reads what arrived but starts nothing more.
   const bool stopped = slot && slot->Terminated();
+  const bool superseded = f.Refresh.Superseded();
   slot = nullptr;
   bool& nextPage = f.Refresh.NextPageInFlight[static_cast<std::size_t>(chain.list)];
   const bool appending = nextPage;
@@ -88,6 +90,7 @@ bool ListPageDone(TMainForm& f, THttpThread*& slot, const TListChain& chain, int
   std::string next;
   f.ParseStatusPage(QString::fromLatin1(chain.file), mode, next);
   f.AppendFlag = otherAppend;
+  if (superseded) return true;
   if (!next.empty() && !stopped && !f.Closing) {
     due = true;
     // A next page that does not arrive (a failure, or stop before it was
@@ -103,6 +106,14 @@ bool ListPageDone(TMainForm& f, THttpThread*& slot, const TListChain& chain, int
 }
 
 }  // namespace
+
+std::function<void()> TMainForm::CarryChainSerial(std::function<void()> done) {
+  return [this, serial = Refresh.ChainSerial, done = std::move(done)] {
+    Refresh.CompletionSerial = serial;
+    if (done) done();
+    Refresh.CompletionSerial = 0;
+  };
+}
 
 void TMainForm::StartWatchListFetch(const std::string& url) {
   if (!Refresh.WatchDue) return;

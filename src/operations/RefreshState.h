@@ -63,6 +63,13 @@ struct TRefreshState {
   // than in the window's append flag, which any command entering the busy
   // state clears meanwhile.
   std::array<bool, 5> NextPageInFlight{};
+  // Which refresh owns ListTransferActive: each one the tick or a command
+  // starts takes a new number, and its transfers carry it. A completion of an
+  // older one (stopped, but its transfer still ran) reads what arrived and
+  // leaves the newer refresh's state alone. 0 while no such completion runs.
+  std::uint64_t ChainSerial = 1;
+  std::uint64_t CompletionSerial = 0;
+  bool Superseded() const { return CompletionSerial != 0 && CompletionSerial != ChainSerial; }
   // The watch-list fetch concerns the closed watch list (ListView8).
   bool WatchClosedView = false;
 

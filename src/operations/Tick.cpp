@@ -43,7 +43,9 @@ void TMainForm::Timer1Timer() {
 
   // 3. At most one refresh.
   if (!Refresh.ListTransferActive) {
-    switch (NextRefreshWork(Refresh)) {
+    const TRefreshWork work = NextRefreshWork(Refresh);
+    if (work != TRefreshWork::None) ++Refresh.ChainSerial;
+    switch (work) {
       case TRefreshWork::Watch:
         EnterBusy();
         TakeSnapshot(kWatch);

@@ -581,6 +581,42 @@ TEST_F(RefreshWindow, ABusyCommandDuringAChainKeepsTheEarlierPages) {
   EXPECT_EQ(got, ids);
 }
 
+// Stop does not wait for a transfer that hangs. When a tick has started a
+// new refresh meanwhile, the late completion of the stopped one must not
+// mark that refresh ended: the window would turn idle with it running, and
+// the next tick would start a second chain beside it.
+TEST_F(RefreshWindow, ALateCompletionAfterStopLeavesTheNewerRefreshRunning) {
+  SignIn();
+  service.PutAuction(Auction("w1", 700, 200min));
+  AddRow(0, "w1", "1");
+  form->AppSettings.NoDetailCheck = true;
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  service.SetFault("/jp/auction/w1", {sim::Fault::Kind::Stall, 503, "", 1000ms, 0, 1});
+  form->Refresh.WatchDetailDue = true;
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 1; }, 5000));
+  form->btnStopClick();
+  ASSERT_TRUE(form->AnyTransferRunning());
+
+  service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 2500ms, 0, 1});
+  form->Refresh.SellingDue = true;
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  // The stopped item page arrives while the selling page is on its way.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Transfers.Records().size() == 1; }, 5000));
+  EXPECT_TRUE(form->Refresh.ListTransferActive);
+  EXPECT_TRUE(Busy());
+  form->Refresh.WonDue = true;
+  fake.now = fake.now.addSecs(1);
+  form->Timer1Timer();
+  QTest::qWait(200);
+  EXPECT_EQ(service.Requests().size(), 2u);  // no won page beside the selling page
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=won"});
+  EXPECT_FALSE(Busy());
+}
+
 TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
   SignIn();
   sim::Auction won = Auction("k1", 100, -30min);
