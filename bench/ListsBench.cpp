@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "support/BenchSupport.h"
 #include <malloc.h>
 #include <unistd.h>
 
@@ -21,24 +23,6 @@
 
 namespace bw {
 namespace {
-
-class TBenchOutside final : public TOutside {
-public:
-  QDateTime Now() override { return QDateTime::currentDateTime(); }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString&, const QString&) override { return false; }
-  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
-  bool IsConnected() override { return true; }
-};
-
-double ResidentMB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 std::vector<ListRow> MakeRows(int count) {
   static const char* const words[] = {
@@ -135,16 +119,5 @@ BENCHMARK(BM_WriteListFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 }  // namespace bw
 
 int main(int argc, char** argv) {
-  // Offscreen, and a home of its own: the window must not touch the user's files.
-  QTemporaryDir home;
-  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-  setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit().constData(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bw::FixtureSlot().reset();
-  return 0;
+  return bw::RunBenchmarks(argc, argv, [] { bw::FixtureSlot().reset(); });
 }

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -27,15 +29,6 @@ namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
-
-class TBenchOutside final : public TOutside {
-public:
-  QDateTime Now() override { return QDateTime::currentDateTime(); }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString&, const QString&) override { return false; }
-  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
-  bool IsConnected() override { return true; }
-};
 
 constexpr int kRows = 100;
 
@@ -72,20 +65,6 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long RssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 // One refresh of everything, twice: the second is measured (with CacheUse on
@@ -151,7 +130,7 @@ void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir folder;
     TBenchOutside outside;
-    const long base = RssKb();
+    const double base = ResidentMB();
     TMainForm form(outside, folder.path());
     form.show();
     static const std::string title = Sj("【美品】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き");
@@ -169,8 +148,8 @@ void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
       form.ListModel(list)->AppendRows(std::move(rows));
     }
     QTest::qWait(500);
-    state.counters["rss_mb"] = static_cast<double>(RssKb()) / 1024.0;
-    state.counters["rss_before_window_mb"] = static_cast<double>(base) / 1024.0;
+    state.counters["rss_mb"] = ResidentMB();
+    state.counters["rss_before_window_mb"] = base;
   }
 }
 BENCHMARK(BM_MemoryWith1000RowsPerList)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -178,11 +157,4 @@ BENCHMARK(BM_MemoryWith1000RowsPerList)->Iterations(1)->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bw::RunBenchmarks(argc, argv); }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,15 +20,6 @@
 
 namespace bw {
 namespace {
-
-class TBenchOutside final : public TOutside {
-public:
-  QDateTime Now() override { return QDateTime::currentDateTime(); }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString&, const QString&) override { return false; }
-  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
-  bool IsConnected() override { return true; }
-};
 
 std::vector<ListRow> Rows(int count, int list) {
   static const std::string titles[] = {
@@ -77,15 +70,4 @@ BENCHMARK(BM_StartupToWindowShown)->Arg(10000)->Arg(1000)->Unit(benchmark::kMill
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QTemporaryDir home;  // no real HOME, keyring or runtime folder of the user's
-  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-  setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bw::RunBenchmarks(argc, argv); }

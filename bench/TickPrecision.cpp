@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -106,11 +108,5 @@ int main(int argc, char** argv) {
     else
       rest.push_back(argv[i]);
   }
-  int restCount = static_cast<int>(rest.size());
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(restCount, rest.data());
-  benchmark::Initialize(&restCount, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bw::RunBenchmarks(static_cast<int>(rest.size()), rest.data());
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include "support/BenchSupport.h"
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -146,15 +148,4 @@ BENCHMARK(BM_PlainCurlBody)->Iterations(20)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-  setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/share")).toLocal8Bit().constData(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bw::RunBenchmarks(argc, argv); }
