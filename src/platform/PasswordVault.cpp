@@ -172,6 +172,14 @@ bool TSystemKeyStore::StoreKey(const QByteArray& key) {
   return stored;
 }
 
+std::vector<QByteArray> TSystemKeyStore::OlderKeys() {
+  const TLoadedKey current = LoadKey();
+  if (current.Status != TKeyStatus::Found) return {};
+  TLoadedKey f = file_->LoadKey();
+  if (f.Status != TKeyStatus::Found || f.Key == current.Key) return {};
+  return {f.Key};
+}
+
 // ---- vault ----
 
 TPasswordVault::TPasswordVault(TKeyStore& keys) : keys_(keys) {
@@ -212,10 +220,17 @@ TUnprotected TPasswordVault::Unprotect(std::string_view stored) {
   const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data());
   const size_t cipherSize = sealed.size() - crypto_secretbox_NONCEBYTES;
   std::string plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                 cipherSize, nonce, reinterpret_cast<const unsigned char*>(key.Key.constData())) != 0)
-    return {};
-  return {std::move(plain), false};
+  const auto opens = [&](const QByteArray& k) {
+    return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                      nonce + crypto_secretbox_NONCEBYTES, cipherSize, nonce,
+                                      reinterpret_cast<const unsigned char*>(k.constData())) == 0;
+  };
+  if (opens(key.Key)) return {std::move(plain), false};
+  // Sealed in a run that kept its key elsewhere; the next save seals it
+  // again with the key in use now.
+  for (const QByteArray& older : keys_.OlderKeys())
+    if (older.size() == kPasswordKeyBytes && opens(older)) return {std::move(plain), false};
+  return {};
 }
 
 }  // namespace bw

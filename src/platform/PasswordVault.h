@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
   virtual ~TKeyStore() = default;
   virtual TLoadedKey LoadKey() = 0;
   virtual bool StoreKey(const QByteArray& key) = 0;
+  // Keys besides LoadKey's that may have sealed a value of an earlier run;
+  // tried only to open one.
+  virtual std::vector<QByteArray> OlderKeys() { return {}; }
 };
 
 // A file readable by the user alone (0600, its folder 0700).
@@ -66,6 +70,9 @@ public:
   ~TSystemKeyStore() override;
   TLoadedKey LoadKey() override;
   bool StoreKey(const QByteArray& key) override;
+  // The file's key when the keyring's is in use: a run without a keyring
+  // sealed the password with it.
+  std::vector<QByteArray> OlderKeys() override;
 
 private:
   std::unique_ptr<TKeyStore> keyring_;

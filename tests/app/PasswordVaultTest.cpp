@@ -126,6 +126,38 @@ TEST(PasswordVault, KeyringKeyWinsOverTheFile) {
   EXPECT_EQ(TPasswordVault(store).Unprotect(stored).Password, "secret");
 }
 
+TEST(PasswordVault, APasswordSealedWhileTheKeyringWasAwayOpensWhenItIsBack) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/key");
+  // An earlier run put a key in the keyring.
+  auto ring = std::make_unique<TMemoryKeys>();
+  TMemoryKeys keyringContents;
+  TPasswordVault(keyringContents).Protect("first");
+  ring->status = TKeyStatus::Found;
+  ring->key = keyringContents.key;
+
+  // A run without the keyring seals with a key of the file's.
+  auto away = std::make_unique<TMemoryKeys>();
+  away->status = TKeyStatus::Unreachable;
+  away->refuse = true;
+  TSystemKeyStore offline(std::move(away), std::make_unique<TFileKeyStore>(path));
+  const std::string stored = TPasswordVault(offline).Protect("secret");
+  ASSERT_FALSE(stored.empty());
+
+  // The keyring is back with its own key: the file's still opens the value,
+  // and saving seals it again with the keyring's.
+  TMemoryKeys* r = ring.get();
+  TSystemKeyStore online(std::move(ring), std::make_unique<TFileKeyStore>(path));
+  TPasswordVault vault(online);
+  EXPECT_EQ(vault.Unprotect(stored).Password, "secret");
+  const std::string resealed = vault.Protect("secret");
+  TMemoryKeys keyringOnly;
+  keyringOnly.status = TKeyStatus::Found;
+  keyringOnly.key = r->key;
+  EXPECT_EQ(TPasswordVault(keyringOnly).Unprotect(resealed).Password, "secret");
+  EXPECT_EQ(TPasswordVault(keyringOnly).Unprotect(stored).Password, "");
+}
+
 TEST(PasswordVault, NoSessionBusMeansNoKeyring) {
   // Tests run without a session bus: the real keyring store must say so at
   // once instead of reaching for the user's keyring.
