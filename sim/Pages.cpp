@@ -363,20 +363,26 @@ std::string LoginPage(const PageContext& c, std::string_view notice) {
   return std::move(h).str();
 }
 
-std::string LoggedInPage(const PageContext& c, std::string_view done) {
+namespace {
+
+// A one-line notice with a link onwards (the sign-in pages without a return address).
+std::string NoticePage(const PageContext& c, const char* title, const char* notice, std::string_view done,
+                       const char* linkText) {
   Html h;
-  Head(h, c, "ログイン");
-  h.a("<center><p>").j("ログインしました。").a("</p><p><a href=\"").t(done).a("\">").j("続ける").a("</a></p></center>\n");
+  Head(h, c, title);
+  h.a("<center><p>").j(notice).a("</p><p><a href=\"").t(done).a("\">").j(linkText).a("</a></p></center>\n");
   Foot(h);
   return std::move(h).str();
 }
 
+}  // namespace
+
+std::string LoggedInPage(const PageContext& c, std::string_view done) {
+  return NoticePage(c, "ログイン", "ログインしました。", done, "続ける");
+}
+
 std::string LoggedOutPage(const PageContext& c, std::string_view done) {
-  Html h;
-  Head(h, c, "ログアウト");
-  h.a("<center><p>").j("ログアウトしました。").a("</p><p><a href=\"").t(done).a("\">").j("トップへ").a("</a></p></center>\n");
-  Foot(h);
-  return std::move(h).str();
+  return NoticePage(c, "ログアウト", "ログアウトしました。", done, "トップへ");
 }
 
 std::string ErrorPage(const PageContext& c, std::string_view headline, std::string_view detail) {
