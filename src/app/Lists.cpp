@@ -4,13 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeView>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/ListFile.h"
+#include "app/QtFiles.h"
 #include "app/ListModel.h"
 #include "app/Main.h"
 #include "app/QtText.h"
@@ -47,13 +48,6 @@ std::vector<TListColumn> ReservationColumns() {
 
 // Widths come from a hand-editable file; the header takes no negative size.
 int SectionWidth(int width) { return std::clamp(width, 0, 32767); }
-
-std::string WithPath(std::string_view utf8Format, const QString& path) {
-  std::string text = Sj(utf8Format);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, SjBytes(QDir::toNativeSeparators(path)));
-  return text;
-}
 
 void ApplyColumns(QTreeView& view, TListModel& model) {
   if (view.model() != &model) view.setModel(&model);
@@ -106,28 +100,23 @@ void TMainForm::LoadListFile(int index) {
   TListModel* model = ListModel(index);
   if (!model) return;
   const QString path = ListFilePath(index);
-  if (!QFileInfo::exists(path)) return;
-  QFile file(path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+  const TFileBytes file = ReadFileBytes(path);
+  if (file.State == TFileBytes::Missing) return;
+  if (file.State != TFileBytes::Read) {
     // Its rows stay on disk: shutdown must not replace the file with the
     // empty list of this run.
     ListFileKept[static_cast<size_t>(index)] = true;
-    ShowMessage(WithPath("ﾌｧｲﾙ %s は開けません", path), QMessageBox::Warning, QMessageBox::Ok);
+    ShowMessage(SjWithPath("ﾌｧｲﾙ %s は開けません", path), QMessageBox::Warning, QMessageBox::Ok);
     return;
   }
   // One insertion for the whole file; parsing is local work and quick, so no
   // events are pumped meanwhile.
-  model->AppendRows(ParseListFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+  model->AppendRows(ParseListFile(file.Bytes));
 }
 
-bool TMainForm::WriteListFile(const QString& path, int index) {
+TWriteResult TMainForm::WriteListFile(const QString& path, int index) {
   const TListModel* model = ListModel(index);
-  if (!model) return false;
-  const bool isListFile = QFileInfo(path).absoluteFilePath() == QFileInfo(ListFilePath(index)).absoluteFilePath();
-  if (isListFile && ListFileKept[static_cast<size_t>(index)]) return true;  // see LoadListFile
-
+  if (!model) return {EINVAL};
   std::string bytes;
   size_t estimate = 0;
   for (const ListRow& row : model->Rows()) {
@@ -136,26 +125,26 @@ bool TMainForm::WriteListFile(const QString& path, int index) {
   }
   bytes.reserve(estimate);
   for (const ListRow& row : model->Rows()) AppendListLine(bytes, row);
+  return WriteFileAtomically(path, bytes);
+}
 
-  if (isListFile && !QFileInfo::exists(DataFolder)) {
+std::vector<std::string> TMainForm::SaveListFiles() {
+  if (!QFileInfo::exists(DataFolder)) {
     QDir().mkpath(DataFolder);
     QFile::setPermissions(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) {
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    ok = ok ? file.commit() : (file.cancelWriting(), false);
+  std::vector<std::string> unsaved;
+  for (int i = 0; i < kListCount; ++i) {
+    const QString path = ListFilePath(i);
+    if (ListFileKept[static_cast<size_t>(i)]) {
+      // See LoadListFile. Rows of this run are lost unless the user hears of it.
+      if (ListModel(i)->RowCount() > 0) unsaved.push_back(SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", path));
+      continue;
+    }
+    if (const TWriteResult written = WriteListFile(path, i); !written)
+      unsaved.push_back(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error));
   }
-  if (!ok) ShowMessage(WithPath("ﾌｧｲﾙ %s を作成できません", path), QMessageBox::Warning, QMessageBox::Ok);
-  return ok;
-}
-
-bool TMainForm::SaveListFiles() {
-  bool all = true;
-  for (int i = 0; i < kListCount; ++i) all = WriteListFile(ListFilePath(i), i) && all;
-  return all;
+  return unsaved;
 }
 
 QString TMainForm::ListFilePath(int index) const {

@@ -89,10 +89,16 @@ void TMainForm::FormClose() {
   Timer1->stop();
   // 1.
   Tray->Remove();
-  // 2., 3. A settings file that cannot be written (already shown) must not
-  // cost the lists: they are written anyway, and the program still ends.
-  SaveSettings();
-  SaveListFiles();
+  // 2., 3. A settings file that cannot be written must not cost the lists:
+  // they are written anyway, the program still ends, and one message names
+  // every file left as it was.
+  std::vector<std::string> unsaved;
+  if (const TWriteResult written = SaveSettings(); !written) {
+    unsaved.push_back(SettingsFileKept ? SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", SettingsFilePath())
+                                       : WithReason(SjWithPath("%s に書き込めません", SettingsFilePath()), written.Error));
+  }
+  for (std::string& line : SaveListFiles()) unsaved.push_back(std::move(line));
+  ReportUnsavedFiles(unsaved);
   emit Closed();
 }
 
@@ -125,6 +131,19 @@ void TMainForm::CloseQuietly() {
 void TMainForm::WatchCloseSignals(TCloseSignals& closeSignals) {
   connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly);
   if (closeSignals.Received()) CloseQuietly();
+}
+
+void TMainForm::ReportUnsavedFiles(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) {
+    AddLog(line);
+    std::fprintf(stderr, "Bidwarden: %s\n", Utf8FromSjis(line).c_str());
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  // On a quiet close nobody answers a box; the log and stderr have it.
+  if (!QuietClose) ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
 }
 
 void TMainForm::Exit1Click() { close(); }

@@ -13,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/AppSettings.h"
+#include "app/FileBytes.h"
 #include "operations/RefreshState.h"
 #include "readers/ItemPage.h"
 #include "transfer/TransferSlots.h"
@@ -227,16 +229,22 @@ public:
   std::string Password;  // session record, at most 63 bytes; never logged
 
   void LoadSettings();
-  bool SaveSettings();  // false when the file could not be written (message shown)
+  // Replaces the settings file; on failure (also a file kept, see
+  // SettingsFileKept) the file is as it was and the result says why.
+  TWriteResult SaveSettings();
   void SetupColumns();
   void LoadListFile(int index);
-  bool WriteListFile(const QString& path, int index);  // false: message shown
+  // The list in list-file form, replacing the file at `path` atomically
+  // (0600); on failure the old file stays as it was. Shows nothing.
+  TWriteResult WriteListFile(const QString& path, int index);
   TListModel* ListModel(int index) const;              // nullptr outside 0..7
   QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
   int ActiveListIndex() const;
   QString SettingsFilePath() const;      // ProgramFolder + "/Bidwarden.ini"
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
-  bool SaveListFiles();  // all eight in index order; false when any failed (each shown)
+  // All eight in index order (DATA made first when missing); one line
+  // (CP932) per list not saved, for the one message at close.
+  std::vector<std::string> SaveListFiles();
   // Where the password key is kept; the system store (keyring, else a
   // user-only file) unless a test puts its own here before LoadSettings.
   std::shared_ptr<TKeyStore> PasswordKeys;
@@ -247,6 +255,11 @@ public:
   // A list file that exists but could not be read at start-up is never
   // replaced, so its rows survive this run.
   std::array<bool, 8> ListFileKept{};
+  // The same for the settings file (no regular file, too large, unreadable).
+  bool SettingsFileKept = false;
+  // Says, in one message, the log and stderr, which files could not be
+  // written at close (lines in CP932); nothing when all were.
+  void ReportUnsavedFiles(const std::vector<std::string>& lines);
   // A stored Pass this run could not open (its key out of reach for now) and
   // the ID it was read with: written back unchanged while the run leaves the
   // password empty under that ID, so a keyring that answers late costs no

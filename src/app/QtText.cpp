@@ -1,5 +1,7 @@
 #include "app/QtText.h"
 
+#include <QDir>
+
 #include "app/SjisText.h"
 
 namespace bw {
@@ -12,6 +14,13 @@ QString QStr(std::string_view sjis) {
 std::string SjBytes(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return SjisFromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+std::string SjWithPath(std::string_view utf8Format, const QString& path) {
+  std::string text = Sj(utf8Format);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, SjBytes(QDir::toNativeSeparators(path)));
+  return text;
 }
 
 }  // namespace bw

@@ -1,27 +1,29 @@
 // Reading the settings file at start-up and writing it at shutdown: the
 // window's side of the file form in SettingsFile.
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTreeView>
 
 #include "app/ListModel.h"
 #include "app/Main.h"
+#include "app/QtFiles.h"
 #include "app/QtText.h"
 #include "app/SettingsFile.h"
 #include "app/SjisText.h"
 #include "platform/PasswordVault.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace bw {
 namespace {
 
 constexpr int kColumnKeys = 6;
+// Far past what 55 keys of at most 2047 bytes and a user's own keys take.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{4} << 20;
 
 std::int32_t TSettingsData::*const kColumnFields[kColumnKeys] = {
     &TSettingsData::Columns0, &TSettingsData::Columns1, &TSettingsData::Columns2,
@@ -38,15 +40,12 @@ TKeyStore& KeysOf(TMainForm& form) {
 QString TMainForm::SettingsFilePath() const { return ProgramFolder + QStringLiteral("/Bidwarden.ini"); }
 
 void TMainForm::LoadSettings() {
+  // A missing or unreadable file leaves every key at its default; one that
+  // exists but cannot be read is not replaced this run (its keys would go).
   TIniFile ini;
-  QFile file(SettingsFilePath());
-  // A missing or unreadable file leaves every key at its default.
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError)
-      ini.Load(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  }
-  file.close();
+  const TFileBytes file = ReadFileBytes(SettingsFilePath(), kMaxSettingsFileBytes);
+  SettingsFileKept = file.State == TFileBytes::Unreadable;
+  if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
 
   TSettingsData data;
   data.Left = x();
@@ -108,18 +107,14 @@ void TMainForm::LoadSettings() {
   Refresh.BiddingDetailCountdown = AppSettings.BiddingDetailInitTime;
 }
 
-bool TMainForm::SaveSettings() {
+TWriteResult TMainForm::SaveSettings() {
   const QString path = SettingsFilePath();
   // Start from the file as it is now, so keys this program does not know
-  // stay where they are.
+  // stay where they are; a file that cannot be read now is not replaced.
+  const TFileBytes file = ReadFileBytes(path, kMaxSettingsFileBytes);
+  if (SettingsFileKept || file.State == TFileBytes::Unreadable) return {file.Error ? file.Error : EACCES};
   TIniFile ini;
-  {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.readAll();
-      ini.Load(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    }
-  }
+  if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
 
   TSettingsData data;
   static_cast<TAppSettings&>(data) = AppSettings;
@@ -145,24 +140,10 @@ bool TMainForm::SaveSettings() {
   const bool keepUnopened = Password.empty() && !UnopenedPass.empty() && LoginID == UnopenedPassID;
   data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(Password);
   WriteSettings(ini, data);
-  const std::string bytes = ini.Save();
 
-  constexpr auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   if (QFile::exists(DataFolder))
-    QFile::setPermissions(DataFolder, userOnly | QFileDevice::ExeOwner);
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) {
-    file.setPermissions(userOnly);
-    ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    ok = ok ? file.commit() : (file.cancelWriting(), false);
-  }
-  if (!ok) {
-    std::string text = Sj("%s に書き込めません");
-    text.replace(text.find("%s"), 2, SjBytes(QDir::toNativeSeparators(path)));
-    ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
-  }
-  return ok;
+    QFile::setPermissions(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return WriteFileAtomically(path, ini.Save());
 }
 
 }  // namespace bw

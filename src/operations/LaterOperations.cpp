@@ -2,10 +2,9 @@
 // Each does what can be done without its subsystem and hands the call to its
 // hook, where a test watches it. The subsystem's own file replaces the
 // definition here when it lands.
-#include <QFile>
-
 #include "app/ListRow.h"
 #include "app/Main.h"
+#include "app/QtFiles.h"
 #include "app/QtText.h"
 #include "platform/Outside.h"
 #include "readers/EucText.h"
@@ -24,10 +23,9 @@ void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
 }
 
 std::string TMainForm::ReadRating(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return "-";
-  const QByteArray raw = file.readAll();
-  return ReadRatingText(ConvertEucPage(std::string(raw.constData(), static_cast<std::size_t>(raw.size()))));
+  const TFileBytes file = ReadFileBytes(fileName);
+  if (file.State != TFileBytes::Read) return "-";
+  return ReadRatingText(ConvertEucPage(file.Bytes));
 }
 
 void TMainForm::FireDueReservation(std::string_view clockText) {

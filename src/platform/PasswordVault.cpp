@@ -4,13 +4,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
 
 #include <cstdlib>
+
+#include "app/QtFiles.h"
 
 namespace bw {
 namespace {
@@ -97,14 +98,8 @@ bool TFileKeyStore::StoreKey(const QByteArray& key) {
   QDir dir = info.absoluteDir();
   if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) return false;
   QFile::setPermissions(dir.absolutePath(), kUserOnlyDir);
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(kUserOnlyFile);
-  if (file.write(key) != key.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return static_cast<bool>(
+      WriteFileAtomically(path_, std::string_view(key.constData(), static_cast<size_t>(key.size()))));
 }
 
 // ---- keyring ----

@@ -1,7 +1,6 @@
 #include "readers/SavedPage.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "app/QtFiles.h"
 
 #include "readers/EucText.h"
 
@@ -9,14 +8,11 @@ namespace bw {
 
 TSavedPage ReadSavedPage(const QString& path) {
   TSavedPage page;
-  const QFileInfo info(path);
-  if (!info.exists()) return page;
+  const TFileBytes file = ReadFileBytes(path);
+  if (file.State == TFileBytes::Missing) return page;
   page.state = TSavedPage::Unreadable;
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly)) return page;
-  const QByteArray raw = file.readAll();
-  if (file.error() != QFileDevice::NoError) return page;
-  page.text = ConvertEucPage(std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
+  if (file.State != TFileBytes::Read) return page;
+  page.text = ConvertEucPage(file.Bytes);
   page.state = TSavedPage::Read;
   return page;
 }

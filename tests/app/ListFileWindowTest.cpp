@@ -102,7 +102,7 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   EXPECT_EQ(form->ListModel(6)->Row(0).SubItems[4], Sj("入札待ち"));
 
   form->ListModel(2)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
-  ASSERT_TRUE(form->SaveListFiles());
+  ASSERT_EQ(form->SaveListFiles(), std::vector<std::string>{});
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   // The dropped line is gone, the others as they were (LF now CR LF).
   EXPECT_EQ(Read(ListPath(0)), "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1,\"" + Sj("1,000 円") + "\",bob," + Sj("1日") +
@@ -113,18 +113,35 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   EXPECT_EQ(FileMode(ListPath(0)), 0600u);
 }
 
-TEST_F(ListsWindow, AListFileThatCannotBeOpenedIsKept) {
-  QDir().mkpath(ListPath(2));  // exists, but no file can be read from it
+// Anything but a regular file within the bound is a file that cannot be
+// opened: said at start, its list empty, never replaced that run, and rows
+// added to its list meanwhile are said to be lost at close. None may hang.
+TEST_F(ListsWindow, ListFilesThatAreNoRegularFileAreLeftAlone) {
+  QDir().mkpath(ListPath(2));  // a folder
+  ASSERT_EQ(::mkfifo(QFile::encodeName(ListPath(3)).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ListPath(4)));
+  {
+    QFile huge(ListPath(5));  // sparse: past the bound without filling the disk
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64{65} << 20));
+  }
   Write(ListPath(1), "\"a\",x1,1,2,3,4\r\n");
   auto form = Start();
-  ASSERT_EQ(outside.dialogTexts.size(), 1);
-  EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(2)) +
-                                        QString::fromUtf8(" は開けません"));
+  QStringList expected;
+  for (int i : {2, 3, 4, 5})
+    expected << QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(i)) + QString::fromUtf8(" は開けません");
+  EXPECT_EQ(outside.dialogTexts, expected);
   EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
-  EXPECT_EQ(form->ListModel(2)->RowCount(), 0);
-  EXPECT_TRUE(form->SaveListFiles());
-  EXPECT_EQ(outside.dialogTexts.size(), 1);  // no attempt to replace it
+  for (int i : {2, 3, 4, 5}) EXPECT_EQ(form->ListModel(i)->RowCount(), 0) << i;
+
+  form->ListModel(3)->AppendRow({"added", {"x7", "1", "2", "3", "4"}});
+  const std::vector<std::string> unsaved = form->SaveListFiles();
+  EXPECT_EQ(unsaved, std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
+                                                      QString::fromUtf8(" は開けなかったため保存していません"))});
   EXPECT_TRUE(QFileInfo(ListPath(2)).isDir());
+  EXPECT_FALSE(QFileInfo(ListPath(3)).isFile());
+  EXPECT_TRUE(QFileInfo(ListPath(4)).isSymLink());
+  EXPECT_EQ(QFileInfo(ListPath(5)).size(), qint64{65} << 20);
   EXPECT_EQ(Read(ListPath(1)), "\"a\",x1,1,2,3,4\r\n");
 }
 
@@ -132,15 +149,13 @@ TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
   auto form = Start();
   form->ListModel(4)->AppendRow({"w", {"x1", "1", "2", "3", "4"}});
   QDir().mkpath(ListPath(3));  // appears during the run
-  EXPECT_FALSE(form->SaveListFiles());
-  ASSERT_EQ(outside.dialogTexts.size(), 1);
-  EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
-                                        QString::fromUtf8(" を作成できません"));
+  EXPECT_EQ(form->SaveListFiles(), std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
+                                                                    QString::fromUtf8(" を作成できません"))});
+  EXPECT_TRUE(outside.dialogTexts.isEmpty());  // the close says it, once for all
   EXPECT_EQ(Read(ListPath(4)), "\"w\",x1,1,2,3,4\r\n");
   EXPECT_EQ(Read(ListPath(7)), "");
   // Export to a folder that does not exist.
   EXPECT_FALSE(form->WriteListFile(folder.path() + QStringLiteral("/none/out.csv"), 4));
-  EXPECT_EQ(outside.dialogTexts.size(), 2);
 }
 
 TEST_F(ListsWindow, ALongFileLoadsInOneInsertion) {

@@ -188,11 +188,13 @@ TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
   EXPECT_EQ(Start()->Password, "secret1");
 }
 
-TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReported) {
+TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReportedAtClose) {
   auto form = Start();
   ASSERT_TRUE(QDir().mkdir(IniPath()));  // a folder where the file should go
   EXPECT_FALSE(form->SaveSettings());
-  ASSERT_FALSE(outside.dialogTexts.isEmpty());
+  EXPECT_TRUE(outside.dialogTexts.isEmpty());
+  form->close();
+  ASSERT_EQ(outside.dialogTexts.size(), 1);
   EXPECT_EQ(outside.dialogTexts.back(), QDir::toNativeSeparators(IniPath()) + QString::fromUtf8(" に書き込めません"));
 }
 

@@ -1,0 +1,158 @@
+// Whole files in and out: only regular files within the bound are read, and a
+// write that fails at any step (here: a file-size limit, as a full disk would)
+// leaves the old file exactly as it was, also for the window's own close.
+#include "app/FileBytes.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtFiles.h"
+#include "app/SjisText.h"
+#include "support/FakeOutside.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+namespace bw {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Writes past `bytes` fail with EFBIG, as on a full disk, for this process
+// (no privileges needed); undone at the end of the scope.
+class TFileSizeLimit final {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    const rlimit limit{bytes, old_.rlim_max};
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
+
+class Files : public testing::Test {
+protected:
+  QTemporaryDir folder;
+  QString Path(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
+  QStringList Entries(const QString& dir) const { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
+};
+
+TEST_F(Files, AFailedWriteLeavesTheOldBytesAndNoTemporaryFile) {
+  const QString target = Path("target.csv");
+  const std::string old(500, 'A');
+  ASSERT_TRUE(WriteBytes(target, old));
+  // Fails in the middle of the bytes, and on the very first byte.
+  for (rlim_t limit : {rlim_t{700}, rlim_t{0}}) {
+    SCOPED_TRACE(limit);
+    TWriteResult written;
+    {
+      TFileSizeLimit full(limit);
+      written = WriteFileAtomically(target, std::string(1000, 'B'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Error, EFBIG);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("target.csv")});
+  }
+}
+
+TEST_F(Files, AWriteReplacesWholeUserOnlyAndThroughALink) {
+  const QString real = Path("real.ini");
+  ASSERT_TRUE(WriteBytes(real, "old"));
+  ::chmod(QFile::encodeName(real).constData(), 0644);
+  ASSERT_TRUE(QFile::link(real, Path("link.ini")));
+  ASSERT_TRUE(WriteFileAtomically(Path("link.ini"), "new bytes"));
+  EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
+  EXPECT_EQ(ReadBytes(real), "new bytes");
+  EXPECT_EQ(FileMode(real), 0600u);
+  // Nothing at all, and into a folder that is not there.
+  ASSERT_TRUE(WriteFileAtomically(real, ""));
+  EXPECT_EQ(ReadBytes(real, "<none>"), "");
+  EXPECT_EQ(WriteFileAtomically(Path("none/x.csv"), "x").Error, ENOENT);
+}
+
+TEST_F(Files, OnlyRegularFilesWithinTheBoundAreRead) {
+  ASSERT_TRUE(WriteBytes(Path("small"), "12345"));
+  ASSERT_TRUE(WriteBytes(Path("large"), std::string(11, 'x')));
+  ASSERT_TRUE(QDir().mkdir(Path("folder")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero")));
+  ASSERT_TRUE(QFile::link(Path("small"), Path("to-small")));
+  struct Case {
+    const char* name;
+    TFileBytes::TState state;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"small", TFileBytes::Read, "12345"},
+      {"to-small", TFileBytes::Read, "12345"},  // a link to a regular file is fine
+      {"none", TFileBytes::Missing, ""},
+      {"large", TFileBytes::Unreadable, ""},  // past the bound of 10
+      {"folder", TFileBytes::Unreadable, ""},
+      {"fifo", TFileBytes::Unreadable, ""},  // no writer: must not wait for one
+      {"zero", TFileBytes::Unreadable, ""},  // endless
+  };
+  for (const Case& c : cases) {
+    const TFileBytes got = ReadFileBytes(Path(c.name), 10);
+    EXPECT_EQ(got.State, c.state) << c.name;
+    EXPECT_EQ(got.Bytes, c.bytes) << c.name;
+  }
+}
+
+// The window's close on a full disk: settings and list files keep what they
+// held, one message names them all, the log and stderr too, and the program
+// still ends.
+TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
+  TFakeOutside outside;
+  const std::string oldIni = "[Window]\nLeft=10\n[Mine]\nkept=1\n";
+  const std::string oldList = "\"old row\",x1,1,2,3,4\r\n";
+  ASSERT_TRUE(WriteBytes(Path("Bidwarden.ini"), oldIni));
+  ASSERT_TRUE(WriteBytes(Path("DATA/log0.csv"), oldList));
+  ASSERT_TRUE(WriteBytes(Path("DATA/log3.csv"), oldList));
+  auto form = std::make_unique<TMainForm>(outside, folder.path());
+  form->Timer1->stop();
+  // List 3 grows past the limit; list 0 stays small and is written.
+  for (int i = 0; i < 40; ++i) form->ListModel(3)->AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
+  form->ListModel(0)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  {
+    TFileSizeLimit full(600);  // the new settings file is larger
+    EXPECT_TRUE(form->close());
+  }
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(ReadBytes(Path("Bidwarden.ini")), oldIni);
+  EXPECT_EQ(ReadBytes(Path("DATA/log3.csv")), oldList);
+  EXPECT_EQ(ReadBytes(Path("DATA/log0.csv")), oldList + "\"new\",x9,1,2,3,4\r\n");
+  ASSERT_EQ(outside.dialogTexts.size(), 1);
+  const QString full = U("（ディスクの空き領域が足りません）");
+  const QString settingsLine = QDir::toNativeSeparators(Path("Bidwarden.ini")) + U(" に書き込めません") + full;
+  const QString listLine = U("ﾌｧｲﾙ ") + QDir::toNativeSeparators(Path("DATA/log3.csv")) + U(" を作成できません") + full;
+  EXPECT_EQ(outside.dialogTexts[0], settingsLine + QLatin1Char('\n') + listLine);
+  EXPECT_TRUE(form->Log->toPlainText().contains(settingsLine));
+  EXPECT_TRUE(form->Log->toPlainText().contains(listLine));
+  EXPECT_EQ(Entries(Path("DATA")).filter(QStringLiteral(".csv.")), QStringList{});
+}
+
+}  // namespace
+}  // namespace bw
