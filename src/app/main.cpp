@@ -9,6 +9,7 @@
 
 #include "app/Main.h"
 #include "platform/CloseSignals.h"
+#include "platform/FileLocations.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemOutside.h"
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
 
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bidwarden"));
-  QApplication::setDesktopFileName(QStringLiteral("bidwarden"));
+  QApplication::setDesktopFileName(QStringLiteral("Bidwarden"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon1.svg")));
   // The window hides itself in the tray; only its own close ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
   try {
     bw::TCloseSignals closeSignals;
     bw::TSystemOutside outside;
-    bw::TMainForm form(outside, QCoreApplication::applicationDirPath());
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    bw::TMainForm form(outside, programFolder, bw::LocateFiles(programFolder));
     QObject::connect(&form, &bw::TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.CloseQuietly(); });
