@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -25,10 +26,15 @@
 namespace bw {
 
 TMainForm::TMainForm(TOutside& outside, const QString& programFolder, QWidget* parent)
+    : TMainForm(outside, programFolder, BesideProgramFolder(programFolder), parent) {}
+
+TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFileLocations& files,
+                     QWidget* parent)
     : QMainWindow(parent),
       Outside(outside),
       ProgramFolder(programFolder),
-      DataFolder(programFolder + QStringLiteral("/DATA")) {
+      Files(files),
+      DataFolder(files.DataFolder) {
   CreateControls();
   FormCreate();
   // The tick starts only now: nothing of the refresh cycle may act on a
@@ -44,15 +50,22 @@ void TMainForm::FormCreate() {
   Tray->Add();
   // 3.
   ClearMailSending();
-  // 4. The program folder is the constructor's; the data folder lies under it.
-  DataFolder = ProgramFolder + QStringLiteral("/DATA");
+  // 4. The program folder is the constructor's; the data folder is where the
+  // start-up's decision put it (under the program folder, or the XDG data folder).
+  DataFolder = Files.DataFolder;
   // 5., 6.
   LoadSettings();
   SetupColumns();
-  // 7. One level, readable by the user alone; a failure is not fatal (the
-  // list files then cannot be written, which shutdown reports).
-  if (!QDir(DataFolder).exists())
-    QDir().mkdir(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // 7. Readable by the user alone; a failure is not fatal (the list files
+  // then cannot be written, which shutdown reports). Beside the program it is
+  // one level; in the XDG folders the Bidwarden folders above it and the
+  // settings file's folder are made too.
+  const auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  if (!Files.BesideProgram) {
+    for (const QString& own : {QFileInfo(DataFolder).path(), QFileInfo(Files.SettingsFile).path()})
+      if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
+  }
+  if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
   // 8.
   for (int i = 0; i < 8; ++i) LoadListFile(i);
   // 9., 10.

@@ -18,6 +18,7 @@
 #include "app/AppSettings.h"
 #include "app/FileBytes.h"
 #include "operations/RefreshState.h"
+#include "platform/FileLocations.h"
 #include "readers/ItemPage.h"
 #include "transfer/TransferSlots.h"
 
@@ -48,12 +49,17 @@ class TMainForm final : public QMainWindow {
   Q_OBJECT
 
 public:
+  // Everything beside `programFolder` (the described layout).
   TMainForm(TOutside& outside, const QString& programFolder, QWidget* parent = nullptr);
+  // The files where `files` says (LocateFiles at start).
+  TMainForm(TOutside& outside, const QString& programFolder, const TFileLocations& files,
+            QWidget* parent = nullptr);
   ~TMainForm() override;
 
   TOutside& Outside;
   QString ProgramFolder;  // folder of the executable, no trailing slash
-  QString DataFolder;     // ProgramFolder + "/DATA"
+  TFileLocations Files;   // settings file, data folder, help page, category file
+  QString DataFolder;     // Files.DataFolder: ProgramFolder + "/DATA" beside the program
 
   // ==== window, menus, tray, log (app/Main.cpp) ====
   QTabWidget* PageControl1 = nullptr;
@@ -240,7 +246,7 @@ public:
   TListModel* ListModel(int index) const;              // nullptr outside 0..7
   QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
   int ActiveListIndex() const;
-  QString SettingsFilePath() const;      // ProgramFolder + "/Bidwarden.ini"
+  QString SettingsFilePath() const;      // Files.SettingsFile
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
   // All eight in index order (DATA made first when missing); one line
   // (CP932) per list not saved, for the one message at close.

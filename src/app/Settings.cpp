@@ -37,7 +37,7 @@ TKeyStore& KeysOf(TMainForm& form) {
 
 }  // namespace
 
-QString TMainForm::SettingsFilePath() const { return ProgramFolder + QStringLiteral("/Bidwarden.ini"); }
+QString TMainForm::SettingsFilePath() const { return Files.SettingsFile; }
 
 void TMainForm::LoadSettings() {
   // A missing or unreadable file leaves every key at its default; one that
