@@ -1,5 +1,7 @@
 #include "Sim.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -150,7 +152,8 @@ bool Sim::LoadScenario(const std::string& text, std::string* error) {
     if (doc.contains("clockOffsetSeconds"))
       clock_.Advance(std::chrono::seconds(doc["clockOffsetSeconds"].get<long long>()));
     if (doc.contains("sntpOffsetSeconds"))
-      sntp_.SetOffset(std::chrono::seconds(doc["sntpOffsetSeconds"].get<long long>()));
+      sntp_.SetOffset(std::chrono::microseconds(
+          std::llround(doc["sntpOffsetSeconds"].get<double>() * 1e6)));  // fractions allowed
     const TimePoint now = clock_.Now();
     // Scenario times fall on whole minutes, as the item pages show them.
     const TimePoint minute = std::chrono::floor<std::chrono::minutes>(now);

@@ -63,6 +63,10 @@ bool SntpServer::Start(const std::string& address, uint16_t port, std::string* e
   socklen_t len = sizeof sa;
   ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);
+  otherFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in other = sa;
+  other.sin_port = 0;
+  if (otherFd_ >= 0) ::bind(otherFd_, reinterpret_cast<sockaddr*>(&other), sizeof other);
   stopping_ = false;
   thread_ = std::thread([this] { Loop(); });
   return true;
@@ -73,6 +77,66 @@ void SntpServer::Stop() {
   if (thread_.joinable()) thread_.join();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (otherFd_ >= 0) ::close(otherFd_);
+  otherFd_ = -1;
+}
+
+namespace {
+
+// An answer to `in` with the given times and header byte and stratum.
+void FillAnswer(unsigned char* out, const unsigned char* in, ssize_t n, unsigned char head, unsigned char stratum,
+                TimePoint received, TimePoint sent) {
+  std::memset(out, 0, 48);
+  out[0] = head;
+  out[1] = stratum;
+  out[2] = n > 2 ? in[2] : 6;
+  out[3] = static_cast<unsigned char>(-20);
+  Put32(out + 4, 0x00000100);  // root delay
+  Put32(out + 8, 0x00000200);  // root dispersion
+  std::memcpy(out + 12, "SIM", 4);
+  Put64(out + 16, NtpTimestamp(sent - std::chrono::seconds(64)));  // reference
+  if (n >= 48) std::memcpy(out + 24, in + 40, 8);  // originate = the client's transmit
+  Put64(out + 32, NtpTimestamp(received));
+  Put64(out + 40, NtpTimestamp(sent));
+}
+
+unsigned char Head(int leap, int version, int mode) {
+  return static_cast<unsigned char>((leap << 6) | (version << 3) | mode);
+}
+
+void Pause(long long micros) {
+  if (micros > 0) std::this_thread::sleep_for(std::chrono::microseconds(micros));
+}
+
+}  // namespace
+
+void SntpServer::SendSpoof(const unsigned char* in, ssize_t n, const sockaddr_in& to, TimePoint now) {
+  const SntpSpoof spoof = spoof_;
+  const int version = n > 0 && ((in[0] >> 3) & 7) ? (in[0] >> 3) & 7 : 4;
+  const TimePoint forged = now + std::chrono::hours(24);
+  unsigned char out[48];
+  FillAnswer(out, in, n, Head(0, version, 4), 2, forged, forged);
+  int fd = fd_;
+  switch (spoof) {
+    case SntpSpoof::None:
+      return;
+    case SntpSpoof::OtherPort:
+      fd = otherFd_;
+      break;
+    case SntpSpoof::WrongOriginate:
+      out[31] ^= 0x5A;
+      break;
+    case SntpSpoof::ClientMode:
+      out[0] = Head(0, version, 3);
+      break;
+    case SntpSpoof::Stratum0:
+      out[1] = 0;
+      break;
+    case SntpSpoof::Leap3:
+      out[0] = Head(3, version, 4);
+      break;
+  }
+  if (fd >= 0) ::sendto(fd, out, sizeof out, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SntpServer::Loop() {
@@ -84,6 +148,7 @@ void SntpServer::Loop() {
     socklen_t fromLen = sizeof from;
     const ssize_t n = ::recvfrom(fd_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) continue;
+    Pause(inbound_);
     const TimePoint received = clock_.Now() + std::chrono::microseconds(offset_.load());
     SntpRequest rec;
     rec.packet.assign(reinterpret_cast<const char*>(in), static_cast<size_t>(n));
@@ -92,22 +157,15 @@ void SntpServer::Loop() {
     rec.from = std::string(addr) + ":" + std::to_string(ntohs(from.sin_port));
     rec.simTime = clock_.Now();
     rec.wallTime = SimClock::System();
-    rec.answered = !silent_ && n >= 1;
+    const bool spoofOnly = spoof_ != SntpSpoof::None && !spoofThenAnswer_;
+    rec.answered = !silent_ && n >= 1 && !spoofOnly;
+    if (!silent_ && n >= 1) SendSpoof(in, n, from, received);
     if (rec.answered) {
-      unsigned char out[48] = {};
-      const int version = n > 0 ? (in[0] >> 3) & 7 : 4;
-      out[0] = static_cast<unsigned char>((0 << 6) | ((version ? version : 4) << 3) | 4);
-      out[1] = 2;  // stratum: a secondary server
-      out[2] = n > 2 ? in[2] : 6;
-      out[3] = static_cast<unsigned char>(-20);
-      Put32(out + 4, 0x00000100);  // root delay
-      Put32(out + 8, 0x00000200);  // root dispersion
-      std::memcpy(out + 12, "SIM", 4);
+      unsigned char out[48];
+      const int version = (in[0] >> 3) & 7;
       const TimePoint sent = clock_.Now() + std::chrono::microseconds(offset_.load());
-      Put64(out + 16, NtpTimestamp(sent - std::chrono::seconds(64)));  // reference
-      if (n >= 48) std::memcpy(out + 24, in + 40, 8);  // originate = the client's transmit
-      Put64(out + 32, NtpTimestamp(received));
-      Put64(out + 40, NtpTimestamp(sent));
+      FillAnswer(out, in, n, Head(0, version ? version : 4, 4), 2, received, sent);
+      Pause(outbound_);
       ::sendto(fd_, out, sizeof out, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
     }
     std::lock_guard lock(mutex_);

@@ -1,10 +1,14 @@
 #pragma once
 // SNTP on UDP: every request packet is recorded; unless silent, the answer is
-// 48 bytes whose transmit timestamp is the sim's clock plus a settable offset.
+// 48 bytes whose timestamps are the sim's clock plus a settable offset. The
+// way there and back can be slowed apart (a one-sided delay shows as half its
+// length in a client's offset), and a forged packet can be sent first.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +28,17 @@ struct SntpRequest {
 // NTP timestamp (seconds since 1900 in the era of t, and the fraction) of a time point.
 uint64_t NtpTimestamp(TimePoint t);
 
+// A packet sent just before the real answer (or instead of it), each wrong in
+// one way a client must catch; its times are a day off.
+enum class SntpSpoof {
+  None,
+  OtherPort,       // a right answer, but from another port of the sim
+  WrongOriginate,  // not echoing the request's transmit time
+  ClientMode,      // mode 3
+  Stratum0,        // a kiss-o'-death
+  Leap3,           // leap indicator 3: unsynchronised
+};
+
 class SntpServer final {
  public:
   explicit SntpServer(SimClock& clock) : clock_(clock) {}
@@ -37,17 +52,33 @@ class SntpServer final {
 
   void SetSilent(bool silent) { silent_ = silent; }
   void SetOffset(std::chrono::microseconds offset) { offset_ = offset.count(); }
+  // `inbound` passes before the request's arrival is stamped, `outbound`
+  // after the answer's transmit time is stamped, before it is sent.
+  void SetDelays(std::chrono::microseconds inbound, std::chrono::microseconds outbound) {
+    inbound_ = inbound.count();
+    outbound_ = outbound.count();
+  }
+  void SetSpoof(SntpSpoof spoof, bool thenAnswer = true) {
+    spoof_ = spoof;
+    spoofThenAnswer_ = thenAnswer;
+  }
   std::vector<SntpRequest> Requests() const;
   void ClearRequests();
 
  private:
   void Loop();
+  void SendSpoof(const unsigned char* in, ssize_t n, const sockaddr_in& to, TimePoint now);
   SimClock& clock_;
   int fd_ = -1;
+  int otherFd_ = -1;  // the other port a spoofed answer may come from
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> silent_{false};
   std::atomic<long long> offset_{0};
+  std::atomic<long long> inbound_{0};
+  std::atomic<long long> outbound_{0};
+  std::atomic<SntpSpoof> spoof_{SntpSpoof::None};
+  std::atomic<bool> spoofThenAnswer_{true};
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<SntpRequest> requests_;

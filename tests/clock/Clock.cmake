@@ -1,0 +1,7 @@
+bw_add_test(test_sntp_packet SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SntpPacketTest.cpp
+)
+bw_add_test(test_sntp_query SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SntpQueryTest.cpp
+  LIBS bwsim
+)
