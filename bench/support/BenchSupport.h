@@ -16,6 +16,7 @@ public:
   bool OpenWithShell(const QString&, const QString&) override { return false; }
   QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
   bool IsConnected() override { return true; }
+  QString HtmlProgram() override { return {}; }
 };
 
 // Runs the registered benchmarks offscreen inside one QApplication, with a

@@ -23,9 +23,14 @@ public:
   virtual int RunModal(QDialog& dialog) = 0;
 
   // Opens a web address or a file through the desktop (browser, program
-  // registered for the file). `program` names a program to open it with
-  // instead; empty means the desktop's choice. False when nothing opened.
+  // registered for the file). `program` is the desktop entry ID of a
+  // registered program to open it with instead (as HtmlProgram gives);
+  // empty means the desktop's choice. False when nothing opened.
   virtual bool OpenWithShell(const QString& target, const QString& program = {}) = 0;
+
+  // The desktop entry ID of the program registered for HTML files; empty
+  // when there is none.
+  virtual QString HtmlProgram() = 0;
 
   // Sets the system clock to `utcSeconds` since 1970. Empty on success,
   // else the reason, for the user to see.

@@ -1,10 +1,10 @@
 #include "platform/SystemOutside.h"
+#include "platform/HtmlProgram.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QUrl>
 
 #include <cerrno>
@@ -18,10 +18,12 @@ QDateTime TSystemOutside::Now() { return QDateTime::currentDateTime(); }
 int TSystemOutside::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 bool TSystemOutside::OpenWithShell(const QString& target, const QString& program) {
-  if (!program.isEmpty()) return QProcess::startDetached(program, {target});
+  if (!program.isEmpty()) return StartRegisteredProgram(program, target);
   const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
   return url.isValid() && QDesktopServices::openUrl(url);
 }
+
+QString TSystemOutside::HtmlProgram() { return DefaultHtmlProgram(); }
 
 QString TSystemOutside::SetSystemClock(std::time_t utcSeconds) {
   timespec ts{};

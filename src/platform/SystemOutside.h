@@ -10,6 +10,7 @@ public:
   QDateTime Now() override;
   int RunModal(QDialog& dialog) override;
   bool OpenWithShell(const QString& target, const QString& program = {}) override;
+  QString HtmlProgram() override;
   QString SetSystemClock(std::time_t utcSeconds) override;
   bool IsConnected() override;
 };

@@ -35,6 +35,8 @@ public:
     return clockError;
   }
   bool IsConnected() override { return connected; }
+  QString htmlProgram;  // what HtmlProgram answers: none registered by default
+  QString HtmlProgram() override { return htmlProgram; }
 };
 
 }  // namespace bw

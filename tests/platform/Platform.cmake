@@ -1,0 +1,1 @@
+bw_add_test(test_html_program SOURCES ${CMAKE_CURRENT_LIST_DIR}/HtmlProgramTest.cpp)
