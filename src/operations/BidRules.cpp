@@ -1,0 +1,48 @@
+#include "operations/BidRules.h"
+
+#include <utility>
+
+#include "app/SettingsFile.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+
+TBidOrder MakeBidOrder(std::string_view auctionId, std::string_view amount, int quantity,
+                       std::uint64_t rowKey) {
+  return {CutText(auctionId, kBidFieldLimit), CutText(amount, kBidFieldLimit),
+          quantity, rowKey};
+}
+
+int QuantityOf(std::string_view text) { return ParseIniInteger(text).value_or(1); }
+
+bool TBidQueue::Offer(TBidOrder order) {
+  if (!inFlight) {
+    inFlight = std::move(order);
+    return true;
+  }
+  waiting.push_back(std::move(order));
+  return false;
+}
+
+std::optional<TBidOrder> TBidQueue::Finish() {
+  inFlight.reset();
+  if (waiting.empty()) return std::nullopt;
+  inFlight = std::move(waiting.front());
+  waiting.pop_front();
+  return inFlight;
+}
+
+void TBidQueue::Forget(std::uint64_t rowKey) {
+  if (rowKey == 0) return;
+  std::erase_if(waiting, [&](const TBidOrder& o) { return o.RowKey == rowKey; });
+  if (inFlight && inFlight->RowKey == rowKey) inFlight->RowKey = 0;
+}
+
+std::optional<std::string> PlaceBidRequest(const TBidOrder& order, std::string_view loginId,
+                                           std::string_view token) {
+  std::string url = PlaceBidUrl(order.AuctionId, loginId, order.Amount, token);
+  if (url.size() > PlaceBidUrlMax) return std::nullopt;
+  return url;
+}
+
+}  // namespace bw

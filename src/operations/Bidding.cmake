@@ -1,0 +1,8 @@
+# Bidding now and scheduled bids: pure rules in bwcore, the dialog and the
+# window's operations in bwapp.
+target_sources(bwcore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/BidRules.h
+  ${CMAKE_CURRENT_LIST_DIR}/BidRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReservationRules.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReservationRules.cpp
+)
