@@ -1,0 +1,165 @@
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/Bidding.h"
+
+namespace bw {
+
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
+  auto* label = new QLabel(QStr(Sj(text)), parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const char* text, bool readOnly) {
+  auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
+  edit->setObjectName(QLatin1String(name));
+  if (readOnly) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  }
+  return edit;
+}
+
+void Embolden(QWidget* w) {
+  QFont f = w->font();
+  f.setBold(true);
+  w->setFont(f);
+}
+
+}  // namespace
+
+TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("BiddingBox"));
+  setWindowTitle(QStr(Sj("入札予約")));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setModal(true);
+
+  Label1 = NewLabel(this, "Label1", "タイトル");
+  Embolden(Label1);
+  Label1->setWordWrap(true);
+  Price = NewEdit(this, "Price", "Price", true);
+  Hight = NewEdit(this, "Hight", "Hight", true);
+  Last = NewEdit(this, "Last", "Last", true);
+  Finish = NewEdit(this, "Finish", "Finish", true);
+  Unit = NewEdit(this, "Unit", "Unit", true);
+  Auction = NewEdit(this, "Auction", "Auction", true);
+  Wish = NewEdit(this, "Wish", "Wish", true);
+  Embolden(Wish);
+  Bid = NewEdit(this, "Bid", "", false);
+  Count = NewEdit(this, "Count", "1", false);
+  Count->setMaxLength(2);
+  Label16 = NewLabel(this, "Label16", "/1");
+  Pass = NewEdit(this, "Pass", "", false);
+  Pass->setEchoMode(QLineEdit::Password);
+  Hour = NewEdit(this, "Hour", "0", false);
+  Hour->setMaxLength(3);
+  Min = NewEdit(this, "Min", "15", false);
+  Min->setMaxLength(2);
+  Sec = NewEdit(this, "Sec", "0", false);
+  Sec->setMaxLength(2);
+  for (QLineEdit* e : {Hour, Min, Sec}) e->setMaximumWidth(48);
+  Count->setMaximumWidth(40);
+  Label6 = NewLabel(this, "Label6", "終了の");
+  Label8 = NewLabel(this, "Label8", "時間");
+  Label14 = NewLabel(this, "Label14", "分");
+  Label9 = NewLabel(this, "Label9", "秒前に入札");
+
+  CheckBox1 = new QCheckBox(QStr(Sj("自動延長あり")), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setChecked(true);
+  CheckBox1->setFocusPolicy(Qt::NoFocus);
+  Embolden(CheckBox1);
+  QPalette red = CheckBox1->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  red.setColor(QPalette::ButtonText, Qt::red);
+  CheckBox1->setPalette(red);
+  connect(CheckBox1, &QCheckBox::clicked, this, &TBiddingBox::CheckBox1MouseUp);
+
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStr(Sj("予約")), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                            QStr(Sj("キャンセル")), this);
+  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* fields = new QGridLayout;
+  int row = 0;
+  const auto add = [&](const char* caption, QWidget* field, QWidget* extra = nullptr) {
+    QLabel* label = NewLabel(this, "", caption);
+    label->setBuddy(field);
+    fields->addWidget(label, row, 0);
+    if (extra) {
+      auto* pair = new QHBoxLayout;
+      pair->addWidget(field);
+      pair->addWidget(extra);
+      pair->addStretch();
+      fields->addLayout(pair, row, 1);
+    } else {
+      fields->addWidget(field, row, 1);
+    }
+    ++row;
+  };
+  add("現在の価格", Price);
+  add("最高額入札者", Hight);
+  add("残り時間", Last);
+  add("終了日時", Finish);
+  add("入札単位", Unit);
+  add("オークションID", Auction);
+  add("希望落札価格", Wish);
+  fields->itemAtPosition(row - 1, 0)->widget()->setFont(Wish->font());
+  add("入札額", Bid);
+  add("数量", Count, Label16);
+  add("パスワード", Pass);
+
+  auto* lead = new QHBoxLayout;
+  lead->addWidget(Label6);
+  lead->addWidget(Hour);
+  lead->addWidget(Label8);
+  lead->addWidget(Min);
+  lead->addWidget(Label14);
+  lead->addWidget(Sec);
+  lead->addWidget(Label9);
+  lead->addStretch();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(CheckBox1);
+  buttons->addStretch();
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addLayout(fields);
+  layout->addLayout(lead);
+  layout->addLayout(buttons);
+  setMinimumWidth(420);
+  FormCreate();
+}
+
+void TBiddingBox::FormCreate() { AutoExtendState = CheckBox1->isChecked(); }
+
+void TBiddingBox::CheckBox1MouseUp() { CheckBox1->setChecked(AutoExtendState); }
+
+void TBiddingBox::SetMode(TBiddingMode m) {
+  mode = m;
+  const bool now = m == TBiddingMode::BidNow;
+  setWindowTitle(QStr(Sj(now ? "入札" : "入札予約")));
+  BitBtn1->setText(QStr(Sj(now ? "入札" : "予約")));
+  for (QWidget* w : std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
+    w->setEnabled(!now);
+}
+
+}  // namespace bw
