@@ -1,6 +1,7 @@
 #pragma once
 // The list-file form, without Qt: one line per row, CR LF, the title always in
 // double quotes, then the sub-items, each quoted only when it must be. CP932.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,13 @@ void ForEachLine(std::string_view bytes, F&& onLine) {
   }
 }
 
+// A field longer than this (a hand-edited file) is cut on load, at a character
+// boundary: one huge title would stall every paint of its list.
+constexpr std::size_t kMaxListFieldBytes = 4096;
+
 // The rows of a list file: each line of exactly 6 or 7 fields, the first the
-// title, the others the sub-items. Other lines are dropped.
+// title, the others the sub-items, each at most kMaxListFieldBytes. Other
+// lines are dropped.
 std::vector<ListRow> ParseListFile(std::string_view bytes);
 
 // One row as a line, without the line end.

@@ -71,7 +71,7 @@ void TListModel::SetColumnCaption(int column, std::string caption) {
 
 void TListModel::SetColumnWidth(int column, int width) {
   if (column < 0 || column >= columnCount()) return;
-  columns_[static_cast<size_t>(column)].Width = width;
+  columns_[static_cast<size_t>(column)].Width = std::max(width, kMinColumnWidth);
 }
 
 void TListModel::SetColumnAlign(int column, Qt::Alignment align) {

@@ -13,6 +13,10 @@
 
 namespace bw {
 
+// Widths come from a hand-editable file; a column narrower than this could
+// not be seen, found or widened again.
+constexpr int kMinColumnWidth = 16;
+
 struct TListColumn {
   std::string Caption;  // CP932
   int Width = 0;        // pixels
@@ -34,7 +38,7 @@ public:
   void SetColumns(std::vector<TListColumn> columns);
   const std::vector<TListColumn>& Columns() const { return columns_; }
   void SetColumnCaption(int column, std::string caption);
-  void SetColumnWidth(int column, int width);
+  void SetColumnWidth(int column, int width);  // at least kMinColumnWidth
   void SetColumnAlign(int column, Qt::Alignment align);
 
   // Rows, in display order

@@ -47,7 +47,7 @@ std::vector<TListColumn> ReservationColumns() {
 }
 
 // Widths come from a hand-editable file; the header takes no negative size.
-int SectionWidth(int width) { return std::clamp(width, 0, 32767); }
+int SectionWidth(int width) { return std::clamp(width, kMinColumnWidth, 32767); }
 
 void ApplyColumns(QTreeView& view, TListModel& model) {
   if (view.model() != &model) view.setModel(&model);
@@ -56,6 +56,7 @@ void ApplyColumns(QTreeView& view, TListModel& model) {
   QHeaderView* header = view.header();
   // The last column keeps its own width, so that what is saved is what was set.
   header->setStretchLastSection(false);
+  header->setMinimumSectionSize(kMinColumnWidth);
   const auto& columns = model.Columns();
   for (size_t c = 0; c < columns.size(); ++c) header->resizeSection(static_cast<int>(c), SectionWidth(columns[c].Width));
 }

@@ -272,6 +272,10 @@ public:
   // password.
   std::string UnopenedPass;
   std::string UnopenedPassID;
+  // [Find] Title and Cate as the file held them, written back byte for byte
+  // while the edits still show them.
+  std::string TitleAsRead;
+  std::string CateAsRead;
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====

@@ -1,5 +1,6 @@
 // Reading the settings file at start-up and writing it at shutdown: the
 // window's side of the file form in SettingsFile.
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -29,6 +30,46 @@ std::int32_t TSettingsData::*const kColumnFields[kColumnKeys] = {
     &TSettingsData::Columns0, &TSettingsData::Columns1, &TSettingsData::Columns2,
     &TSettingsData::Columns3, &TSettingsData::Columns4, &TSettingsData::Columns5,
 };
+
+// How much of the title bar must lie on a screen for the window to be found.
+constexpr int kTitleBarHeight = 32;
+constexpr int kTitleBarReachable = 64;
+
+// Where a window of `frame` may stand: where it is when its title bar lands on
+// an available screen, else moved the least way onto the screen it overlaps
+// most (the primary one when none).
+QPoint OnAScreen(const QRect& frame) {
+  const QScreen* best = QGuiApplication::primaryScreen();
+  qint64 bestArea = -1;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect available = screen->availableGeometry();
+    const QRect bar = QRect(frame.x(), frame.y(), frame.width(), kTitleBarHeight).intersected(available);
+    if (frame.y() >= available.top() && bar.height() == kTitleBarHeight &&
+        bar.width() >= std::min(frame.width(), kTitleBarReachable))
+      return frame.topLeft();
+    const QRect overlap = frame.intersected(available);
+    const qint64 area = overlap.isEmpty() ? 0 : qint64{overlap.width()} * overlap.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = screen;
+    }
+  }
+  if (!best) return frame.topLeft();
+  const QRect a = best->availableGeometry();
+  const int x = std::clamp(frame.x(), a.left(), a.left() + std::max(0, a.width() - frame.width()));
+  const int y = std::clamp(frame.y(), a.top(), a.top() + std::max(0, a.height() - frame.height()));
+  return {x, y};
+}
+
+// A first start opens in the middle of the screen the desktop puts new
+// windows on: the one under the pointer.
+QPoint Centred(const QSize& size) {
+  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect a = screen->availableGeometry();
+  return {a.left() + std::max(0, (a.width() - size.width()) / 2), a.top() + std::max(0, (a.height() - size.height()) / 2)};
+}
 
 TKeyStore& KeysOf(TMainForm& form) {
   if (!form.PasswordKeys) form.PasswordKeys = std::make_shared<TSystemKeyStore>();
@@ -64,8 +105,10 @@ void TMainForm::LoadSettings() {
       data.Height = std::min(data.Height, most.height());
     }
   }
-  move(data.Left, data.Top);
   resize(data.Width, data.Height);
+  const bool placed = ini.Get("Window", "Left") && ParseIniInteger(*ini.Get("Window", "Left")) &&
+                      ini.Get("Window", "Top") && ParseIniInteger(*ini.Get("Window", "Top"));
+  move(placed ? OnAScreen(QRect(data.Left, data.Top, width(), height())) : Centred(size()));
   CreateListModels();
   for (int c = 0; c < kColumnKeys; ++c) ListModels[0]->SetColumnWidth(c, data.*kColumnFields[c]);
 
@@ -80,6 +123,8 @@ void TMainForm::LoadSettings() {
   // 4. The last search.
   if (Find) Find->setText(QStr(data.Title));
   if (Cate) Cate->setText(QStr(data.Cate));
+  TitleAsRead = data.Title;
+  CateAsRead = data.Cate;
 
   // 5. Credentials. A plain password from an older file is taken as it is;
   // SaveSettings always writes the protected form.
@@ -134,8 +179,10 @@ TWriteResult TMainForm::SaveSettings() {
     else if (watch && c < static_cast<int>(watch->Columns().size()))
       data.*kColumnFields[c] = watch->Columns()[static_cast<size_t>(c)].Width;
   }
-  if (Find) data.Title = SjBytes(Find->text());
-  if (Cate) data.Cate = SjBytes(Cate->text());
+  // Bytes that are not CP932 do not survive an edit's text: while the edit
+  // shows what was read, what was read goes back.
+  if (Find) data.Title = Find->text() == QStr(TitleAsRead) ? TitleAsRead : SjBytes(Find->text());
+  if (Cate) data.Cate = Cate->text() == QStr(CateAsRead) ? CateAsRead : SjBytes(Cate->text());
   data.ID = LoginID;
   const bool keepUnopened = Password.empty() && !UnopenedPass.empty() && LoginID == UnopenedPassID;
   data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(Password);

@@ -157,17 +157,6 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::string CutText(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t len = IsSjisLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    if (i + len > maxBytes) break;
-    i += len;
-  }
-  return std::string(text.substr(0, i));
-}
-
 struct TIniFile::Impl {
   CSimpleIniA ini;
   Impl() {
@@ -183,6 +172,23 @@ TIniFile::~TIniFile() = default;
 
 void TIniFile::Load(std::string_view bytes) {
   impl_->ini.Reset();
+  // The parser stops at a NUL: a value holding one is cut there, and the
+  // lines after it stay.
+  std::string cut;
+  if (bytes.find('\0') != std::string_view::npos) {
+    cut.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t nul = bytes.find('\0', i);
+      if (nul == std::string_view::npos) {
+        cut.append(bytes.substr(i));
+        break;
+      }
+      cut.append(bytes.substr(i, nul - i));
+      i = bytes.find_first_of("\r\n", nul);
+      if (i == std::string_view::npos) break;
+    }
+    bytes = cut;
+  }
   if (bytes.empty()) return;
   // A failed load (out of memory) leaves the document empty: all defaults.
   if (impl_->ini.LoadData(bytes.data(), bytes.size()) < 0) impl_->ini.Reset();

@@ -71,9 +71,6 @@ constexpr std::size_t kMaxRegistBytes = 63;
 // value outside 32 bits, is nullopt.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
-// `text` cut to at most `maxBytes`, never through a CP932 character.
-std::string CutText(std::string_view text, std::size_t maxBytes);
-
 // An INI document read and written byte-wise. Section and key names compare
 // without regard to case; keys the program does not know, and their order,
 // are kept; a new key goes to the end of its section.

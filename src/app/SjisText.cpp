@@ -91,4 +91,15 @@ std::string SjisFromUtf8(std::string_view utf8) {
   return ToSjis().Run(utf8, "?", true);
 }
 
+std::string_view CutText(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t i = 0;
+  while (i < limit) {
+    const std::size_t step = IsSjisLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    if (i + step > limit) break;
+    i += step;
+  }
+  return text.substr(0, i);
+}
+
 }  // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 // Shift-JIS (CP932) is the program's text form: rows, settings, page text and
 // markers are CP932 bytes in std::string. Only widgets see QString (QtText.h).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,8 @@ std::string SjisFromUtf8(std::string_view utf8);
 constexpr bool IsSjisLead(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+// `text` cut to at most `limit` bytes, never through a CP932 character.
+std::string_view CutText(std::string_view text, std::size_t limit);
 
 }  // namespace bw

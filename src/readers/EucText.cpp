@@ -111,17 +111,6 @@ std::string ConvertEucPage(std::string raw) {
   return raw;
 }
 
-std::string_view CutText(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t i = 0;
-  while (i < limit) {
-    const std::size_t step = IsSjisLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    if (i + step > limit) break;
-    i += step;
-  }
-  return text.substr(0, i);
-}
-
 std::string StripTags(std::string_view source, std::size_t limit) {
   std::string out;
   const std::size_t n = source.size();

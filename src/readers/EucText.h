@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/SjisText.h"  // CutText, for the readers
+
 namespace bw {
 
 // Converts one line of a saved page from EUC-JP to CP932 in place. JIS X 0208
@@ -27,8 +29,5 @@ std::string ConvertEucPage(std::string raw);
 // entities (the "&" and the five bytes after it) become blanks, CR and LF
 // vanish. At most `limit` bytes are kept, never half a character.
 std::string StripTags(std::string_view source, std::size_t limit = std::string::npos);
-
-// `text` cut to at most `limit` bytes without splitting a two-byte character.
-std::string_view CutText(std::string_view text, std::size_t limit);
 
 }  // namespace bw

@@ -138,6 +138,20 @@ TEST(ListFile, BadInputDropsOnlyBadLines) {
   EXPECT_LE(rows.size(), ok + 1);
 }
 
+// A hand-edited 10 MB title must not reach the list: every field is cut on
+// load, never through a two-byte character; the rest of the row stays.
+TEST(ListFile, AHugeFieldIsCutAtACharacterBoundary) {
+  std::string title = "a";
+  while (title.size() < (10u << 20)) title += Sj("あ");
+  const std::string huge = "\"" + title + "\",x1,1," + std::string(5u << 20, 'b') + ",r,e\r\n\"next\",x2,1,2,3,4\r\n";
+  const auto rows = ParseListFile(huge);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Title, title.substr(0, kMaxListFieldBytes - 1));  // 4096 would split "あ"
+  EXPECT_EQ(rows[0].SubItems[2], std::string(kMaxListFieldBytes, 'b'));
+  EXPECT_EQ(rows[0].SubItems[4], "e");
+  EXPECT_EQ(rows[1].Title, "next");
+}
+
 TEST(ListFile, ParsePriceText) {
   const struct {
     std::string text;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -138,6 +139,73 @@ TEST_F(SettingsWindow, AWindowLargerThanTheDesktopIsHeldToIt) {
   EXPECT_LE(form->height(), most.height());
   EXPECT_EQ(form->x(), 10);
   EXPECT_EQ(form->y(), 20);
+}
+
+// Hand-edited or broken values: none may hide the window or a column, cost
+// other keys, or change bytes the program does not understand.
+TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::string notSjis = "\x82\xff\x85\x40\xfd" + Sj("時計");  // no CP932 character, then two that are
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::function<void(TMainForm&)> atStart;
+    std::function<void(const std::string&)> saved;
+  };
+  const Case cases[] = {
+      {"window where no screen is",
+       "[Window]\nLeft=-99999\nTop=99999\nWidth=300\nHeight=200\n",
+       [&](TMainForm& f) {
+         EXPECT_TRUE(screen.contains(QRect(f.x(), f.y(), 300, 32))) << f.x() << "," << f.y();
+       },
+       [&](const std::string& file) { EXPECT_GE(std::stoi(Value(file, "Window", "Top")), screen.top()); }},
+      {"title bar above the screen",
+       "[Window]\nLeft=20\nTop=-500\nWidth=300\nHeight=200\n",
+       [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(20, screen.top())); }, nullptr},
+      {"window partly off the left edge stays where it was put",
+       "[Window]\nLeft=-100\nTop=30\nWidth=300\nHeight=200\n",
+       [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(-100, 30)); }, nullptr},
+      {"negative and zero column widths",
+       "[Window]\nColumns0=-50\nColumns3=0\n",
+       [](TMainForm& f) {
+         EXPECT_EQ(f.ListView1->header()->sectionSize(0), kMinColumnWidth);
+         EXPECT_EQ(f.ListView2->header()->sectionSize(3), kMinColumnWidth);
+       },
+       [](const std::string& file) {
+         EXPECT_EQ(Value(file, "Window", "Columns0"), std::to_string(kMinColumnWidth));
+         EXPECT_EQ(Value(file, "Window", "Columns3"), std::to_string(kMinColumnWidth));
+       }},
+      {"bytes that are not Shift-JIS in the search texts",
+       "[Find]\nTitle=" + notSjis + "\nCate=\xa0\x80" + "\n",
+       nullptr,
+       [&](const std::string& file) {
+         EXPECT_EQ(Value(file, "Find", "Title"), notSjis);
+         EXPECT_EQ(Value(file, "Find", "Cate"), "\xa0\x80");
+       }},
+      {"a NUL inside a value",
+       std::string("[Window]\nLeft=1\0junk\n[Option]\nWatchInitTime=60\n[Mine]\nkeep=1\n", 60),
+       [](TMainForm& f) { EXPECT_EQ(f.AppSettings.WatchInitTime, 60); },
+       [](const std::string& file) {
+         EXPECT_EQ(Value(file, "Option", "WatchInitTime"), "60");
+         EXPECT_EQ(Value(file, "Mine", "keep"), "1");
+         EXPECT_EQ(file.find('\0'), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.ini);
+    auto form = Start();
+    if (c.atStart) c.atStart(*form);
+    ASSERT_TRUE(form->SaveSettings());
+    if (c.saved) c.saved(ReadIni());
+  }
+}
+
+TEST_F(SettingsWindow, AFirstStartOpensInTheMiddleOfTheScreen) {
+  auto form = Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_NEAR(form->x() + form->width() / 2, screen.center().x(), 1);
+  EXPECT_NEAR(form->y() + form->height() / 2, screen.center().y(), 1);
 }
 
 TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
