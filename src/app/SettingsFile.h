@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/SjisText.h"  // CutText
 
 namespace bw {
 

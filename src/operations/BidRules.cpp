@@ -9,7 +9,7 @@ namespace bw {
 
 TBidOrder MakeBidOrder(std::string_view auctionId, std::string_view amount, int quantity,
                        std::uint64_t rowKey) {
-  return {CutText(auctionId, kBidFieldLimit), CutText(amount, kBidFieldLimit),
+  return {std::string(CutText(auctionId, kBidFieldLimit)), std::string(CutText(amount, kBidFieldLimit)),
           quantity, rowKey};
 }
 
