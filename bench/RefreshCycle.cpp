@@ -87,9 +87,9 @@ void BM_FullRefresh(benchmark::State& state) {
     form.AppSettings.Port = service.HttpPort();
     form.AppSettings.CacheUse = cacheUse;
     form.AppSettings.BiddingCountDown = false;
-    form.LoginID = "bench";
+    form.SessionRecord.LoginID = "bench";
     const auto refreshAll = [&] {
-      form.btnRefreshClick();
+      form.Refresh.btnRefreshClick();
       const auto start = std::chrono::steady_clock::now();
       const bool idle = QTest::qWaitFor([&] { return !form.btnStop->isEnabled(); }, 120000);
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -47,10 +47,10 @@ void BM_TickPrecision(benchmark::State& state) {
     // tick's own second), and every second the trigger was handed.
     std::vector<double> lateMs;
     std::vector<std::int64_t> seconds;
-    form.LaterHooks.FireDueReservation = [&](std::string_view text) {
+    form.Later.FireDueReservationSeen = [&](std::string_view text) {
       const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-      const std::int64_t tickSecond = *form.Refresh.LastTickSecond;
-      if (text == form.Refresh.ClockText)
+      const std::int64_t tickSecond = *form.Tick.LastTickSecond();
+      if (text == form.Tick.ClockText())
         lateMs.push_back(static_cast<double>(nowMs - tickSecond * 1000));
       const QDateTime t = QDateTime::fromString(QString::fromLatin1(text.data(), text.size()),
                                                 QStringLiteral("MM/dd HH:mm:ss"));

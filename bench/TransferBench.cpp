@@ -59,7 +59,7 @@ void BM_StartToRequest(benchmark::State& state) {
   QTemporaryDir folder;
   TSystemOutside outside;
   TMainForm form(outside, folder.path());
-  form.Timer1->stop();
+  form.Tick.Timer1.stop();
   form.AppSettings.Alive = true;
   form.AppSettings.Name = "127.0.0.1";
   form.AppSettings.Port = service.HttpPort();
@@ -70,8 +70,8 @@ void BM_StartToRequest(benchmark::State& state) {
   for (auto _ : state) {
     service.Http().ClearRequests();
     const auto t0 = std::chrono::system_clock::now();
-    form.StartTransfer(form.ListThread, url, false, QStringLiteral("b101.html"),
-                       [&] { form.ListThread = nullptr; }, "bench");
+    form.StartTransfer(TSlot::ListThread, url, false, QStringLiteral("b101.html"),
+                       [](const TTransferOutcome&) {}, "bench");
     PumpUntil([&] { return !service.Requests().empty(); });
     const auto arrived = service.Requests().front().wallTime;
     micros.push_back(static_cast<double>(
@@ -104,14 +104,13 @@ void BM_WorkerBody(benchmark::State& state) {
   QTemporaryDir folder;
   TSystemOutside outside;
   TMainForm form(outside, folder.path());
-  form.Timer1->stop();
+  form.Tick.Timer1.stop();
   form.AppSettings.ConnectCheck = false;
   const std::string url = BodyUrl();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     bool done = false;
-    form.StartTransfer(form.ListThread, url, false, QStringLiteral("body.html"), [&] {
-      form.ListThread = nullptr;
+    form.StartTransfer(TSlot::ListThread, url, false, QStringLiteral("body.html"), [&](const TTransferOutcome&) {
       done = true;
     }, {});
     PumpUntil([&] { return done; });

@@ -20,8 +20,8 @@
 namespace bw {
 namespace {
 
-constexpr int kListCount = 8;
-constexpr int kReservationList = 6;
+constexpr int kListCount = ListIndex::Count;
+constexpr int kReservationList = ListIndex::Reservations;
 
 TListColumn Col(std::string_view utf8Caption, int width, Qt::Alignment align) {
   return {Sj(utf8Caption), width, align};
@@ -180,6 +180,15 @@ int TMainForm::ActiveListIndex() const {
   }
   const int tab = PageControl1->currentIndex();
   return tab >= 0 && tab < kListCount ? tab : 0;
+}
+
+int TMainForm::SelectedRow(int index) const {
+  const QTreeView* view = ListViewByIndex(index);
+  if (!view || !view->selectionModel()) return -1;
+  const QModelIndexList rows = view->selectionModel()->selectedRows();
+  if (!rows.isEmpty()) return rows.front().row();
+  const QModelIndex current = view->currentIndex();
+  return current.isValid() && view->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
 }  // namespace bw

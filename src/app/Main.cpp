@@ -18,7 +18,6 @@
 #include "app/About.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
-#include "operations/RefreshRules.h"
 #include "platform/CloseSignals.h"
 #include "platform/Outside.h"
 #include "platform/Tray.h"
@@ -39,26 +38,23 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFil
   FormCreate();
   // The tick starts only now: nothing of the refresh cycle may act on a
   // half-made window. A close that came during FormCreate starts nothing.
-  if (!Closing) ArmTimer1();
+  if (!Closing) Tick.ArmTimer1();
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate() {
-  // 1. Minimize and hint events: changeEvent and event below.
-  // 2. The tray icon.
+  // Minimize and hint events are handled from the start (changeEvent, event).
   Tray->Add();
-  // 3.
   ClearMailSending();
-  // 4. The program folder is the constructor's; the data folder is where the
-  // start-up's decision put it (under the program folder, or the XDG data folder).
+  // The data folder is where the start-up's decision put it (under the
+  // program folder, or the XDG data folder).
   DataFolder = Files.DataFolder;
-  // 5., 6.
   LoadSettings();
   SetupColumns();
-  // 7. Readable by the user alone; a failure is not fatal (the list files
-  // then cannot be written, which shutdown reports). Beside the program it is
-  // one level; in the XDG folders the Bidwarden folders above it and the
+  // Readable by the user alone; a failure is not fatal (the list files then
+  // cannot be written, which shutdown reports). Beside the program it is one
+  // level; in the XDG folders the Bidwarden folders above it and the
   // settings file's folder are made too.
   const auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
   if (!Files.BesideProgram) {
@@ -66,26 +62,17 @@ void TMainForm::FormCreate() {
       if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
   }
   if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
-  // 8.
-  for (int i = 0; i < 8; ++i) LoadListFile(i);
-  // 9., 10.
+  for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
   StartupCredentialsPrompt();
   if (AppSettings.AutoAdjust && !Closing) AdjustClock();
-  // 11. Nothing can have started a transfer yet: the tick is not armed.
+  // The prompt above may have let events run, but the tick is not armed
+  // yet: only a transfer a test or a signal started can be running here.
   ResetTransferState();
-  // 12.
+  Refresh.StartUp(Transfers.Empty());
   if (!AppSettings.LogDisplay) {
     LogDisp->setChecked(false);
     Log->setVisible(false);
   }
-}
-
-void TMainForm::ArmTimer1() {
-  if (Closing) return;
-  // Just past the next whole second, so that the clock text of each tick is
-  // the second it stands for.
-  const int msec = Outside.Now().time().msec();
-  Timer1->start(TickDelayMs(msec));
 }
 
 bool TMainForm::FormCloseQuery() {
@@ -99,10 +86,9 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   if (Closing) return;
   Closing = true;
-  Timer1->stop();
-  // 1.
+  Tick.Timer1.stop();
   Tray->Remove();
-  // 2., 3. A settings file that cannot be written must not cost the lists:
+  // A settings file that cannot be written must not cost the lists:
   // they are written anyway, the program still ends, and one message names
   // every file left as it was.
   std::vector<std::string> unsaved;
@@ -222,7 +208,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::File1Click() {
-  const bool signedIn = !LoginID.empty() && !Password.empty();
+  const bool signedIn = !SessionRecord.LoginID.empty() && !SessionRecord.Password.empty();
   Login->setEnabled(!signedIn);
   Logout->setEnabled(signedIn);
 }
@@ -257,6 +243,35 @@ QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText, QM
   static const QString caption = QStr(Sj("確認"));
   QMessageBox box(icon, caption, QStr(sjisText), buttons, this);
   return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
+}
+
+int TMainForm::RunDialog(QDialog& dialog) { return Outside.RunModal(dialog); }
+
+void TMainForm::ShowSignedIn(std::string_view loginId) {
+  static const std::string guest = Sj("Bidwarden(ゲスト)");
+  setWindowTitle(QStr(loginId.empty() ? guest : "Bidwarden(" + std::string(loginId) + ")"));
+}
+
+void TMainForm::SetPagesEnabled(bool enabled) { PageControl1->setEnabled(enabled); }
+
+void TMainForm::ShowTrayPicture(std::string_view name) {
+  if (Tray) Tray->SetIcon(name == "ICON3" ? ICON3 : name == "ICON4" ? ICON4 : ICON1);
+}
+
+QString TMainForm::DataPath(const QString& fileName) const {
+  return DataFolder + QLatin1Char('/') + fileName;
+}
+
+// Calls into operations not built yet go to their call points.
+void TMainForm::OpenInBrowser(std::string_view urlTemplate, std::string_view key) {
+  Later.OpenInBrowser(urlTemplate, key);
+}
+void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
+  Later.SendItemMail(row, message);
+}
+std::string TMainForm::ReadRating(const QString& fileName) { return Later.ReadRating(fileName); }
+void TMainForm::FireDueReservation(std::string_view clockText) {
+  Later.FireDueReservation(clockText);
 }
 
 }  // namespace bw

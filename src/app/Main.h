@@ -1,7 +1,7 @@
 #pragma once
 // The main window: owner of everything for the run and the mediator between
-// subsystems. Each subsystem keeps its state in a struct of its own header,
-// held here, and defines its handlers in its own .cpp.
+// the operations. It builds the window, wires menus and buttons to the
+// operation objects below, and is the window they see (TOperationHost).
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
@@ -17,7 +17,11 @@
 
 #include "app/AppSettings.h"
 #include "app/FileBytes.h"
-#include "operations/RefreshState.h"
+#include "operations/LaterOperations.h"
+#include "operations/OperationHost.h"
+#include "operations/RefreshCycle.h"
+#include "operations/SignIn.h"
+#include "operations/Tick.h"
 #include "platform/FileLocations.h"
 #include "readers/ItemPage.h"
 #include "transfer/TransferSlots.h"
@@ -45,7 +49,7 @@ class TTray;
 class TCloseSignals;
 class TKeyStore;
 
-class TMainForm final : public QMainWindow {
+class TMainForm final : public QMainWindow, public TOperationHost {
   Q_OBJECT
 
 public:
@@ -144,7 +148,6 @@ public:
   QAction* Refresh2 = nullptr;
   QAction* Exit2 = nullptr;
 
-  QTimer* Timer1 = nullptr;  // armed after FormCreate, stopped when FormClose begins
   TTray* Tray = nullptr;
   QIcon ICON1;  // program icon
   QIcon ICON3;  // tray blink pictures
@@ -157,7 +160,6 @@ public:
   bool QuietClose = false;
 
   void CreateControls();  // every control, menu and component of the window
-  void ArmTimer1();       // aims the next tick just past the next wall-clock second
   void FormCreate();      // run by the constructor
   bool FormCloseQuery();  // true: the window may close
   void FormClose();
@@ -179,18 +181,14 @@ public:
   void changeEvent(QEvent* event) override;
 
   // Defined by the subsystems that own them (app/LaterHandlers.cpp until then).
-  void btnRefreshClick();
   void btnStopClick();
   void BidReserveClick();
   void btnHelpClick();
-  void LoginClick();
-  void LogoutClick();
   void ExportClick();
   void TotalClick();
   void ListClearClick();
   void Show1Click();
   void LumpClick();
-  void NewListClick();
   void O1Click();
   void LumpValueClick();
   void ClosedDeleteClick();
@@ -205,7 +203,6 @@ public:
   void RememberClick();
   void ValueGetClick();
   void GoValueClick();
-  void DetailNewClick();
   void MailToClick();
   void ForgetClick();
   void BidCancelClick();
@@ -213,26 +210,38 @@ public:
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
   void TabSheet6Show();
-  void Timer1Timer();
-  void ClearMailSending();            // FormCreate step 3
-  void StartupCredentialsPrompt();    // FormCreate step 9
-  void AdjustClock();                 // FormCreate step 10
-  void ResetTransferState();          // FormCreate step 11 (operations/Tick.cpp)
+  void ClearMailSending();            // start-up: no mail is in flight
+  void StartupCredentialsPrompt();    // start-up: credentials when scheduled bids wait
+  void AdjustClock();                 // start-up: the clock by SNTP when asked to
+  void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
+  // ---- the window as operations see it (operations/OperationHost.h)
   // Appends one line (CP932) to the log pane. Main thread only.
-  void AddLog(std::string_view sjisLine);
+  void AddLog(std::string_view sjisLine) override;
   // Sets the text (CP932) of status panel 0..3.
-  void SetStatusPanel(int panel, std::string_view sjisText);
+  void SetStatusPanel(int panel, std::string_view sjisText) override;
+  void ShowSignedIn(std::string_view loginId) override;
   // Message box with the caption "確認" run through Outside; returns the button.
   QMessageBox::StandardButton ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
-                                          QMessageBox::StandardButtons buttons);
+                                          QMessageBox::StandardButtons buttons) override;
+  int RunDialog(QDialog& dialog) override;
+  QWidget* DialogParent() override { return this; }
+  bool SlotFree(TSlot slot) override;
+  int SelectedRow(int index) const override;
+  void SetPagesEnabled(bool enabled) override;
+  void ShowTrayPicture(std::string_view name) override;
+  bool IsClosing() const override { return Closing; }
+  TAppSettings& Settings() override { return AppSettings; }
+  TSessionRecord& Session() override { return SessionRecord; }
+  QString DataPath(const QString& fileName) const override;
+  TOutside& World() override { return Outside; }
+  const std::string& ClockText() const override { return Tick.ClockText(); }
   // ==== end window ====
 
   // ==== settings and lists (app/Settings.cpp, app/Lists.cpp) ====
   TAppSettings AppSettings;
-  std::string LoginID;   // session record, at most 63 bytes
-  std::string Password;  // session record, at most 63 bytes; never logged
+  TSessionRecord SessionRecord;  // LoginID, Password: read and written by the settings
 
   void LoadSettings();
   // Replaces the settings file; on failure (also a file kept, see
@@ -243,9 +252,9 @@ public:
   // The list in list-file form, replacing the file at `path` atomically
   // (0600); on failure the old file stays as it was. Shows nothing.
   TWriteResult WriteListFile(const QString& path, int index);
-  TListModel* ListModel(int index) const;              // nullptr outside 0..7
+  TListModel* ListModel(int index) const override;     // nullptr outside 0..7
   QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
-  int ActiveListIndex() const;
+  int ActiveListIndex() const override;
   QString SettingsFilePath() const;      // Files.SettingsFile
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
   // All eight in index order (DATA made first when missing); one line
@@ -279,33 +288,26 @@ public:
   // ==== end settings and lists ====
 
   // ==== transfer slots and busy state (transfer/) ====
-  // One slot per purpose: the worker of the request in flight, or empty. A
-  // completion empties its own slot first; a slot left naming a finished
-  // worker is emptied after its completion all the same.
-  THttpThread* ListThread = nullptr;
-  THttpThread* WatchThread = nullptr;
-  THttpThread* BidThread = nullptr;
-  THttpThread* LoginThread = nullptr;
-  THttpThread* MailThread = nullptr;
-  THttpThread* FindThread = nullptr;
-  THttpThread* ValueThread = nullptr;
+  // One slot per purpose (TSlot): the worker of the request in flight, or
+  // empty. The slot is emptied before its completion runs; a slot whose
+  // transfer was taken over then names the older one still running.
+  std::array<THttpThread*, kSlotCount> Slots{};
+  THttpThread*& Slot(TSlot slot) { return Slots[static_cast<std::size_t>(slot)]; }
+  THttpThread* Slot(TSlot slot) const { return Slots[static_cast<std::size_t>(slot)]; }
   // Every worker until its completion ran, also one whose slot was taken over.
   TTransfers Transfers;
   // The next list page read adds to its list: set by a chain before its next
   // page, cleared by the reader and by EnterBusy.
   bool AppendFlag = false;
 
-  // Starts `url` into `fileName` of the data folder in `slot`; `done` is the
-  // completion, run on the main thread whatever happened. `text` (CP932) goes
-  // to status panel 1 and the log. A transfer whose answer file another one
-  // is writing starts when that one's completion has run. Nothing starts
-  // once the window closes (nullptr).
-  THttpThread* StartTransfer(THttpThread*& slot, const std::string& url, bool useCache,
-                             const QString& fileName, std::function<void()> done,
-                             std::string_view text);
-  void EnterBusy();
+  // A transfer whose answer file another one is writing starts when that
+  // one's completion has run. Nothing starts once the window closes.
+  bool StartTransfer(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
+                     TTransferDone done, std::string_view text) override;
+  bool SlotBusy(TSlot slot) const override { return Slot(slot) != nullptr; }
+  void EnterBusy() override;
   void LeaveBusy();
-  void EndOfWork();
+  void EndOfWork() override;
   // btnStopClick and AnyTransferRunning are declared with the handlers above.
   // ==== end transfer ====
 
@@ -316,52 +318,32 @@ public:
   // (0-5, 7), logging as it goes, and writes the next-page link (empty when
   // none). True when the page was read as a list, also one with no items.
   bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink);
+  // The same with the append flag set for this read alone; a value left by
+  // another reader's chain (the search) is kept for it.
+  bool ReadStatusPage(const QString& fileName, int mode, bool append,
+                      std::string& nextPageLink) override;
   // Reads the saved item page at `path` into ItemDetail; true when it gave an
   // end time (row 9).
-  bool ParseItemPage(const QString& path);
+  bool ParseItemPage(const QString& path) override;
+  const TItemDetail& ItemDetailRecord() const override { return ItemDetail; }
   // Each row of the list whose saved item page gives an end time takes it as
   // sub-item 4; rows without a page keep theirs.
-  void FillEndTimes(int listIndex);
+  void FillEndTimes(int listIndex) override;
   // ==== end page reading ====
 
-  // ==== operations (operations/) ====
-  TRefreshState Refresh;
-
-  // Refresh cycle (operations/Refresh.cpp). List page starts are given the
-  // address to fetch; completions are the transfers' OnTerminate.
-  void ResetRefreshCountdowns();  // each countdown at its interval
-  void StartWatchListFetch(const std::string& url);
-  void StartBiddingFetch(const std::string& url);
-  void StartSellingFetch(const std::string& url);
-  void StartWonFetch(const std::string& url);
-  void StartClosedFetch(const std::string& url);
-  void WatchListDone();
-  void BiddingDone();
-  void SellingDone();
-  void WonDone();
-  void ClosedDone();
-  void TakeSnapshot(int listIndex);
-  void MergePriceChanges(int listIndex);
-  // A completion that knows which refresh started its transfer.
-  std::function<void()> CarryChainSerial(std::function<void()> done);
-  void StartDetailWalk();
-  void FetchWalkRow();  // the walk's current row, passing over rows without a page
-  // Starts the item page of a row; false when none can be fetched for it.
-  bool FetchItemDetail(int listIndex, int row);
-  void ItemDetailDone();
-
-  // Login and logout (operations/Login.cpp), both in LoginThread.
-  void LoginDone();
-  void LogoutDone();
-
-  // Calls into later subsystems (operations/LaterOperations.cpp until each
-  // lands); tests watch them through LaterHooks.
-  TLaterHooks LaterHooks;
+  // ==== operations (operations/), each told to stop by btnStopClick ====
+  TLaterOperations Later{*this};     // call points of operations not built yet
+  TRefreshCycle Refresh{*this};      // refresh cycle with the detail walk
+  TTick Tick{*this, Refresh};        // Timer1 and the one-second tick
+  TSignIn SignIn{*this, Refresh};    // login and logout
   bool MailSending = false;  // a mail is in flight: the tray blinks
-  void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
-  void SendItemMail(const ListRow& row, std::string_view message);  // message percent-encoded
-  std::string ReadRating(const QString& fileName);
-  void FireDueReservation(std::string_view clockText);
+
+  // Calls between operations, mediated here.
+  void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;
+  void SendItemMail(const ListRow& row, std::string_view message) override;
+  std::string ReadRating(const QString& fileName) override;
+  void FireDueReservation(std::string_view clockText) override;
+  bool IsMailSending() const override { return MailSending; }
   // ==== end operations ====
 };
 

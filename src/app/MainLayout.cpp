@@ -13,13 +13,13 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "app/Main.h"
 #include "platform/Tray.h"
@@ -123,14 +123,18 @@ void TMainForm::CreateControls() {
             [this](QAction* action) { StatusPanels[0]->setText(action->statusTip()); });
     connect(menu, &QMenu::aboutToHide, this, [this] { StatusPanels[0]->clear(); });
   };
+  // `handler`: a member of the form, a call into an operation object, or
+  // nullptr for an item without one.
   const auto item = [this](QMenu* menu, const char* name, const char* caption, const char* hint,
-                           void (TMainForm::*handler)()) {
+                           auto handler) {
     QAction* action = menu->addAction(U(caption));
     action->setObjectName(Name(name));
     if (hint) action->setStatusTip(U(hint));
-    if (handler) connect(action, &QAction::triggered, this, handler);
+    if constexpr (!std::is_null_pointer_v<decltype(handler)>)
+      connect(action, &QAction::triggered, this, handler);
     return action;
   };
+  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
 
   // ---- toolbar
   ToolBar1 = new QToolBar(this);
@@ -141,7 +145,7 @@ void TMainForm::CreateControls() {
   ToolBar1->setIconSize(QSize(16, 16));
   addToolBar(Qt::TopToolBarArea, ToolBar1);
   const auto button = [this](const char* name, const char* caption, const char* hint, const QIcon& icon,
-                             void (TMainForm::*handler)()) {
+                             auto handler) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(Name(name));
     b->setText(U(caption));
@@ -158,7 +162,7 @@ void TMainForm::CreateControls() {
     return b;
   };
   btnRefresh = button("btnRefresh", "更新", "全ての項目を更新します", ThemeIcon("view-refresh", "refresh.svg"),
-                      &TMainForm::btnRefreshClick);
+                      refreshAll);
   btnStop = button("btnStop", "　中止　", "受信を中止します", ThemeIcon("process-stop", "stop.svg"),
                    &TMainForm::btnStopClick);
   btnStop->setEnabled(false);
@@ -262,11 +266,11 @@ void TMainForm::CreateControls() {
   File1->setObjectName(QStringLiteral("File1"));
   hookHints(File1);
   connect(File1, &QMenu::aboutToShow, this, &TMainForm::File1Click);
-  Login = item(File1, "Login", "ログイン", "Yahoo!オークションにログインします", &TMainForm::LoginClick);
+  Login = item(File1, "Login", "ログイン", "Yahoo!オークションにログインします", [this] { SignIn.LoginClick(); });
   Logout = item(File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
-                &TMainForm::LogoutClick);
+                [this] { SignIn.LogoutClick(); });
   File1->addSeparator();
-  mnRefresh = item(File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", &TMainForm::btnRefreshClick);
+  mnRefresh = item(File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", refreshAll);
   mnStop = item(File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
   File1->addSeparator();
   Export = item(File1, "Export", "ファイルに出力", "リストをファイルに出力します", &TMainForm::ExportClick);
@@ -284,7 +288,7 @@ void TMainForm::CreateControls() {
   LogDisp->setCheckable(true);
   LogDisp->setChecked(true);
   Show1->addSeparator();
-  NewList = item(Show1, "NewList", "最新の状態にする", nullptr, &TMainForm::NewListClick);
+  NewList = item(Show1, "NewList", "最新の状態にする", nullptr, [this] { Refresh.NewListClick(); });
   NewList->setShortcut(QKeySequence(Qt::Key_F5));
 
   S1 = menuBar()->addMenu(U("設定(&S)"));
@@ -335,7 +339,7 @@ void TMainForm::CreateControls() {
   ValueGet = item(PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
   GoValue = item(PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
   PopupMenu1->addSeparator();
-  DetailNew = item(PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", &TMainForm::DetailNewClick);
+  DetailNew = item(PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
   MailTo = item(PopupMenu1, "MailTo", "メールする", "この情報をメールします", &TMainForm::MailToClick);
   PopupMenu1->addSeparator();
   Forget = item(PopupMenu1, "Forget", "削除(&D)", nullptr, &TMainForm::ForgetClick);
@@ -373,22 +377,12 @@ void TMainForm::CreateControls() {
   hookHints(PopupMenu3);
   Show = item(PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
   PopupMenu3->addSeparator();
-  Refresh2 = item(PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", &TMainForm::btnRefreshClick);
+  Refresh2 = item(PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", refreshAll);
   PopupMenu3->addSeparator();
   Exit2 = item(PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
   Tray = new TTray(ICON1, QStringLiteral("Bidwarden"), PopupMenu3, this);
   Tray->setObjectName(QStringLiteral("TrayIcon"));
   connect(Tray, &TTray::Activated, this, &TMainForm::TrayCallback);
-
-  // ---- the one-second tick, armed once FormCreate is done; each tick
-  // re-arms it (Timer1Timer) just past the next second
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer1->setSingleShot(true);
-  connect(Timer1, &QTimer::timeout, this, [this] {
-    if (!Closing) Timer1Timer();
-  });
 }
 
 }  // namespace bw

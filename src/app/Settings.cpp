@@ -112,13 +112,9 @@ void TMainForm::LoadSettings() {
   CreateListModels();
   for (int c = 0; c < kColumnKeys; ++c) ListModels[0]->SetColumnWidth(c, data.*kColumnFields[c]);
 
-  // 2., 3. Proxy and Option keys; the start-up fetches as due refreshes.
+  // 2., 3. Proxy and Option keys; the refresh cycle takes its start-up
+  // fetches and countdowns from them when it starts.
   AppSettings = data;
-  Refresh.WatchDue = AppSettings.StartUp1;
-  Refresh.BiddingDue = AppSettings.StartUp2;
-  Refresh.SellingDue = AppSettings.StartUp3;
-  Refresh.WonDue = AppSettings.StartUp4;
-  Refresh.ClosedDue = AppSettings.StartUp5;
 
   // 4. The last search.
   if (Find) Find->setText(QStr(data.Title));
@@ -128,6 +124,8 @@ void TMainForm::LoadSettings() {
 
   // 5. Credentials. A plain password from an older file is taken as it is;
   // SaveSettings always writes the protected form.
+  std::string& LoginID = SessionRecord.LoginID;
+  std::string& Password = SessionRecord.Password;
   LoginID = data.ID;
   Password.clear();
   UnopenedPass.clear();
@@ -141,15 +139,7 @@ void TMainForm::LoadSettings() {
     }
     if (pass.Password.size() <= kMaxRegistBytes) Password = std::move(pass.Password);
   }
-  static const std::string guest = Sj("Bidwarden(ゲスト)");
-  setWindowTitle(QStr(LoginID.empty() ? guest : "Bidwarden(" + LoginID + ")"));
-
-  // 6. The interval refreshes start counting from their full interval.
-  Refresh.WatchCountdown = AppSettings.WatchInitTime;
-  Refresh.BiddingCountdown = AppSettings.BiddingInitTime;
-  Refresh.SellingCountdown = AppSettings.SellingInitTime;
-  Refresh.WatchDetailCountdown = AppSettings.WatchDetailInitTime;
-  Refresh.BiddingDetailCountdown = AppSettings.BiddingDetailInitTime;
+  ShowSignedIn(LoginID);
 }
 
 TWriteResult TMainForm::SaveSettings() {
@@ -183,9 +173,11 @@ TWriteResult TMainForm::SaveSettings() {
   // shows what was read, what was read goes back.
   if (Find) data.Title = Find->text() == QStr(TitleAsRead) ? TitleAsRead : SjBytes(Find->text());
   if (Cate) data.Cate = Cate->text() == QStr(CateAsRead) ? CateAsRead : SjBytes(Cate->text());
-  data.ID = LoginID;
-  const bool keepUnopened = Password.empty() && !UnopenedPass.empty() && LoginID == UnopenedPassID;
-  data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(Password);
+  const TSessionRecord& session = SessionRecord;
+  data.ID = session.LoginID;
+  const bool keepUnopened =
+      session.Password.empty() && !UnopenedPass.empty() && session.LoginID == UnopenedPassID;
+  data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(session.Password);
   WriteSettings(ini, data);
 
   if (QFile::exists(DataFolder))

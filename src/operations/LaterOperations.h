@@ -1,19 +1,41 @@
 #pragma once
-// Where the refresh cycle calls into subsystems that arrive later (mail,
-// ratings, scheduled bids). Each call goes through a TMainForm member of the
-// same name; until its subsystem defines it for real, the member passes the
-// call to the hook below when one is set, so a test sees every call with its
-// arguments.
+// Call points of operations that are not built yet, as the refresh cycle and
+// the tick reach them through the window. Each member is the one place its
+// operation's object takes over: the owner moves the call to its own object
+// and deletes the member here (and its observer, where it has one).
+#include <QString>
+
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace bw {
 
+class TOperationHost;
 struct ListRow;
 
-struct TLaterHooks {
-  std::function<void(std::string_view clockText)> FireDueReservation;
-  std::function<void(const ListRow& row, std::string_view message)> SendItemMail;
+class TLaterOperations final {
+public:
+  explicit TLaterOperations(TOperationHost& host) : host(host) {}
+  TLaterOperations(const TLaterOperations&) = delete;
+  TLaterOperations& operator=(const TLaterOperations&) = delete;
+
+  // Browser pages: opens the page built from `urlTemplate` and `key`.
+  void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
+  // Mail: the row's information with `message` (percent-encoded EUC-JP).
+  void SendItemMail(const ListRow& row, std::string_view message);
+  // Ratings: the rating text of a saved feedback page, "-" when none.
+  std::string ReadRating(const QString& fileName);
+  // Reservations: every row due in the second `clockText` fires.
+  void FireDueReservation(std::string_view clockText);
+
+  // Until mail and reservations exist their calls have no effect in the
+  // world to be seen by; these see each call instead.
+  std::function<void(const ListRow& row, std::string_view message)> SendItemMailSeen;
+  std::function<void(std::string_view clockText)> FireDueReservationSeen;
+
+private:
+  TOperationHost& host;
 };
 
 }  // namespace bw

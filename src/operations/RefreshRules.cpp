@@ -25,6 +25,19 @@ std::vector<std::int64_t> SecondsToTrigger(std::optional<std::int64_t> lastSecs,
   return seconds;
 }
 
+std::optional<std::int64_t> TTriggerSeconds::Next(std::int64_t nowSecs) {
+  if (!last || *last > nowSecs) {
+    last = nowSecs;
+    return nowSecs;
+  }
+  if (*last >= nowSecs) return std::nullopt;
+  // Compared before subtracting, as in SecondsToTrigger.
+  std::int64_t next = *last + 1;
+  if (nowSecs - next >= TriggerLookBack) next = nowSecs - TriggerLookBack + 1;
+  last = next;
+  return next;
+}
+
 std::string FormatClockText(const TClockFields& t) {
   // Each field is shown in two digits; out-of-range input still fits the buffer.
   char text[64];

@@ -34,6 +34,21 @@ inline constexpr int TriggerLookBack = 60;
 std::vector<std::int64_t> SecondsToTrigger(std::optional<std::int64_t> lastSecs,
                                            std::int64_t nowSecs);
 
+// The reservation trigger's own memory: the last second it handed on. Each
+// call gives the next second to hand on in a tick at `nowSecs` and notes it
+// as handed on before the caller acts, so a tick nested in the hand-on (or in
+// anything after it) neither repeats a second nor skips one. The seconds are
+// those of SecondsToTrigger: every one since the last, at most
+// TriggerLookBack; after a backward step the current one alone.
+class TTriggerSeconds {
+public:
+  std::optional<std::int64_t> Next(std::int64_t nowSecs);
+  std::optional<std::int64_t> LastHandedOn() const { return last; }
+
+private:
+  std::optional<std::int64_t> last;
+};
+
 // The clock text "mm/dd hh:nn:ss". Timer, item-page end times, reservation
 // times and the end alert all use it and compare it byte for byte.
 struct TClockFields {

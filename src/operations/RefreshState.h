@@ -1,14 +1,13 @@
 #pragma once
-// Run-time state of the refresh cycle, held by the window as `Refresh`: which
-// lists are due for a fetch, the seconds left until each interval refresh,
-// the running chain or detail walk, and the tick's own memory. Never stored.
+// Run-time state of the refresh cycle, held by TRefreshCycle: which lists are
+// due for a fetch, the seconds left until each interval refresh, the running
+// chain or detail walk. Never stored.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "operations/LaterOperations.h"
 
 namespace bw {
 
@@ -83,18 +82,6 @@ struct TRefreshState {
   std::uint64_t DetailRowKey = 0;
   std::string DetailAuctionID;  // names the page file in the data folder
   bool DetailInFlight = false;
-
-  // Tray blink bit and the picture last shown.
-  bool BlinkPhase = false;
-  int TrayIconIndex = 0;
-
-  // The second of the previous tick (since 1970), for the reservation trigger.
-  std::optional<std::int64_t> LastTickSecond;
-  // The clock text of the last tick, as status panel 3 shows it.
-  std::string ClockText;
-  // Each tick re-arms Timer1 just past the next second. Tests that drive the
-  // time by hand stop Timer1 and clear this.
-  bool TickRearm = true;
 
   TRefreshSnapshot RefreshSnapshot;
 

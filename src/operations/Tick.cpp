@@ -1,13 +1,11 @@
-// The one-second tick: clock, countdowns, at most one refresh start, then in
-// every tick the end-of-auction alert, the reservation trigger and the tray.
-#include <QDateTime>
-#include <QTimer>
+// The one-second tick: clock, the reservation trigger, countdowns, the end
+// alert, at most one refresh start, the tray. Every tick runs them all, also
+// one that started a refresh.
+#include "operations/Tick.h"
 
 #include "app/ListModel.h"
-#include "app/Main.h"
-#include "operations/RefreshRules.h"
+#include "operations/RefreshCycle.h"
 #include "platform/Outside.h"
-#include "platform/Tray.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -20,115 +18,86 @@ std::string ClockTextOf(const QDateTime& t) {
   return FormatClockText({d.month(), d.day(), h.hour(), h.minute(), h.second()});
 }
 
-constexpr int kWatch = 0, kBidding = 1, kSelling = 2;
-
 }  // namespace
 
-void TMainForm::Timer1Timer() {
-  const QDateTime now = Outside.Now();
-  // Re-armed first, so that a message box or a page read inside this tick
-  // does not hold up the next one.
-  if (Refresh.TickRearm && Timer1 && !Closing) ArmTimer1();
-
-  // 1. Clock.
-  Refresh.ClockText = ClockTextOf(now);
-  SetStatusPanel(3, Refresh.ClockText);
-  const std::int64_t nowSecond = now.toSecsSinceEpoch();
-  const std::vector<std::int64_t> dueSeconds = SecondsToTrigger(Refresh.LastTickSecond, nowSecond);
-  Refresh.LastTickSecond = nowSecond;
-
-  // 2. Countdowns, one step per wall-clock second: a late tick catches up,
-  // a second tick within the same second counts nothing.
-  for (std::size_t i = 0; i < dueSeconds.size(); ++i) StepCountdowns(Refresh, AppSettings);
-
-  // 3. At most one refresh.
-  if (!Refresh.ListTransferActive) {
-    const TRefreshWork work = NextRefreshWork(Refresh);
-    if (work != TRefreshWork::None) ++Refresh.ChainSerial;
-    switch (work) {
-      case TRefreshWork::Watch:
-        EnterBusy();
-        TakeSnapshot(kWatch);
-        StartWatchListFetch(WatchListUrl(Refresh.WatchClosedView));
-        break;
-      case TRefreshWork::Bidding:
-        EnterBusy();
-        TakeSnapshot(kBidding);
-        StartBiddingFetch(BiddingListUrl());
-        break;
-      case TRefreshWork::Selling:
-        EnterBusy();
-        StartSellingFetch(SellingListUrl());
-        break;
-      case TRefreshWork::Won:
-        EnterBusy();
-        StartWonFetch(WonListUrl());
-        break;
-      case TRefreshWork::Closed:
-        EnterBusy();
-        StartClosedFetch(ClosedListUrl());
-        break;
-      case TRefreshWork::Details:
-        EnterBusy();
-        StartDetailWalk();
-        break;
-      case TRefreshWork::None:
-        break;
-    }
-  }
-  // Steps 4 to 6 run in every tick, also one that started a refresh.
-  if (Closing) return;
-
-  // 4. End-of-auction alert, like the trigger for every second since the
-  // last tick: a row matches in one second only, which a late tick may skip.
-  if (AppSettings.BiddingCountDown) {
-    const std::int64_t lead = std::int64_t{AppSettings.BiddingCount} * 60;
-    std::vector<std::string> alerts;
-    for (std::int64_t second : dueSeconds)
-      alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
-    // Opening a page may run events; collect the IDs first.
-    std::vector<std::string> ids;
-    for (int list : {kWatch, kBidding, kSelling}) {
-      const TListModel* model = ListModel(list);
-      if (!model) continue;
-      for (const ListRow& row : model->Rows())
-        for (const std::string& alert : alerts)
-          if (row.SubItems.size() > 4 && EndAlertDue(row.SubItems[4], alert))
-            ids.push_back(row.SubItems[0]);
-    }
-    for (const std::string& id : ids) OpenInBrowser(ItemPageTemplate(), id);
-  }
-
-  // 5. Scheduled bids, for every second since the last tick.
-  for (std::int64_t second : dueSeconds)
-    FireDueReservation(second == nowSecond
-                           ? Refresh.ClockText
-                           : ClockTextOf(QDateTime::fromSecsSinceEpoch(second)));
-
-  // 6. Tray blink.
-  const int icon = TrayIconStep(MailSending, Refresh.BlinkPhase);
-  if (icon != Refresh.TrayIconIndex) {
-    Refresh.TrayIconIndex = icon;
-    const std::string_view name = TrayIconName(icon);
-    if (Tray) Tray->SetIcon(name == "ICON3" ? ICON3 : name == "ICON4" ? ICON4 : ICON1);
-  }
+TTick::TTick(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {
+  Timer1.setObjectName(QStringLiteral("Timer1"));
+  Timer1.setTimerType(Qt::PreciseTimer);
+  Timer1.setSingleShot(true);
+  QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] {
+    if (!this->host.IsClosing()) Timer1Timer();
+  });
 }
 
-void TMainForm::ResetRefreshCountdowns() { ResetCountdowns(Refresh, AppSettings); }
+void TTick::ArmTimer1() {
+  if (host.IsClosing()) return;
+  // Just past the next whole second, so that the clock text of each tick is
+  // the second it stands for.
+  Timer1.start(TickDelayMs(host.World().Now().time().msec()));
+}
 
-// Start-up's reset of the refresh cycle and the slots. A transfer already
-// under way keeps its slot: emptying it would lose the worker to stop and to
-// the close question.
-void TMainForm::ResetTransferState() {
-  if (Transfers.Empty()) {
-    for (THttpThread** slot :
-         {&ListThread, &BidThread, &LoginThread, &MailThread, &FindThread, &ValueThread, &WatchThread})
-      *slot = nullptr;
-    Refresh.ListTransferActive = false;
-    Refresh.NextPageInFlight = {};
+void TTick::Timer1Timer() {
+  // Locals only from here on: a nested tick (run while a box of this one is
+  // open) changes the members, and this tick must still act on its own
+  // second.
+  const QDateTime now = host.World().Now();
+  // Re-armed first, so that a message box or a page read inside this tick
+  // does not hold up the next one.
+  if (Rearm && !host.IsClosing()) ArmTimer1();
+
+  const std::string clock = ClockTextOf(now);
+  clockText = clock;
+  host.SetStatusPanel(3, clock);
+  const std::int64_t nowSecond = now.toSecsSinceEpoch();
+  const std::vector<std::int64_t> seconds = SecondsToTrigger(lastTickSecond, nowSecond);
+  lastTickSecond = nowSecond;
+
+  // Before anything that can open a dialog: a reservation due in a second
+  // that passes while a box is open fires in the nested tick of that second.
+  HandOnDueSeconds(now);
+  refresh.StepCountdowns(seconds.size());
+  EndAlert(now, seconds);
+  // May show "既に実行中です"; ticks run inside it.
+  refresh.StartDueRefresh();
+  if (host.IsClosing()) return;
+  TrayStep();
+}
+
+void TTick::HandOnDueSeconds(const QDateTime& now) {
+  const std::int64_t nowSecond = now.toSecsSinceEpoch();
+  // Each second is noted as handed on before the hand-on, which may let a
+  // nested tick run.
+  while (const std::optional<std::int64_t> second = trigger.Next(nowSecond))
+    host.FireDueReservation(ClockTextOf(now.addSecs(*second - nowSecond)));
+}
+
+void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seconds) {
+  const TAppSettings& s = host.Settings();
+  if (!s.BiddingCountDown) return;
+  // Like the trigger, for every second since the last tick: a row matches in
+  // one second only, which a late tick may skip.
+  const std::int64_t nowSecond = now.toSecsSinceEpoch();
+  const std::int64_t lead = std::int64_t{s.BiddingCount} * 60;
+  std::vector<std::string> alerts;
+  for (std::int64_t second : seconds) alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
+  // Opening a page may run events; collect the IDs first.
+  std::vector<std::string> ids;
+  for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Selling}) {
+    const TListModel* model = host.ListModel(list);
+    if (!model) continue;
+    for (const ListRow& row : model->Rows())
+      for (const std::string& alert : alerts)
+        if (row.SubItems.size() > 4 && EndAlertDue(row.SubItems[4], alert))
+          ids.push_back(row.SubItems[0]);
   }
-  Refresh.DetailWalkList = -1;
-  Refresh.DetailWalkRow = 0;
+  for (const std::string& id : ids) host.OpenInBrowser(ItemPageTemplate(), id);
+}
+
+void TTick::TrayStep() {
+  const int icon = TrayIconStep(host.IsMailSending(), blinkPhase);
+  if (icon == trayIconIndex) return;
+  trayIconIndex = icon;
+  host.ShowTrayPicture(TrayIconName(icon));
 }
 
 }  // namespace bw

@@ -34,8 +34,8 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
 
   StatusPageResult result = bw::ParseStatusPage(page.text, mode);
   if (!result.signedInId.empty()) {
-    LoginID = result.signedInId;
-    setWindowTitle(QStr("Bidwarden(" + LoginID + ")"));
+    SessionRecord.LoginID = result.signedInId;
+    ShowSignedIn(SessionRecord.LoginID);
   }
   nextPageLink = std::move(result.nextPageLink);
 
@@ -57,6 +57,15 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
   list->AppendRows(std::move(result.rows));
   AddLog(kDone);
   return true;
+}
+
+bool TMainForm::ReadStatusPage(const QString& fileName, int mode, bool append,
+                               std::string& nextPageLink) {
+  const bool otherAppend = AppendFlag;
+  AppendFlag = append;
+  const bool read = ParseStatusPage(fileName, mode, nextPageLink);
+  AppendFlag = otherAppend;
+  return read;
 }
 
 bool TMainForm::ParseItemPage(const QString& path) {

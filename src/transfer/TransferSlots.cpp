@@ -63,30 +63,61 @@ THttpThread* TTransfers::TakeWaiting(const QString& file) {
 
 // ---- the window's side ----
 
-THttpThread* TMainForm::StartTransfer(THttpThread*& slot, const std::string& url, bool useCache,
-                                      const QString& fileName, std::function<void()> done,
-                                      std::string_view text) {
-  if (Closing) return nullptr;
-  const QString path = DataFolder + QLatin1Char('/') + fileName;
+namespace {
+
+// What the worker's results say about how it ended.
+TTransferOutcome OutcomeOf(const THttpThread& worker) {
+  using K = TTransferOutcome::TKind;
+  TTransferOutcome outcome{K::Saved, worker.StatusCode, worker.ErrorText};
+  if (worker.Terminated())
+    outcome.Kind = K::Stopped;
+  else if (!worker.ErrorText.empty())
+    outcome.Kind = worker.StatusCode != 0 && worker.StatusCode != 200 && worker.StatusCode != 206
+                       ? K::StatusError
+                       : K::Failed;
+  return outcome;
+}
+
+}  // namespace
+
+bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
+                              const QString& fileName, TTransferDone done, std::string_view text) {
+  if (Closing) return false;
+  const QString path = DataPath(fileName);
   auto* worker = new THttpThread(url, useCache, path, AppSettings, Outside,
                                  [this](std::string_view report, bool toLog) {
                                    SetStatusPanel(2, report);
                                    if (toLog) AddLog(report);
                                  });
-  THttpThread** slotRef = &slot;
+  THttpThread** slotRef = &Slot(slot);
   worker->OnTerminate = [this, worker, slotRef, path, done = std::move(done)] {
     Transfers.Remove(worker);
-    if (done) done();
+    // The completion finds its slot free for what it starts next.
+    if (*slotRef == worker) *slotRef = nullptr;
+    if (done) done(OutcomeOf(*worker));
     Transfers.RepairSlot(slotRef, worker);
     if (THttpThread* next = Transfers.TakeWaiting(path)) next->Resume();
   };
-  slot = worker;
+  *slotRef = worker;
   if (Transfers.Add(worker, slotRef, path)) worker->Resume();
   if (!text.empty()) {
     SetStatusPanel(1, text);
     AddLog(text);
   }
-  return worker;
+  return true;
+}
+
+bool TMainForm::SlotFree(TSlot slot) {
+  if (!SlotBusy(slot)) return true;
+  static const std::string busy = Sj("既に実行中です");
+  ShowMessage(busy, QMessageBox::NoIcon, QMessageBox::Ok);
+  return false;
+}
+
+// Start-up's reset of the idle slots. A transfer already under way keeps its
+// slot: emptying it would lose the worker to stop and to the close question.
+void TMainForm::ResetTransferState() {
+  if (Transfers.Empty()) Slots.fill(nullptr);
 }
 
 namespace {
@@ -123,7 +154,7 @@ void TMainForm::LeaveBusy() {
 }
 
 void TMainForm::EndOfWork() {
-  if (Refresh.AnyDue()) return;
+  if (Refresh.State().AnyDue()) return;
   SetStatusPanel(1, {});
   SetStatusPanel(2, {});
   LeaveBusy();
@@ -135,30 +166,24 @@ void TMainForm::btnStopClick() {
   static const std::string question = Sj("中止しますか？");
   static const std::string stopping = Sj("中止処理中");
   static const std::string stopLog = Sj("中止します");
-  // 1.
   if (ShowMessage(question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) !=
       QMessageBox::Yes)
     return;
-  // 2., 3.
-  Refresh.ClearDue();
   Enable(btnStop, false);
-  // 4. The batch rating position joins this reset once ratings exist.
-  Refresh.ListTransferActive = false;
-  Refresh.DetailWalkList = -1;
-  Refresh.DetailWalkRow = 0;
-  // 5. The slots in their order, then any worker whose slot was taken over
+  // Each operation drops what it would start next; the batch rating
+  // position joins once ratings exist.
+  Refresh.Stop();
+  // The slots in their order, then any worker whose slot was taken over
   // or that still waits for its file.
-  for (THttpThread* slot :
-       {ListThread, BidThread, LoginThread, MailThread, FindThread, ValueThread, WatchThread})
-    if (slot) slot->Terminate();
+  for (THttpThread* worker : Slots)
+    if (worker) worker->Terminate();
   for (const TTransfers::TRecord& r : Transfers.Records()) r.worker->Terminate();
-  // 6.
   SetStatusPanel(1, stopping);
   SetStatusPanel(2, {});
   AddLog(stopLog);
-  // 7. Blocks on purpose: no completion runs in between.
+  // Blocks on purpose: no completion runs in between, so the transfers that
+  // end within it end the busy state below.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // 8.
   if (!AnyTransferRunning()) EndOfWork();
 }
 

@@ -131,7 +131,7 @@ TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
   ASSERT_TRUE(WriteBytes(Path("DATA/log0.csv"), oldList));
   ASSERT_TRUE(WriteBytes(Path("DATA/log3.csv"), oldList));
   auto form = std::make_unique<TMainForm>(outside, folder.path());
-  form->Timer1->stop();
+  form->Tick.Timer1.stop();
   // List 3 grows past the limit; list 0 stays small and is written.
   for (int i = 0; i < 40; ++i) form->ListModel(3)->AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
   form->ListModel(0)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});

@@ -35,7 +35,7 @@ protected:
   std::string Read(const QString& path) const { return ReadBytes(path, "<none>"); }
   std::unique_ptr<TMainForm> Start() {
     auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Timer1->stop();
+    form->Tick.Timer1.stop();
     return form;
   }
   static QString Caption(QTreeView* view, int column) {

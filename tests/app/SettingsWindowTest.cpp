@@ -38,7 +38,7 @@ protected:
   std::string ReadIni() const { return ReadBytes(IniPath()); }
   std::unique_ptr<TMainForm> Start() {
     auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Timer1->stop();
+    form->Tick.Timer1.stop();
     return form;
   }
   static std::string Value(const std::string& file, const std::string& section, const std::string& key) {
@@ -52,11 +52,11 @@ TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
   auto form = Start();
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
   EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
-  EXPECT_EQ(form->Refresh.WatchCountdown, 900);
-  EXPECT_EQ(form->Refresh.BiddingCountdown, 900);
-  EXPECT_EQ(form->Refresh.SellingCountdown, 0);
-  EXPECT_EQ(form->Refresh.WatchDetailCountdown, 0);
-  EXPECT_FALSE(form->Refresh.WatchDue);
+  EXPECT_EQ(form->Refresh.State().WatchCountdown, 900);
+  EXPECT_EQ(form->Refresh.State().BiddingCountdown, 900);
+  EXPECT_EQ(form->Refresh.State().SellingCountdown, 0);
+  EXPECT_EQ(form->Refresh.State().WatchDetailCountdown, 0);
+  EXPECT_FALSE(form->Refresh.State().WatchDue);
   EXPECT_TRUE(form->AppSettings.ConnectCheck);
   EXPECT_TRUE(form->AppSettings.BiddingCountDown);
   EXPECT_EQ(form->AppSettings.BiddingCount, 15);
@@ -91,18 +91,18 @@ TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
            "[Regist]\nID=taro\nPass=plainold\n");
   auto form = Start();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(taro)"));
-  EXPECT_EQ(form->LoginID, "taro");
-  EXPECT_EQ(form->Password, "plainold");
+  EXPECT_EQ(form->SessionRecord.LoginID, "taro");
+  EXPECT_EQ(form->SessionRecord.Password, "plainold");
   EXPECT_EQ(form->x(), 40);
   EXPECT_EQ(form->width(), 700);
   EXPECT_EQ(form->AppSettings.Port, 80);
   EXPECT_TRUE(form->AppSettings.Alive);
   EXPECT_FALSE(form->AppSettings.ConnectCheck);
-  EXPECT_EQ(form->Refresh.WatchCountdown, 90);
-  EXPECT_EQ(form->Refresh.SellingCountdown, 60);
-  EXPECT_TRUE(form->Refresh.WatchDue);
-  EXPECT_FALSE(form->Refresh.BiddingDue);
-  EXPECT_TRUE(form->Refresh.WonDue);
+  EXPECT_EQ(form->Refresh.State().WatchCountdown, 90);
+  EXPECT_EQ(form->Refresh.State().SellingCountdown, 60);
+  EXPECT_TRUE(form->Refresh.State().WatchDue);
+  EXPECT_FALSE(form->Refresh.State().BiddingDue);
+  EXPECT_TRUE(form->Refresh.State().WonDue);
   EXPECT_EQ(form->Find->text(), QString::fromUtf8("腕時計"));
   EXPECT_EQ(form->Cate->text(), QStringLiteral("2084"));
   // Columns0 reaches every list that copies ListView1.
@@ -126,7 +126,7 @@ TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
   EXPECT_EQ(file.find("plainold"), std::string::npos);
 
   auto next = Start();  // the next run reads the protected form back
-  EXPECT_EQ(next->Password, "plainold");
+  EXPECT_EQ(next->SessionRecord.Password, "plainold");
   EXPECT_EQ(next->ListView1->header()->sectionSize(1), 99);
 }
 
@@ -212,16 +212,16 @@ TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
   const std::string id64(64, 'i'), pass64(64, 'p');
   WriteIni("[Regist]\nID=" + id64 + "\nPass=" + pass64 + "\n");
   auto form = Start();
-  EXPECT_EQ(form->LoginID, "");
-  EXPECT_EQ(form->Password, "");
+  EXPECT_EQ(form->SessionRecord.LoginID, "");
+  EXPECT_EQ(form->SessionRecord.Password, "");
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
 }
 
 TEST_F(SettingsWindow, AValueThatCannotBeOpenedGivesNoPassword) {
   WriteIni("[Regist]\nID=taro\nPass=BWP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
   auto form = Start();
-  EXPECT_EQ(form->LoginID, "taro");
-  EXPECT_EQ(form->Password, "");
+  EXPECT_EQ(form->SessionRecord.LoginID, "taro");
+  EXPECT_EQ(form->SessionRecord.Password, "");
 }
 
 // A key store out of reach for one run (a keyring that answers late) must
@@ -237,15 +237,15 @@ TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
 
   {
     auto form = Start();
-    EXPECT_EQ(form->Password, "");
+    EXPECT_EQ(form->SessionRecord.Password, "");
     ASSERT_TRUE(form->SaveSettings());
   }
   const std::string kept = ReadIni();
   EXPECT_EQ(Value(kept, "Regist", "Pass"), sealed);
   {
     auto form = Start();
-    form->LoginID.clear();  // as logout leaves them
-    form->Password.clear();
+    form->SessionRecord.LoginID.clear();  // as logout leaves them
+    form->SessionRecord.Password.clear();
     ASSERT_TRUE(form->SaveSettings());
     EXPECT_EQ(Value(ReadIni(), "Regist", "Pass"), "");
   }
@@ -253,7 +253,7 @@ TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
   ASSERT_TRUE(QDir().rmdir(key));
   ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
   WriteIni(kept);
-  EXPECT_EQ(Start()->Password, "secret1");
+  EXPECT_EQ(Start()->SessionRecord.Password, "secret1");
 }
 
 TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReportedAtClose) {

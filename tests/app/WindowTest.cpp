@@ -53,7 +53,7 @@ protected:
 TEST_F(Window, StartsWithTheTickArmedAndCloseWritesEverythingBack) {
   auto form = Start();
   EXPECT_TRUE(QDir(Path("DATA")).exists());
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Tick.Timer1.isActive());
   EXPECT_TRUE(form->Tray->Added());
   EXPECT_EQ(form->Tray->Tip(), QStringLiteral("Bidwarden"));
   EXPECT_EQ(form->windowTitle(), U("Bidwarden(ゲスト)"));
@@ -67,11 +67,11 @@ TEST_F(Window, StartsWithTheTickArmedAndCloseWritesEverythingBack) {
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   EXPECT_EQ(closed.count(), 1);
   EXPECT_TRUE(form->Closing);
-  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_FALSE(form->Tick.Timer1.isActive());
   EXPECT_FALSE(form->Tray->Added());
   // Nothing re-arms the tick once the close has begun.
-  form->ArmTimer1();
-  EXPECT_FALSE(form->Timer1->isActive());
+  form->Tick.ArmTimer1();
+  EXPECT_FALSE(form->Tick.Timer1.isActive());
   EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(QFile::exists(form->ListFilePath(i))) << i;
   form.reset();
@@ -185,8 +185,8 @@ TEST_F(Window, FileMenuEnablesLoginOrLogout) {
       {"taro", "secret", false},
   };
   for (const auto& c : cases) {
-    form->LoginID = c.id;
-    form->Password = c.password;
+    form->SessionRecord.LoginID = c.id;
+    form->SessionRecord.Password = c.password;
     emit form->File1->aboutToShow();
     EXPECT_EQ(form->Login->isEnabled(), c.loginEnabled) << c.id << "/" << c.password;
     EXPECT_EQ(form->Logout->isEnabled(), !c.loginEnabled) << c.id << "/" << c.password;

@@ -49,16 +49,16 @@ protected:
     service.Clock().Freeze();
     form = std::make_unique<TMainForm>(fake, folder.path());
     // The test is the clock: the real tick stays off.
-    form->Timer1->stop();
-    form->Refresh.TickRearm = false;
+    form->Tick.Timer1.stop();
+    form->Tick.Rearm = false;
     form->AppSettings.ConnectCheck = false;
     form->AppSettings.Alive = true;
     form->AppSettings.Name = "127.0.0.1";
     form->AppSettings.Port = service.HttpPort();
-    form->LaterHooks.FireDueReservation = [this](std::string_view t) {
+    form->Later.FireDueReservationSeen = [this](std::string_view t) {
       reservationTexts.emplace_back(t);
     };
-    form->LaterHooks.SendItemMail = [this](const ListRow& row, std::string_view message) {
+    form->Later.SendItemMailSeen = [this](const ListRow& row, std::string_view message) {
       mails.emplace_back(row.SubItems.at(0), message);
     };
   }
@@ -70,8 +70,8 @@ protected:
   // Signed in as far as the program and the service know.
   void SignIn() {
     service.SignInBrowser("alice");
-    form->LoginID = "alice";
-    form->Password = "pw123";
+    form->SessionRecord.LoginID = "alice";
+    form->SessionRecord.Password = "pw123";
   }
 
   sim::Auction Auction(const std::string& id, long long price, std::chrono::minutes left,
@@ -104,7 +104,7 @@ protected:
     const std::size_t before = service.Requests().size();
     fake.now = fake.now.addSecs(1);
     service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
-    form->Timer1Timer();
+    form->Tick.Timer1Timer();
     EXPECT_TRUE(Settle());
     std::vector<std::string> seen;
     const auto all = service.Requests();
@@ -135,7 +135,7 @@ protected:
 
 TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
   SignIn();
-  form->btnRefreshClick();
+  form->Refresh.btnRefreshClick();
   EXPECT_TRUE(Busy());
   using V = std::vector<std::string>;
   // One status page per tick, each started by the first tick after the one
@@ -148,12 +148,12 @@ TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
   // Two ticks of empty detail walks, then idle.
   EXPECT_TRUE(Busy());
   EXPECT_EQ(Tick(), V{});
-  EXPECT_FALSE(form->Refresh.WatchDetailDue);
+  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
   EXPECT_TRUE(Busy());
   EXPECT_EQ(Tick(), V{});
-  EXPECT_FALSE(form->Refresh.AnyDue());
+  EXPECT_FALSE(form->Refresh.State().AnyDue());
   EXPECT_FALSE(Busy());
-  EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
   EXPECT_EQ(Tick(), V{});
 }
 
@@ -163,7 +163,7 @@ TEST_F(RefreshWindow, NoDetailCheckFetchesTheFiveStatusPagesOnly) {
   service.Watch("alice", {"x2"});
   service.PutAuction(Auction("x2", 500, 90min));
   form->AppSettings.NoDetailCheck = true;
-  form->btnRefreshClick();
+  form->Refresh.btnRefreshClick();
   std::vector<std::string> all;
   for (int i = 0; i < 5; ++i)
     for (const std::string& r : Tick()) all.push_back(r);
@@ -192,7 +192,7 @@ TEST_F(RefreshWindow, WatchListOfThreePagesIsOneChainAndOneComparison) {
   form->AppSettings.NoDetailCheck = true;
 
   form->PageControl1->setCurrentIndex(0);
-  form->NewListClick();
+  form->Refresh.NewListClick();
   EXPECT_FALSE(Busy());  // the command only raises the flag
   const auto requests = Tick();
   ASSERT_EQ(requests.size(), 3u);
@@ -215,14 +215,14 @@ TEST_F(RefreshWindow, BiddingPriceRiseOpensAndMailsThatRowOnly) {
   form->AppSettings.BiddingPrice2 = true;
   form->AppSettings.BidUpdateMail = true;
   form->AppSettings.NoDetailCheck = true;
-  form->Refresh.BiddingDue = true;
+  form->Refresh.RaiseDue(TDue::Bidding);
   Tick();
   ASSERT_EQ(Ids(1).size(), 2u);
   EXPECT_TRUE(Opened().empty());
 
   ASSERT_EQ(service.RivalBid("x1", "carol", 1500).outcome, sim::BidOutcome::Accepted);
   PutBidOn("x3", 3000);  // new in this refresh: causes nothing
-  form->Refresh.BiddingDue = true;
+  form->Refresh.RaiseDue(TDue::Bidding);
   Tick();
   EXPECT_EQ(Ids(1).size(), 3u);
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("x1")});
@@ -240,15 +240,15 @@ TEST_F(RefreshWindow, ClosedWatchListTab) {
   AddRow(0, "o1", "800 円");  // the open list must stay as it is
 
   form->PageControl1->setCurrentIndex(7);
-  form->NewListClick();
+  form->Refresh.NewListClick();
   EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=1"});
   EXPECT_EQ(Ids(7), std::vector<std::string>{"e1"});
   EXPECT_EQ(List(7).Row(0).SubItems.at(4), "-");  // no end times for it
   EXPECT_EQ(List(0).Row(0).Title, "old o1");
-  EXPECT_FALSE(form->Refresh.WatchClosedView);
+  EXPECT_FALSE(form->Refresh.State().WatchClosedView);
   EXPECT_FALSE(Busy());
 
-  form->Refresh.WatchDue = true;
+  form->Refresh.RaiseDue(TDue::Watch);
   EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
 }
 
@@ -263,7 +263,7 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   std::vector<QString> openedAt;
   for (int i = 0; i < 6; ++i) {
     const std::size_t before = fake.shellCalls.size();
-    if (i == 3) form->Refresh.SellingDue = true;  // the alert runs beside a refresh start
+    if (i == 3) form->Refresh.RaiseDue(TDue::Selling);  // the alert runs beside a refresh start
     Tick();
     if (fake.shellCalls.size() > before) openedAt.push_back(fake.now.toString(QStringLiteral("hh:mm:ss")));
   }
@@ -273,11 +273,11 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   // A late tick that jumps over the alert's second still alerts, once.
   AddRow(1, "b2", "100", "-", "12/24 21:50:00");
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 34, 58));
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   fake.now = fake.now.addSecs(3);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   EXPECT_EQ(Opened(), (std::vector<QString>{ItemPageAddress("b1"), ItemPageAddress("b2")}));
 
   form->AppSettings.BiddingCountDown = false;
@@ -288,34 +288,65 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
 
 TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   // Late by three seconds, in a tick that starts a refresh: no second lost.
-  form->Refresh.WonDue = true;
+  form->Refresh.RaiseDue(TDue::Won);
   fake.now = fake.now.addSecs(3);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   Settle();
   // A step back: the current second only.
   fake.now = fake.now.addSecs(-10);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   const std::vector<std::string> expected{"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02",
                                           "12/24 21:30:03", "12/24 21:30:04", "12/24 21:29:54"};
   EXPECT_EQ(reservationTexts, expected);
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:54"));
 }
 
+// A tick whose refresh start finds the watch-list slot busy shows a box. The
+// box stays up across two seconds, and the real timer runs a tick in each:
+// the trigger still sees every second once, in order (the outer tick used to
+// hand on the last nested tick's second again, and its own never).
+TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
+  SignIn();
+  service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
+  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
+                      [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
+  form->Tick.Timer1Timer();
+  form->Refresh.RaiseDue(TDue::Watch);
+  int boxes = 0;
+  fake.answer = [&](QDialog&) {
+    ++boxes;
+    for (int i = 0; i < 2; ++i) {
+      fake.now = fake.now.addSecs(1);
+      const std::size_t before = reservationTexts.size();
+      form->Tick.Timer1.start(0);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return reservationTexts.size() > before; }, 5000));
+    }
+    return int(QMessageBox::Ok);
+  };
+  fake.now = fake.now.addSecs(1);
+  form->Tick.Timer1Timer();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(reservationTexts, (std::vector<std::string>{"12/24 21:30:00", "12/24 21:30:01",
+                                                        "12/24 21:30:02", "12/24 21:30:03"}));
+  ASSERT_TRUE(Settle());
+}
+
 TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {
   std::vector<int> shown;
   for (int i = 0; i < 2; ++i) {
     Tick();
-    shown.push_back(form->Refresh.TrayIconIndex);
+    shown.push_back(form->Tick.TrayIconIndex());
   }
   form->MailSending = true;
   for (int i = 0; i < 3; ++i) {
     Tick();
-    shown.push_back(form->Refresh.TrayIconIndex);
+    shown.push_back(form->Tick.TrayIconIndex());
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 2}));
 }
@@ -325,7 +356,7 @@ TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
   form->AppSettings.WatchInitTime = 3;
   form->AppSettings.BiddingInitTime = 0;
   form->AppSettings.NoDetailCheck = true;
-  form->ResetRefreshCountdowns();
+  form->Refresh.ResetRefreshCountdowns();
   std::vector<int> watchTicks;
   for (int i = 1; i <= 7; ++i)
     for (const std::string& r : Tick())
@@ -333,13 +364,13 @@ TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
   EXPECT_EQ(watchTicks, (std::vector<int>{3, 6}));
   // A tick that lands twice in one second counts it once; a late one counts
   // every second it missed.
-  ASSERT_EQ(form->Refresh.WatchCountdown, 2);
-  form->Timer1Timer();
-  EXPECT_EQ(form->Refresh.WatchCountdown, 2);
+  ASSERT_EQ(form->Refresh.State().WatchCountdown, 2);
+  form->Tick.Timer1Timer();
+  EXPECT_EQ(form->Refresh.State().WatchCountdown, 2);
   const std::size_t before = service.Requests().size();
   fake.now = fake.now.addSecs(2);
-  form->Timer1Timer();
-  EXPECT_EQ(form->Refresh.WatchCountdown, 3);  // ran out in the missed second, restarted
+  form->Tick.Timer1Timer();
+  EXPECT_EQ(form->Refresh.State().WatchCountdown, 3);  // ran out in the missed second, restarted
   ASSERT_TRUE(Settle());
   ASSERT_EQ(service.Requests().size(), before + 1);
   EXPECT_EQ(service.Requests().back().query, "select=watchlist&&watchclosed=0");
@@ -371,7 +402,7 @@ TEST_F(RefreshWindow, DetailFetchPriceRules) {
     AddRow(c.list, "x9", Sj(c.price), "old");
     form->PageControl1->setCurrentIndex(c.list);
     form->ListViewByIndex(c.list)->setCurrentIndex(List(c.list).index(0, 0));
-    form->DetailNewClick();
+    form->Refresh.DetailNewClick();
     EXPECT_TRUE(Busy()) << c.what;
     ASSERT_TRUE(Settle()) << c.what;
     const ListRow& r = List(c.list).Row(0);
@@ -396,7 +427,7 @@ TEST_F(RefreshWindow, DetailFetchOfASearchRowChangesItOnlyOnFailure) {
   form->PageControl1->setCurrentIndex(5);
   for (int row = 0; row < 2; ++row) {
     form->ListViewByIndex(5)->setCurrentIndex(List(5).index(row, 0));
-    form->DetailNewClick();
+    form->Refresh.DetailNewClick();
     ASSERT_TRUE(Settle());
   }
   EXPECT_EQ(List(5).Row(0).SubItems, (std::vector<std::string>{"s1", "10", "3", "-", "(new)"}));
@@ -413,7 +444,7 @@ TEST_F(RefreshWindow, DetailFetchLeavesAReservationRowAlone) {
   List(6).AppendRow(reservation);
   form->PageControl1->setCurrentIndex(6);
   form->ListViewByIndex(6)->setCurrentIndex(List(6).index(0, 0));
-  form->DetailNewClick();
+  form->Refresh.DetailNewClick();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(6).Row(0).SubItems, reservation.SubItems);
   EXPECT_TRUE(service.Requests().empty());
@@ -427,16 +458,17 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
   AddRow(0, "w1", "1");
   AddRow(0, "w2", "1");
   AddRow(1, "b1", "1");
-  form->Refresh.WatchDetailDue = form->Refresh.BiddingDetailDue = true;
+  form->Refresh.RaiseDue(TDue::WatchDetail);
+  form->Refresh.RaiseDue(TDue::BiddingDetail);
   form->EnterBusy();
   const auto requests = Tick();
   // The walk went on by itself from the first page to the last.
   EXPECT_EQ(requests, (std::vector<std::string>{"/jp/auction/w1", "/jp/auction/w2", "/jp/auction/b1"}));
   EXPECT_EQ(List(0).Row(0).SubItems[4], "12/25 00:50:00");
   EXPECT_EQ(List(1).Row(0).SubItems[4], "12/25 07:30:00");
-  EXPECT_FALSE(form->Refresh.WatchDetailDue);
-  EXPECT_FALSE(form->Refresh.BiddingDetailDue);
-  EXPECT_FALSE(form->Refresh.ListTransferActive);
+  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
+  EXPECT_FALSE(form->Refresh.State().BiddingDetailDue);
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
   EXPECT_FALSE(Busy());
 }
 
@@ -451,7 +483,7 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   // Sorted while the page of w1 is on its way: w1 now stands second.
   service.SetFault("/jp/auction/w1", slow);
   form->ListView1->setCurrentIndex(List(0).index(0, 0));
-  form->DetailNewClick();
+  form->Refresh.DetailNewClick();
   List(0).Reorder({1, 0});
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(0).Row(0).SubItems[0], "w2");
@@ -462,7 +494,7 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   // Deleted while its page is on its way: no other row is written.
   service.SetFault("/jp/auction/w2", slow);
   form->ListView1->setCurrentIndex(List(0).index(0, 0));
-  form->DetailNewClick();
+  form->Refresh.DetailNewClick();
   List(0).RemoveRows(0, 1);
   ASSERT_TRUE(Settle());
   ASSERT_EQ(List(0).RowCount(), 1);
@@ -472,13 +504,13 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
 
 TEST_F(RefreshWindow, NotSignedInTheDetailWalkWaitsBusyUntilStop) {
   // Guests: the status pages name nobody.
-  form->btnRefreshClick();
+  form->Refresh.btnRefreshClick();
   for (int i = 0; i < 5; ++i) Tick();
-  EXPECT_TRUE(form->LoginID.empty());
+  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Tick(), std::vector<std::string>{});
     EXPECT_TRUE(Busy());
-    EXPECT_TRUE(form->Refresh.WatchDetailDue);
+    EXPECT_TRUE(form->Refresh.State().WatchDetailDue);
   }
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   form->btnStopClick();
@@ -497,9 +529,9 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   // The first page comes slowly: its head, with the link to the second
   // page, is in the file when stop is pressed.
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::SlowBody, 200, "", 500ms, 3000, 1});
-  form->Refresh.WatchDue = true;
+  form->Refresh.RaiseDue(TDue::Watch);
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   const QString file = form->DataFolder + QStringLiteral("/watchlist.html");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(file).size() >= 3000; }, 10000));
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
@@ -510,8 +542,8 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains("apg=2"));  // the completion saw a next page...
   EXPECT_EQ(service.Requests().size(), 1u);       // ...and did not fetch it
-  EXPECT_FALSE(form->Refresh.ListTransferActive);
-  EXPECT_FALSE(form->Refresh.WatchDue);
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(form->Refresh.State().WatchDue);
   EXPECT_FALSE(Busy());
 }
 
@@ -536,9 +568,9 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     // The first page is held back a little, so that the second one can be
     // made to fail (or stop can be pressed) while it is on its way.
     service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1});
-    form->Refresh.WatchDue = true;
+    form->Refresh.RaiseDue(TDue::Watch);
     fake.now = fake.now.addSecs(1);
-    form->Timer1Timer();
+    form->Tick.Timer1Timer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before; }, 5000));
     if (stop) {
       // The second page waits long enough for stop to come first.
@@ -554,7 +586,7 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     std::vector<std::string> got = Ids(0);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, std::vector<std::string>(ids.begin(), ids.begin() + 5));
-    EXPECT_FALSE(form->Refresh.ListTransferActive);
+    EXPECT_FALSE(form->Refresh.State().ListTransferActive);
     EXPECT_FALSE(form->AppendFlag);
   }
 }
@@ -570,9 +602,9 @@ TEST_F(RefreshWindow, ABusyCommandDuringAChainKeepsTheEarlierPages) {
   service.Watch("alice", ids);
   form->AppSettings.NoDetailCheck = true;
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 2});
-  form->Refresh.WatchDue = true;
+  form->Refresh.RaiseDue(TDue::Watch);
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 2; }, 5000));
   form->EnterBusy();
   ASSERT_TRUE(Settle());
@@ -592,24 +624,29 @@ TEST_F(RefreshWindow, ALateCompletionAfterStopLeavesTheNewerRefreshRunning) {
   form->AppSettings.NoDetailCheck = true;
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   service.SetFault("/jp/auction/w1", {sim::Fault::Kind::Stall, 503, "", 1000ms, 0, 1});
-  form->Refresh.WatchDetailDue = true;
+  form->Refresh.RaiseDue(TDue::WatchDetail);
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 1; }, 5000));
+  EXPECT_EQ(form->Refresh.State().DetailWalkList, 0);
   form->btnStopClick();
   ASSERT_TRUE(form->AnyTransferRunning());
+  // The walk is ended at once; its row's page may still arrive.
+  EXPECT_EQ(form->Refresh.State().DetailWalkList, -1);
+  EXPECT_EQ(form->Refresh.State().DetailWalkRow, 0);
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
 
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 2500ms, 0, 1});
-  form->Refresh.SellingDue = true;
+  form->Refresh.RaiseDue(TDue::Selling);
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   // The stopped item page arrives while the selling page is on its way.
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->Transfers.Records().size() == 1; }, 5000));
-  EXPECT_TRUE(form->Refresh.ListTransferActive);
+  EXPECT_TRUE(form->Refresh.State().ListTransferActive);
   EXPECT_TRUE(Busy());
-  form->Refresh.WonDue = true;
+  form->Refresh.RaiseDue(TDue::Won);
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   QTest::qWait(200);
   EXPECT_EQ(service.Requests().size(), 2u);  // no won page beside the selling page
   ASSERT_TRUE(Settle());
@@ -631,7 +668,7 @@ TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.write("<p>\xA1\xD6 good \xA1\xD7</p>\n");  // EUC-JP corner brackets
   page.close();
-  form->Refresh.WonDue = true;
+  form->Refresh.RaiseDue(TDue::Won);
   Tick();
   ASSERT_EQ(List(3).RowCount(), 2);
   for (const ListRow& r : List(3).Rows())
@@ -642,14 +679,14 @@ TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {
   SignIn();
   // Another watch-list transfer (an edit) holds the slot for a while.
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
-  form->StartTransfer(form->WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
-                      [this] { form->WatchListDone(); }, {});
-  form->Refresh.WatchDue = true;
+  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
+                      [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
+  form->Refresh.RaiseDue(TDue::Watch);
   fake.answer = [](QDialog&) { return int(QMessageBox::Ok); };
   fake.now = fake.now.addSecs(1);
-  form->Timer1Timer();
+  form->Tick.Timer1Timer();
   EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("既に実行中です"))});
-  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_TRUE(form->Refresh.State().WatchDue);
   ASSERT_TRUE(Settle());
   const auto next = Tick();
   EXPECT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
@@ -689,7 +726,7 @@ protected:
 
 TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
   AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
-  form->LoginClick();
+  form->SignIn.LoginClick();
   EXPECT_TRUE(Busy());
   EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログイン中")));
   ASSERT_TRUE(Settle());
@@ -704,16 +741,16 @@ TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
                 "/jp/show/mystatus?select=watchlist&&login=alice&&passwd=pw123");
   // The session record learns the ID from the page that follows, not from
   // the dialog.
-  EXPECT_TRUE(form->LoginID.empty());
-  EXPECT_TRUE(form->Password.empty());
-  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
+  EXPECT_TRUE(form->SessionRecord.Password.empty());
+  EXPECT_TRUE(form->Refresh.State().WatchDue);
   EXPECT_TRUE(Busy());
 
   form->AppSettings.NoDetailCheck = true;
   const auto next = Tick();
   ASSERT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
   EXPECT_TRUE(service.Requests().back().cookiePresent);
-  EXPECT_EQ(form->LoginID, "alice");
+  EXPECT_EQ(form->SessionRecord.LoginID, "alice");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(alice)"));
   EXPECT_FALSE(Busy());
   EXPECT_FALSE(LogText().contains(QStringLiteral("pw123")));
@@ -722,18 +759,18 @@ TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
 TEST_F(LoginWindow, EmptyPasswordStillEndsTheQueryAndAFailedLoginStillRefreshes) {
   service.SetFault("/config/login", {sim::Fault::Kind::Status, 500, "", 0ms, 0, 1});
   AnswerLogin(std::pair{QStringLiteral("bob"), QString()});
-  form->LoginClick();
+  form->SignIn.LoginClick();
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_TRUE(logins[0].query.ends_with("&&login=bob&&passwd=")) << logins[0].query;
-  EXPECT_TRUE(form->Refresh.WatchDue);
+  EXPECT_TRUE(form->Refresh.State().WatchDue);
   EXPECT_TRUE(form->PageControl1->isEnabled());
 }
 
 TEST_F(LoginWindow, CancelSendsNothingAndLeavesTheCommandsAlone) {
   AnswerLogin(std::nullopt);
-  form->LoginClick();
+  form->SignIn.LoginClick();
   EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("ログイン"))});
   EXPECT_FALSE(Busy());
   EXPECT_TRUE(form->btnRefresh->isEnabled());
@@ -744,9 +781,9 @@ TEST_F(LoginWindow, CancelSendsNothingAndLeavesTheCommandsAlone) {
 TEST_F(LoginWindow, ASecondLoginOrLogoutWhileOneRunsIsRefused) {
   service.SetFault("/config/login", {sim::Fault::Kind::Stall, 503, "", 400ms, 0, 1});
   AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
-  form->LoginClick();
-  form->LoginClick();
-  form->LogoutClick();
+  form->SignIn.LoginClick();
+  form->SignIn.LoginClick();
+  form->SignIn.LogoutClick();
   const QString busy = QStr(Sj("既に実行中です"));
   EXPECT_EQ(fake.dialogTexts.count(busy), 2);
   ASSERT_TRUE(Settle());
@@ -760,7 +797,7 @@ TEST_F(LoginWindow, LogoutForgetsTheUser) {
   EXPECT_FALSE(form->Login->isEnabled());
   EXPECT_TRUE(form->Logout->isEnabled());
   AddRow(0, "x1", "1");
-  form->LogoutClick();
+  form->SignIn.LogoutClick();
   EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログアウト中")));
   EXPECT_TRUE(Busy());
   ASSERT_TRUE(Settle());
@@ -769,8 +806,8 @@ TEST_F(LoginWindow, LogoutForgetsTheUser) {
   EXPECT_EQ(logins[0].query,
             ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" + HostName(THostRole::Front) + "/jp");
   EXPECT_EQ(form->windowTitle(), QStr(Sj("Bidwarden(ゲスト)")));
-  EXPECT_TRUE(form->LoginID.empty());
-  EXPECT_TRUE(form->Password.empty());
+  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
+  EXPECT_TRUE(form->SessionRecord.Password.empty());
   EXPECT_FALSE(Busy());
   EXPECT_EQ(List(0).RowCount(), 1);  // lists stay as they are
   form->File1Click();

@@ -81,7 +81,7 @@ TEST_F(PageReading, AListPageReplacesTheListOrExtendsItWhenAppending) {
   EXPECT_TRUE(form->ParseStatusPage(QStringLiteral("watchlist.html"), 0, link));
   EXPECT_EQ(NewLogLines(), (QStringList{U("受信データを解析中"), U("解析が終了しました")}));
   EXPECT_EQ(link, "http://user.auctions.example/jp/show/mystatus?select=watchlist&apg=2");
-  EXPECT_EQ(form->LoginID, "user01");
+  EXPECT_EQ(form->SessionRecord.LoginID, "user01");
   EXPECT_EQ(form->windowTitle(), U("Bidwarden(user01)"));
   ASSERT_EQ(list.RowCount(), 4);
   EXPECT_EQ(list.Row(0).SubItems[0], "e12345678");
@@ -99,7 +99,7 @@ TEST_F(PageReading, AListPageReplacesTheListOrExtendsItWhenAppending) {
 TEST_F(PageReading, AnEmptyListPageClearsTheListEvenWhenAppending) {
   TListModel& list = *form->ListModel(3);
   list.AppendRow(Row("old1"));
-  form->LoginID = "before";
+  form->SessionRecord.LoginID = "before";
   form->setWindowTitle(U("Bidwarden(before)"));
   NewLogLines();
   std::string link;
@@ -111,7 +111,7 @@ TEST_F(PageReading, AnEmptyListPageClearsTheListEvenWhenAppending) {
   EXPECT_EQ(NewLogLines(), (QStringList{U("受信データを解析中"), U("項目がありません")}));
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_FALSE(form->AppendFlag);
-  EXPECT_EQ(form->LoginID, "before");
+  EXPECT_EQ(form->SessionRecord.LoginID, "before");
   EXPECT_EQ(form->windowTitle(), U("Bidwarden(before)"));
 }
 

@@ -41,7 +41,7 @@ protected:
 
   void SetUp() override {
     form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Timer1->stop();
+    form->Tick.Timer1.stop();
     form->AppSettings.ConnectCheck = false;
   }
 
@@ -94,18 +94,15 @@ TEST_F(TransferSlots, BusyAndIdleCommandSets) {
 }
 
 TEST_F(TransferSlots, EndOfWorkWaitsForEveryDueRefresh) {
-  bool TRefreshState::*flags[] = {&TRefreshState::WatchDue,       &TRefreshState::BiddingDue,
-                                  &TRefreshState::SellingDue,     &TRefreshState::WonDue,
-                                  &TRefreshState::ClosedDue,      &TRefreshState::WatchDetailDue,
-                                  &TRefreshState::BiddingDetailDue};
-  for (auto flag : flags) {
+  for (TDue due : {TDue::Watch, TDue::Bidding, TDue::Selling, TDue::Won, TDue::Closed,
+                   TDue::WatchDetail, TDue::BiddingDetail}) {
     form->EnterBusy();
     form->SetStatusPanel(1, "working");
-    form->Refresh.*flag = true;
+    form->Refresh.RaiseDue(due);
     form->EndOfWork();
     EXPECT_TRUE(form->btnStop->isEnabled());
     EXPECT_EQ(Panel(1), U("working"));
-    form->Refresh.*flag = false;
+    form->Refresh.Stop();
   }
   form->SetStatusPanel(2, "42");
   form->EndOfWork();
@@ -117,24 +114,23 @@ TEST_F(TransferSlots, EndOfWorkWaitsForEveryDueRefresh) {
 TEST_F(TransferSlots, StopWithNothingRunning) {
   // No: nothing changes.
   form->EnterBusy();
-  form->Refresh.BiddingDue = true;
-  form->Refresh.ListTransferActive = true;
+  form->Refresh.RaiseDue(TDue::Bidding);
   form->SetStatusPanel(1, "busy");
   form->btnStopClick();
   EXPECT_EQ(outside.dialogTexts, QStringList{U("中止しますか？")});
-  EXPECT_TRUE(form->Refresh.BiddingDue);
+  EXPECT_TRUE(form->Refresh.State().BiddingDue);
   EXPECT_TRUE(form->btnStop->isEnabled());
   EXPECT_EQ(Panel(1), U("busy"));
 
-  // Yes: flags and walk reset, idle at once, both panels empty.
+  // Yes: flags and walk reset (a walk stopped on its way: see the refresh
+  // window tests), idle at once, both panels empty.
   AnswerYes();
-  form->Refresh.DetailWalkList = 1;
-  form->Refresh.DetailWalkRow = 7;
+  form->Refresh.RaiseDue(TDue::WatchDetail);
   form->btnStopClick();
-  EXPECT_FALSE(form->Refresh.AnyDue());
-  EXPECT_FALSE(form->Refresh.ListTransferActive);
-  EXPECT_EQ(form->Refresh.DetailWalkList, -1);
-  EXPECT_EQ(form->Refresh.DetailWalkRow, 0);
+  EXPECT_FALSE(form->Refresh.State().AnyDue());
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_EQ(form->Refresh.State().DetailWalkList, -1);
+  EXPECT_EQ(form->Refresh.State().DetailWalkRow, 0);
   EXPECT_TRUE(Same(Commands(), {false, false, true, true, true, true, true, true, false}));
   EXPECT_TRUE(Panel(1).isEmpty());
   EXPECT_TRUE(Panel(2).isEmpty());
@@ -152,19 +148,18 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   const std::size_t size = 600 * 1024;
   TLoopbackServer server([&](const TRawRequest&) { return SlowBody(size); });
   int completions = 0;
-  bool slotHeldAtCompletion = false;
+  bool stoppedAtCompletion = false;
   form->EnterBusy();
-  THttpThread* worker = form->StartTransfer(
-      form->ListThread, "http://" + server.Address() + "/jp/show/mystatus?select=bidding", false,
+  ASSERT_TRUE(form->StartTransfer(
+      TSlot::ListThread, "http://" + server.Address() + "/jp/show/mystatus?select=bidding", false,
       QStringLiteral("bidding.html"),
-      [&] {
-        slotHeldAtCompletion = form->ListThread != nullptr && form->ListThread->Terminated();
-        form->ListThread = nullptr;
+      [&](const TTransferOutcome& outcome) {
+        stoppedAtCompletion = outcome.Stopped();
         ++completions;
         form->EndOfWork();
       },
-      Sj("入札を取得中"));
-  EXPECT_EQ(form->ListThread, worker);
+      Sj("入札を取得中")));
+  EXPECT_NE(form->Slot(TSlot::ListThread), nullptr);
   EXPECT_EQ(Panel(1), U("入札を取得中"));
   EXPECT_EQ(LogLines().last(), U("入札を取得中"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Panel(2).endsWith(U("バイト受信")) &&
@@ -174,7 +169,7 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   AnswerYes();
   form->btnStopClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 10000));
-  EXPECT_TRUE(slotHeldAtCompletion) << "the completion sees its stopped worker in the slot";
+  EXPECT_TRUE(stoppedAtCompletion) << "the completion hears that its transfer was stopped";
   const QStringList log = LogLines();
   const auto stopAt = log.indexOf(U("中止します"));
   ASSERT_GE(stopAt, 0);
@@ -184,7 +179,7 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   EXPECT_LT(partial.size(), static_cast<qsizetype>(size));
   EXPECT_FALSE(form->AnyTransferRunning());
   EXPECT_FALSE(form->btnStop->isEnabled());
-  EXPECT_EQ(form->ListThread, nullptr);
+  EXPECT_EQ(form->Slot(TSlot::ListThread), nullptr);
 }
 
 TEST_F(TransferSlots, ATakenOverSlotKeepsItsWorkerReachable) {
@@ -193,21 +188,18 @@ TEST_F(TransferSlots, ATakenOverSlotKeepsItsWorkerReachable) {
   });
   const std::string base = "http://" + server.Address();
   std::vector<std::string> done;
-  THttpThread* older = form->StartTransfer(form->ListThread, base + "/slow", false,
-                                           QStringLiteral("bidding.html"), [&] {
-                                             form->ListThread = nullptr;
-                                             done.push_back("older");
-                                           }, {});
-  THttpThread* newer = form->StartTransfer(form->ListThread, base + "/fast", false,
-                                           QStringLiteral("b1.html"), [&] {
-                                             form->ListThread = nullptr;
-                                             done.push_back("newer");
-                                           }, {});
-  EXPECT_EQ(form->ListThread, newer);
+  form->StartTransfer(TSlot::ListThread, base + "/slow", false, QStringLiteral("bidding.html"),
+                      [&](const TTransferOutcome&) { done.push_back("older"); }, {});
+  THttpThread* older = form->Slot(TSlot::ListThread);
+  form->StartTransfer(TSlot::ListThread, base + "/fast", false, QStringLiteral("b1.html"),
+                      [&](const TTransferOutcome&) { done.push_back("newer"); }, {});
+  THttpThread* newer = form->Slot(TSlot::ListThread);
+  EXPECT_NE(older, newer);
+  EXPECT_EQ(form->Slot(TSlot::ListThread), newer);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1; }, 10000));
   EXPECT_EQ(done, std::vector<std::string>{"newer"});
   // The newer completion emptied the slot; the older worker still runs in it.
-  EXPECT_EQ(form->ListThread, older);
+  EXPECT_EQ(form->Slot(TSlot::ListThread), older);
   EXPECT_TRUE(form->AnyTransferRunning());
 
   // The close question sees it.
@@ -218,7 +210,7 @@ TEST_F(TransferSlots, ATakenOverSlotKeepsItsWorkerReachable) {
   AnswerYes();
   form->btnStopClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 10000));
-  EXPECT_EQ(form->ListThread, nullptr);
+  EXPECT_EQ(form->Slot(TSlot::ListThread), nullptr);
   EXPECT_FALSE(form->AnyTransferRunning());
 }
 
@@ -231,19 +223,18 @@ TEST_F(TransferSlots, TransfersOfOneAnswerFileNeverOverlap) {
   const std::string base = "http://" + server.Address();
   std::vector<std::string> readBack;
   std::vector<std::size_t> requestsSeen;
-  auto done = [&](THttpThread*& slot) {
-    return [&] {
-      slot = nullptr;
+  auto done = [&] {
+    return [&](const TTransferOutcome&) {
       readBack.push_back(Data("watchlist.html").toStdString());
       requestsSeen.push_back(server.RequestCount());
     };
   };
   // A watch-list refresh and a login write the same file from two slots.
-  form->StartTransfer(form->WatchThread, base + "/watch", false, QStringLiteral("watchlist.html"),
-                      done(form->WatchThread), {});
-  form->StartTransfer(form->LoginThread, base + "/login", false, QStringLiteral("watchlist.html"),
-                      done(form->LoginThread), {});
-  EXPECT_TRUE(form->LoginThread != nullptr);
+  form->StartTransfer(TSlot::WatchThread, base + "/watch", false, QStringLiteral("watchlist.html"),
+                      done(), {});
+  form->StartTransfer(TSlot::LoginThread, base + "/login", false, QStringLiteral("watchlist.html"),
+                      done(), {});
+  EXPECT_TRUE(form->Slot(TSlot::LoginThread) != nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return readBack.size() == 2; }, 10000));
   // Each completion read its own answer, whole; the second was sent only
   // after the first had been read.
@@ -258,10 +249,9 @@ TEST_F(TransferSlots, TheCloseQuestionOnlyWhileATransferRuns) {
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   EXPECT_TRUE(form->Closing);
   // Nothing starts once the window closes.
-  EXPECT_EQ(form->StartTransfer(form->FindThread, "http://" + server.Address() + "/", false,
-                                QStringLiteral("find.html"), [] {}, {}),
-            nullptr);
-  EXPECT_EQ(form->FindThread, nullptr);
+  EXPECT_FALSE(form->StartTransfer(TSlot::FindThread, "http://" + server.Address() + "/", false,
+                                   QStringLiteral("find.html"), [](const TTransferOutcome&) {}, {}));
+  EXPECT_EQ(form->Slot(TSlot::FindThread), nullptr);
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 
@@ -274,12 +264,12 @@ TEST_F(TransferSlots, ExitWithWorkersRunningNeitherHangsNorRunsCompletions) {
   });
   const std::string base = "http://" + server.Address();
   int completions = 0;
-  form->StartTransfer(form->BidThread, base + "/stall", false, QStringLiteral("bid_pre.html"),
-                      [&] { ++completions; }, {});
-  form->StartTransfer(form->ListThread, base + "/slow", false, QStringLiteral("won.html"),
-                      [&] { ++completions; }, {});
-  form->StartTransfer(form->WatchThread, base + "/slow", false, QStringLiteral("won.html"),
-                      [&] { ++completions; }, {});  // waits for the file
+  form->StartTransfer(TSlot::BidThread, base + "/stall", false, QStringLiteral("bid_pre.html"),
+                      [&](const TTransferOutcome&) { ++completions; }, {});
+  form->StartTransfer(TSlot::ListThread, base + "/slow", false, QStringLiteral("won.html"),
+                      [&](const TTransferOutcome&) { ++completions; }, {});
+  form->StartTransfer(TSlot::WatchThread, base + "/slow", false, QStringLiteral("won.html"),
+                      [&](const TTransferOutcome&) { ++completions; }, {});  // waits for the file
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 2; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel(2).startsWith(U("通信開始")); }, 10000));
   const auto t0 = std::chrono::steady_clock::now();
@@ -299,11 +289,9 @@ TEST_F(TransferSlots, ExitWithEverySlotStalledEndsAtOnce) {
   const std::string base = "http://" + server.Address() + "/stall";
   int completions = 0;
   int n = 0;
-  for (THttpThread** slot : {&form->ListThread, &form->WatchThread, &form->BidThread,
-                             &form->LoginThread, &form->MailThread, &form->FindThread,
-                             &form->ValueThread})
-    form->StartTransfer(*slot, base, false, QStringLiteral("f%1.html").arg(n++),
-                        [&] { ++completions; }, {});
+  for (TSlot slot : kAllSlots)
+    form->StartTransfer(slot, base, false, QStringLiteral("f%1.html").arg(n++),
+                        [&](const TTransferOutcome&) { ++completions; }, {});
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 7; }, 10000));
   const auto t0 = std::chrono::steady_clock::now();
   form.reset();

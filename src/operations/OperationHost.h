@@ -1,0 +1,133 @@
+#pragma once
+// The window as an operation sees it. Each operation object (refresh cycle,
+// login, and the ones that follow) is given this and nothing of Main.h: what
+// it may report, ask, read and start is all here. TMainForm implements it.
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "app/AppSettings.h"
+#include "app/ListIndex.h"
+#include "readers/ItemPage.h"
+
+class QDialog;
+class QWidget;
+
+namespace bw {
+
+class TOutside;
+class TListModel;
+struct ListRow;
+
+// The seven transfer slots, one per purpose; a slot holds one transfer.
+// Listed here once, in the order the stop command ends them.
+enum class TSlot { ListThread, BidThread, LoginThread, MailThread, FindThread, ValueThread, WatchThread };
+inline constexpr TSlot kAllSlots[] = {TSlot::ListThread, TSlot::BidThread,   TSlot::LoginThread,
+                                      TSlot::MailThread, TSlot::FindThread,  TSlot::ValueThread,
+                                      TSlot::WatchThread};
+inline constexpr int kSlotCount = static_cast<int>(std::size(kAllSlots));
+
+// How a transfer ended, handed to its completion. The answer file holds what
+// arrived in every case; only Saved promises a whole answer.
+struct TTransferOutcome {
+  enum class TKind {
+    Saved,        // the whole answer is in the file (or the saved copy was kept)
+    StatusError,  // the server answered with another status; the file is untouched
+    Failed,       // no answer, or one cut short; ErrorText says why
+    Stopped,      // the stop command ended it; what arrived is in the file
+  };
+  TKind Kind = TKind::Saved;
+  std::uint32_t StatusCode = 0;  // the last status seen, 0 when none
+  std::string ErrorText;         // CP932, as the log shows it
+
+  bool Saved() const { return Kind == TKind::Saved; }
+  bool Stopped() const { return Kind == TKind::Stopped; }
+};
+using TTransferDone = std::function<void(const TTransferOutcome&)>;
+
+// The session record: who is signed in, and the bid in flight.
+struct TSessionRecord {
+  std::string LoginID;   // at most 63 bytes
+  std::string Password;  // at most 63 bytes; never logged
+  std::string BidItemID;
+  std::string BidAmount;
+};
+
+class TOperationHost {
+public:
+  // ---- reporting: the log pane and the status panels (CP932 text)
+  virtual void AddLog(std::string_view sjisLine) = 0;
+  virtual void SetStatusPanel(int panel, std::string_view sjisText) = 0;
+  // The window title: "Bidwarden(ID)", or "Bidwarden(ゲスト)" for an empty ID.
+  virtual void ShowSignedIn(std::string_view loginId) = 0;
+
+  // ---- asking the user, through the outside world. Both run a modal loop:
+  // timer ticks and completions run inside them, so callers copy any shared
+  // state they still need into locals first.
+  virtual QMessageBox::StandardButton ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
+                                                  QMessageBox::StandardButtons buttons) = 0;
+  // Runs a dialog the caller made (parented to DialogParent()); returns exec()'s code.
+  virtual int RunDialog(QDialog& dialog) = 0;
+  virtual QWidget* DialogParent() = 0;
+  // Shows "既に実行中です" and returns false when `slot` holds a transfer.
+  virtual bool SlotFree(TSlot slot) = 0;
+
+  // ---- the lists (ListIndex.h) and the tab in front
+  virtual TListModel* ListModel(int index) const = 0;  // nullptr outside 0..7
+  virtual int ActiveListIndex() const = 0;
+  virtual int SelectedRow(int index) const = 0;  // -1 when none
+  virtual void SetPagesEnabled(bool enabled) = 0;
+  // The tray picture by its resource name ("ICON1", "ICON3", "ICON4").
+  virtual void ShowTrayPicture(std::string_view name) = 0;
+
+  // ---- transfers and the busy state
+  // Starts `url` into `fileName` of the data folder in `slot`; `done` runs on
+  // the main thread with the outcome, whatever happened. `text` (CP932) goes
+  // to status panel 1 and the log. False when nothing started (the window
+  // closes).
+  virtual bool StartTransfer(TSlot slot, const std::string& url, bool useCache,
+                             const QString& fileName, TTransferDone done,
+                             std::string_view text) = 0;
+  virtual bool SlotBusy(TSlot slot) const = 0;
+  virtual void EnterBusy() = 0;
+  virtual void EndOfWork() = 0;
+  // Set when the window has begun to close: start nothing more.
+  virtual bool IsClosing() const = 0;
+
+  // ---- settings, the session record, files, the outside world
+  virtual TAppSettings& Settings() = 0;
+  virtual TSessionRecord& Session() = 0;
+  virtual QString DataPath(const QString& fileName) const = 0;  // file of the data folder
+  virtual TOutside& World() = 0;
+
+  // ---- page reading (readers/ glue): into the lists, the log, the caption
+  // Reads the saved list page `fileName` into list `mode` (0-5, 7); `append`
+  // adds to the rows already there. Writes the next-page link (empty when
+  // none); true when the page was read as a list.
+  virtual bool ReadStatusPage(const QString& fileName, int mode, bool append,
+                              std::string& nextPageLink) = 0;
+  // Reads the saved item page at `path` into the item detail record; true
+  // when it gave an end time.
+  virtual bool ParseItemPage(const QString& path) = 0;
+  virtual const TItemDetail& ItemDetailRecord() const = 0;
+  virtual void FillEndTimes(int listIndex) = 0;
+
+  // ---- other operations, as the form mediates them
+  virtual void OpenInBrowser(std::string_view urlTemplate, std::string_view key) = 0;
+  virtual void SendItemMail(const ListRow& row, std::string_view message) = 0;  // percent-encoded
+  virtual std::string ReadRating(const QString& fileName) = 0;
+  virtual void FireDueReservation(std::string_view clockText) = 0;
+  virtual bool IsMailSending() const = 0;  // a mail is in flight: the tray blinks
+  // The clock text of the last tick, as status panel 3 shows it.
+  virtual const std::string& ClockText() const = 0;
+
+protected:
+  ~TOperationHost() = default;
+};
+
+}  // namespace bw

@@ -1,0 +1,62 @@
+// Login and logout. One at a time: a second one would take over the slot of
+// a transfer still running.
+#include "operations/SignIn.h"
+
+#include <QLineEdit>
+
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/Login.h"
+#include "operations/RefreshCycle.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+
+TSignIn::TSignIn(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {}
+
+void TSignIn::LoginClick() {
+  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  std::string id, password;
+  {
+    TLoginBox box(host.DialogParent());
+    if (host.RunDialog(box) != QDialog::Accepted) return;
+    // Used for this request only; the session record learns the ID from the
+    // watch list page that follows.
+    id = SjBytes(box.Edit1->text());
+    password = SjBytes(box.Edit2->text());
+  }
+  // The dialog may have been open while another login started or the window closed.
+  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  static const std::string text = Sj("ログイン中");
+  host.StartTransfer(TSlot::LoginThread, LoginUrl(id, password), false,
+                     QStringLiteral("watchlist.html"),
+                     [this](const TTransferOutcome& o) { LoginDone(o); }, text);
+  host.EnterBusy();
+}
+
+void TSignIn::LoginDone(const TTransferOutcome&) {
+  host.SetPagesEnabled(true);
+  // Whatever the login's answer: the next tick reads the watch list, whose
+  // reader takes the ID and the title from the page, and whose end ends the
+  // busy state.
+  refresh.RaiseDue(TDue::Watch);
+}
+
+void TSignIn::LogoutClick() {
+  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  static const std::string text = Sj("ログアウト中");
+  host.StartTransfer(TSlot::LoginThread, LogoutUrl(), false, QStringLiteral("logout.html"),
+                     [this](const TTransferOutcome& o) { LogoutDone(o); }, text);
+  host.EnterBusy();
+}
+
+void TSignIn::LogoutDone(const TTransferOutcome&) {
+  // Also after a failed logout: the program forgets the user all the same.
+  host.ShowSignedIn({});
+  TSessionRecord& session = host.Session();
+  session.LoginID.clear();
+  session.Password.clear();
+  host.EndOfWork();
+}
+
+}  // namespace bw

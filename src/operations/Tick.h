@@ -1,0 +1,54 @@
+#pragma once
+// The one-second tick: Timer1, aimed just past each wall-clock second, and
+// what every tick does. A tick can open a modal box (a refresh start that
+// finds its slot busy), inside which the timer runs further ticks; so each
+// tick works on its own locals, and the reservation trigger, which must see
+// every second once, runs before anything that can open a dialog.
+#include <QDateTime>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "operations/OperationHost.h"
+#include "operations/RefreshRules.h"
+
+namespace bw {
+
+class TRefreshCycle;
+
+class TTick final {
+public:
+  TTick(TOperationHost& host, TRefreshCycle& refresh);
+  TTick(const TTick&) = delete;
+  TTick& operator=(const TTick&) = delete;
+
+  QTimer Timer1;  // single shot, re-armed by each tick
+  // Tests that drive the time by hand stop Timer1 and clear this.
+  bool Rearm = true;
+
+  void ArmTimer1();  // aims the next tick just past the next wall-clock second
+  void Timer1Timer();
+
+  // The clock text of the last tick, as status panel 3 shows it.
+  const std::string& ClockText() const { return clockText; }
+  std::optional<std::int64_t> LastTickSecond() const { return lastTickSecond; }
+  int TrayIconIndex() const { return trayIconIndex; }
+
+private:
+  void HandOnDueSeconds(const QDateTime& now);
+  void EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seconds);
+  void TrayStep();
+
+  TOperationHost& host;
+  TRefreshCycle& refresh;
+  std::string clockText;
+  std::optional<std::int64_t> lastTickSecond;  // countdowns and the end alert
+  TTriggerSeconds trigger;                     // the reservation trigger's own
+  bool blinkPhase = false;
+  int trayIconIndex = 0;  // the picture last shown
+};
+
+}  // namespace bw
