@@ -8,7 +8,7 @@ BW_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-noto-cjk x11-utils imagemagick
-  librsvg2-bin appstream desktop-file-utils dpkg-dev
+  librsvg2-bin appstream desktop-file-utils dpkg-dev dbus-daemon
 )
 
 bw_install_packages() {

@@ -8,7 +8,8 @@
 
 namespace bw {
 
-// The real clock; dialogs, the shell and the system clock do nothing.
+// The real clock; dialogs, the shell, the system clock, the sleep lock and
+// notifications do nothing.
 class TBenchOutside final : public TOutside {
 public:
   QDateTime Now() override { return QDateTime::currentDateTime(); }
@@ -17,6 +18,9 @@ public:
   QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
   bool IsConnected() override { return true; }
   QString HtmlProgram() override { return {}; }
+  void TakeSleepInhibitor(const QString&, const QString&, std::function<void(const QString&)>) override {}
+  void ReleaseSleepInhibitor() override {}
+  void ShowNotification(const QString&, const QString&, std::function<void()>) override {}
 };
 
 // Runs the registered benchmarks offscreen inside one QApplication, with a

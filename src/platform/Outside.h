@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <ctime>
+#include <functional>
 
 class QDialog;
 
@@ -38,6 +39,18 @@ public:
 
   // Whether the machine has a network connection at all.
   virtual bool IsConnected() = 0;
+
+  // Keeps the machine from going to sleep (logind's "sleep" lock, mode
+  // "block", for `who` because of `why`) until released. Taking a held lock
+  // does nothing. `refused` is told why when no lock can be had; it may run
+  // later, once the answer comes.
+  virtual void TakeSleepInhibitor(const QString& who, const QString& why,
+                                  std::function<void(const QString& reason)> refused) = 0;
+  virtual void ReleaseSleepInhibitor() = 0;
+
+  // One notification on the desktop; `clicked` runs when the user clicks it.
+  // Without a notification service nothing is shown.
+  virtual void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) = 0;
 };
 
 }  // namespace bw

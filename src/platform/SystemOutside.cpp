@@ -1,6 +1,7 @@
 #include "platform/SystemOutside.h"
 #include "platform/HtmlProgram.h"
 
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -11,7 +12,13 @@
 #include <cstring>
 #include <time.h>
 
+#include "platform/DesktopNotifier.h"
+#include "platform/SleepInhibitor.h"
+
 namespace bw {
+
+TSystemOutside::TSystemOutside() = default;
+TSystemOutside::~TSystemOutside() = default;
 
 QDateTime TSystemOutside::Now() { return QDateTime::currentDateTime(); }
 
@@ -49,6 +56,21 @@ bool TSystemOutside::IsConnected() {
     }
   }
   return false;
+}
+
+void TSystemOutside::TakeSleepInhibitor(const QString& who, const QString& why,
+                                        std::function<void(const QString& reason)> refused) {
+  if (!Inhibitor) Inhibitor = std::make_unique<TSleepInhibitor>(QDBusConnection::systemBus());
+  Inhibitor->Take(who, why, std::move(refused));
+}
+
+void TSystemOutside::ReleaseSleepInhibitor() {
+  if (Inhibitor) Inhibitor->Release();
+}
+
+void TSystemOutside::ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) {
+  if (!Notifier) Notifier = std::make_unique<TDesktopNotifier>(QDBusConnection::sessionBus());
+  Notifier->Show(summary, body, std::move(clicked));
 }
 
 }  // namespace bw

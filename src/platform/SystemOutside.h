@@ -1,18 +1,36 @@
 #pragma once
+#include <memory>
+
 #include "platform/Outside.h"
 
 namespace bw {
 
+class TSleepInhibitor;
+class TDesktopNotifier;
+
 // The real world: the system clock, exec() on the dialog, the desktop's
-// opener, clock_settime, the machine's network interfaces.
+// opener, clock_settime, the machine's network interfaces, logind on the
+// system bus and the notification service on the session bus.
 class TSystemOutside final : public TOutside {
 public:
+  TSystemOutside();
+  ~TSystemOutside() override;
+
   QDateTime Now() override;
   int RunModal(QDialog& dialog) override;
   bool OpenWithShell(const QString& target, const QString& program = {}) override;
   QString HtmlProgram() override;
   QString SetSystemClock(std::time_t utcSeconds) override;
   bool IsConnected() override;
+  void TakeSleepInhibitor(const QString& who, const QString& why,
+                          std::function<void(const QString& reason)> refused) override;
+  void ReleaseSleepInhibitor() override;
+  void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) override;
+
+private:
+  // Made at first use, once the application (and its event loop) exists.
+  std::unique_ptr<TSleepInhibitor> Inhibitor;
+  std::unique_ptr<TDesktopNotifier> Notifier;
 };
 
 }  // namespace bw

@@ -39,7 +39,7 @@ mode=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/bidwarden" { print $1 }')
 [ "$mode" = "-rwxr-xr-x" ] || { echo "bidwarden is $mode, not executable"; status=1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6network6 libqt6svg6 libcurl4 libsodium23 libqt6keychain1 libc6; do
+for lib in libqt6widgets6 libqt6network6 libqt6svg6 libqt6dbus6 libcurl4 libsodium23 libqt6keychain1 libc6; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || { echo "Depends lacks $lib: $depends"; status=1; }
 done
 [ "$(dpkg-deb -f "$deb" Package)" = bidwarden ] || { echo "package name is not bidwarden"; status=1; }

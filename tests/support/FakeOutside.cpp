@@ -14,4 +14,21 @@ int TFakeOutside::RunModal(QDialog& dialog) {
   return QDialog::Rejected;
 }
 
+void TFakeOutside::TakeSleepInhibitor(const QString& who, const QString& why,
+                                      std::function<void(const QString& reason)> refused) {
+  sleepCalls << QStringLiteral("take");
+  sleepWho = who;
+  sleepWhy = why;
+  if (!sleepRefusal.isEmpty()) {
+    if (refused) refused(sleepRefusal);
+    return;
+  }
+  sleepHeld = true;
+}
+
+void TFakeOutside::ReleaseSleepInhibitor() {
+  sleepCalls << QStringLiteral("release");
+  sleepHeld = false;
+}
+
 }  // namespace bw

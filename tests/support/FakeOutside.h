@@ -37,6 +37,25 @@ public:
   bool IsConnected() override { return connected; }
   QString htmlProgram;  // what HtmlProgram answers: none registered by default
   QString HtmlProgram() override { return htmlProgram; }
+
+  // Every take and release of the sleep lock, in order ("take", "release"),
+  // and whether it is held now. With `sleepRefusal` set a take is refused
+  // with that reason and holds nothing.
+  QStringList sleepCalls;
+  bool sleepHeld = false;
+  QString sleepWho, sleepWhy, sleepRefusal;
+  void TakeSleepInhibitor(const QString& who, const QString& why,
+                          std::function<void(const QString& reason)> refused) override;
+  void ReleaseSleepInhibitor() override;
+
+  struct Notification {
+    QString summary, body;
+    std::function<void()> clicked;
+  };
+  std::vector<Notification> notifications;
+  void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) override {
+    notifications.push_back({summary, body, std::move(clicked)});
+  }
 };
 
 }  // namespace bw
