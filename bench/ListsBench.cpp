@@ -24,30 +24,6 @@
 namespace bw {
 namespace {
 
-std::vector<ListRow> MakeRows(int count) {
-  static const char* const words[] = {
-      "【新品未使用】", "ロレックス", "デイトジャスト", "腕時計", "送料無料", "ジャンク", "限定モデル", "一眼レフ",
-      "カメラ", "単焦点レンズ", "ノートPC", "美品", "箱付き", "希少", "ヴィンテージ", "着物", "正絹", "訪問着",
-      "フィギュア", "初回特典", "ゲーム機本体", "まとめ売り", "1円スタート", "現状品", "ｶｰﾄﾞ"};
-  std::mt19937 rng(42);
-  std::vector<ListRow> rows;
-  rows.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    std::string title;
-    const int n = 3 + static_cast<int>(rng() % 4);
-    for (int w = 0; w < n; ++w) {
-      if (w) title += ' ';
-      title += Sj(words[rng() % std::size(words)]);
-    }
-    const std::string price = std::to_string(1 + rng() % 300) + "," + std::to_string(100 + rng() % 900);
-    rows.push_back({title,
-                    {std::string(1, "bcdefg"[rng() % 6]) + std::to_string(100000000 + rng() % 900000000),
-                     price + Sj(" 円"), "bidder" + std::to_string(rng() % 1000), Sj("2日"),
-                     i % 3 ? Sj("12/24 21:30") : std::string("-")}});
-  }
-  return rows;
-}
-
 struct TFixture {
   QTemporaryDir folder;
   TBenchOutside outside;
@@ -76,7 +52,7 @@ void WriteFile(const QString& path, const std::vector<ListRow>& rows) {
 void BM_LoadListFile(benchmark::State& state) {
   TFixture& fx = Fixture();
   const int count = static_cast<int>(state.range(0));
-  WriteFile(fx.form->ListFilePath(1), MakeRows(count));
+  WriteFile(fx.form->ListFilePath(1), MakeBenchRows(count));
   TListModel* model = fx.form->ListModel(1);
   for (auto _ : state) {
     state.PauseTiming();
@@ -102,7 +78,7 @@ void BM_WriteListFile(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   TListModel* model = fx.form->ListModel(2);
   model->Clear();
-  model->AppendRows(MakeRows(count));
+  model->AppendRows(MakeBenchRows(count));
   const QString path = fx.form->ListFilePath(2);
   for (auto _ : state) {
     if (!fx.form->WriteListFile(path, 2)) state.SkipWithError("write failed");

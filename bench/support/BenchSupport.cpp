@@ -7,6 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "app/SjisText.h"
 
 namespace bw {
 
@@ -25,6 +30,36 @@ int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd) {
   benchmark::Shutdown();
   if (atEnd) atEnd();
   return 0;
+}
+
+std::vector<ListRow> MakeBenchRows(int count) {
+  static const char* const words[] = {
+      "【新品未使用】", "ロレックス", "デイトジャスト", "腕時計", "送料無料", "ジャンク", "限定モデル", "一眼レフ",
+      "カメラ", "単焦点レンズ", "ノートPC", "美品", "箱付き", "希少", "ヴィンテージ", "着物", "正絹", "訪問着",
+      "フィギュア", "初回特典", "ゲーム機本体", "まとめ売り", "1円スタート", "現状品", "ｶｰﾄﾞ"};
+  std::vector<std::string> sjisWords;
+  for (const char* w : words) sjisWords.push_back(Sj(w));
+  const std::string yen = Sj(" 円"), ended = Sj("終了"), endTime = Sj("12/24 21:30");
+  const std::string units[] = {Sj("分"), Sj("時間"), Sj("日")};
+  std::mt19937 rng(42);
+  std::vector<ListRow> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::string title;
+    const int n = 3 + static_cast<int>(rng() % 4);
+    for (int w = 0; w < n; ++w) {
+      if (w) title += ' ';
+      title += sjisWords[rng() % sjisWords.size()];
+    }
+    const std::string price = std::to_string(1 + rng() % 300) + "," + std::to_string(100 + rng() % 900);
+    const unsigned unit = rng() % 4;
+    const std::string left = unit == 3 ? ended : std::to_string(1 + rng() % 59) + units[unit];
+    rows.push_back({title,
+                    {std::string(1, "bcdefg"[rng() % 6]) + std::to_string(100000000 + rng() % 900000000),
+                     price + yen, "bidder" + std::to_string(rng() % 1000), left,
+                     i % 3 ? endTime : std::string("-")}});
+  }
+  return rows;
 }
 
 double ResidentMB() {

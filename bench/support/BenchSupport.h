@@ -3,6 +3,9 @@
 // the run away from the user's files and keyring, and the resident size.
 #include <QDateTime>
 #include <functional>
+#include <vector>
+
+#include "app/ListRow.h"
 
 #include "platform/Outside.h"
 
@@ -27,6 +30,11 @@ public:
 // temporary HOME and runtime folder and no session bus. `atEnd` runs before
 // the application goes.
 int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd = {});
+
+// `count` realistic rows: CP932 titles of three to six words, IDs of every
+// server group, prices with thousands commas, remaining times in minutes,
+// hours and days, end times. The same rows every run.
+std::vector<ListRow> MakeBenchRows(int count);
 
 // Resident memory of this process in MB.
 double ResidentMB();

@@ -9,10 +9,6 @@ namespace bw {
 
 void TMainForm::BidReserveClick() {}
 void TMainForm::btnHelpClick() {}
-void TMainForm::ExportClick() {}
-void TMainForm::TotalClick() {}
-void TMainForm::ListClearClick() {}
-void TMainForm::Show1Click() {}
 void TMainForm::LumpClick() {}
 void TMainForm::O1Click() {}
 void TMainForm::LumpValueClick() {}
@@ -32,8 +28,6 @@ void TMainForm::MailToClick() {}
 void TMainForm::ForgetClick() {}
 void TMainForm::BidCancelClick() {}
 void TMainForm::BidChangeClick() {}
-void TMainForm::ListView7ColumnClick(QTreeView*, int) {}
-void TMainForm::PageControl1Change() {}
 void TMainForm::TabSheet6Show() {}
 void TMainForm::ClearMailSending() {}
 void TMainForm::StartupCredentialsPrompt() {}

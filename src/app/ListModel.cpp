@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/ListTools.h"
 #include "app/QtText.h"
 
 namespace bw {
@@ -162,6 +163,11 @@ void TListModel::Reorder(const std::vector<int>& order) {
     after << index(newPos[static_cast<size_t>(idx.row())], idx.column());
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TListModel::Sort(int listIndex, int sortColumn, bool descending) {
+  if (rows_.size() < 2) return;
+  Reorder(SortedOrder(rows_, listIndex, sortColumn, descending));
 }
 
 int TListModel::FindRowByKey(std::uint64_t key) const {

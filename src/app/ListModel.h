@@ -58,6 +58,9 @@ public:
   // Puts the rows in the order given as old positions (a permutation), as a
   // sort does; keys stay with their rows.
   void Reorder(const std::vector<int>& order);
+  // Sorts the rows as a click on a heading of list `listIndex` does
+  // (SortedOrder); equal rows keep their order, keys stay with their rows.
+  void Sort(int listIndex, int sortColumn, bool descending);
 
   // -1 when no row has that key / that auction ID (sub-item 0).
   int FindRowByKey(std::uint64_t key) const;

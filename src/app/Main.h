@@ -275,6 +275,10 @@ public:
   // Says, in one message, the log and stderr, which files could not be
   // written at close (lines in CP932); nothing when all were.
   void ReportUnsavedFiles(const std::vector<std::string>& lines);
+  // Sort state of all eight lists (app/ListCommands.cpp): the last clicked
+  // column + 1 (0 = none yet) and the direction. Not saved.
+  int SortColumn = 0;
+  bool SortDescending = false;
   // A stored Pass this run could not open (its key out of reach for now) and
   // the ID it was read with: written back unchanged while the run leaves the
   // password empty under that ID, so a keyring that answers late costs no

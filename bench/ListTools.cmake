@@ -1,0 +1,1 @@
+bw_add_bench(bench_list_tools ${CMAKE_CURRENT_LIST_DIR}/ListToolsBench.cpp)
