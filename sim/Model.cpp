@@ -16,6 +16,18 @@ long long BidUnit(const Auction& a) {
   return 1000;
 }
 
+bool InCategory(const WorldData& w, int category, int wanted) {
+  if (wanted == 0) return true;
+  // Bounded walk up: a scenario with a cycle still ends.
+  for (std::size_t steps = 0; category != 0 && steps <= w.categoryParents.size(); ++steps) {
+    if (category == wanted) return true;
+    const auto parent = w.categoryParents.find(category);
+    if (parent == w.categoryParents.end()) return false;
+    category = parent->second;
+  }
+  return false;
+}
+
 long long MinimumBid(const Auction& a) { return a.bids == 0 ? a.price : a.price + BidUnit(a); }
 
 int RatingOf(const WorldData& w, const std::string& user) {

@@ -81,12 +81,17 @@ struct WorldData {
   std::string browserUser;
   int statusPageSize = 5;
   int searchPageSize = 50;
+  // Category number -> its parent's (0 for a top category); a search in a
+  // category finds the auctions of every category below it too.
+  std::map<int, int> categoryParents;
   std::string cookieName = "Y";
   std::string cookieDomain;  // empty: from the login host
   std::mt19937_64 random{std::random_device{}()};
 };
 
 bool Ended(const Auction& a, TimePoint now);
+// Whether `category` is `wanted` or lies below it (0 wants every category).
+bool InCategory(const WorldData& w, int category, int wanted);
 long long BidUnit(const Auction& a);
 long long MinimumBid(const Auction& a);
 int RatingOf(const WorldData& w, const std::string& user);

@@ -241,7 +241,7 @@ Response Service::Handle(const Request& req) {
       std::vector<const Auction*> hits;
       for (const auto& [id, a] : w.auctions) {
         if (Ended(a, now)) continue;
-        if (category != 0 && a.category != category) continue;
+        if (!InCategory(w, a.category, category)) continue;
         if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& word) { return a.title.find(word) != std::string::npos; }))
           hits.push_back(&a);
       }

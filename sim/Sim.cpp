@@ -167,6 +167,8 @@ bool Sim::LoadScenario(const std::string& text, std::string* error) {
       w.statusPageSize = doc.value("statusPageSize", w.statusPageSize);
       w.searchPageSize = doc.value("searchPageSize", w.searchPageSize);
       w.cookieDomain = doc.value("cookieDomain", w.cookieDomain);
+      for (const auto& c : doc.value("categories", json::array()))
+        w.categoryParents[c.at("number").get<int>()] = c.value("parent", 0);
       for (const auto& j : doc.value("auctions", json::array())) {
         Auction a;
         a.id = j.at("id").get<std::string>();

@@ -2,6 +2,7 @@
 // column, the price total, CSV export, clearing the search list, and the
 // command states that follow the tab.
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "app/FileBytes.h"
 #include "app/ListModel.h"
 #include "app/ListTools.h"
 #include "app/Main.h"
@@ -90,11 +92,16 @@ void TMainForm::ExportClick() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStr(Sj("CSV形式 (*.csv)")));
   dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.setDirectory(ProgramFolder);
+  // Beside the program as it was described; an installed program's folder is
+  // no place for the user's files.
+  dialog.setDirectory(Files.BesideProgram ? ProgramFolder : QDir::homePath());
   if (Outside.RunModal(dialog) != QDialog::Accepted || Closing) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return;
-  WriteListFile(chosen.front(), index);
+  const QString path = chosen.front();
+  if (const TWriteResult written = WriteListFile(path, index); !written)
+    ShowMessage(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error), QMessageBox::Warning,
+                QMessageBox::Ok);
 }
 
 }  // namespace bw

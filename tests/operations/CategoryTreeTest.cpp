@@ -1,5 +1,11 @@
 #include "operations/CategoryTree.h"
+#include "Sim.h"
 #include "app/SjisText.h"
+#include "support/TestFiles.h"
+
+#include <QString>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +94,36 @@ TEST(CategoryTree, DeepFilesStopNestingAtTheDepthLimit) {
   const TCategory deep = ReadCategoryFile("x\n" + chain);
   EXPECT_EQ(Depth(deep), kMaxCategoryDepth);
   EXPECT_EQ(Count(deep), 100000u);
+}
+
+void Parents(const TCategory& node, std::map<int, int>& parents) {
+  for (const TCategory& c : node.Children) {
+    parents[c.Number] = node.Number;
+    Parents(c, parents);
+  }
+}
+
+// The category file the program ships names the demo's categories, with the
+// same parents, so a search in any of them finds the demo's auctions.
+TEST(CategoryTree, TheShippedFileIsTheDemosTree) {
+  const std::string bytes = ReadBytes(QStringLiteral(BW_SOURCE_DIR "/share/cate.log"));
+  ASSERT_FALSE(bytes.empty());
+  std::map<int, int> shipped;
+  Parents(ReadCategoryFile(bytes), shipped);
+  EXPECT_GE(shipped.size(), 10u);
+
+  sim::Sim sim;
+  std::string error;
+  ASSERT_TRUE(sim.LoadScenarioFile(BW_SOURCE_DIR "/sim/scenarios/demo.json", &error)) << error;
+  std::map<int, int> known;
+  std::set<int> used;
+  sim.Model().With([&](const sim::WorldData& w) {
+    known = w.categoryParents;
+    for (const auto& [id, a] : w.auctions)
+      if (a.category != 0) used.insert(a.category);
+  });
+  EXPECT_EQ(shipped, known);
+  for (int category : used) EXPECT_TRUE(shipped.count(category)) << category;
 }
 
 }  // namespace

@@ -1,1 +1,1 @@
-bw_add_test(test_category_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeTest.cpp)
+bw_add_test(test_category_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeTest.cpp LIBS bwsim)
