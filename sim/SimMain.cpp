@@ -1,14 +1,17 @@
 // bidwarden-sim: the auction service's stand-in as a program, for the demo
 // and for trying the client by hand.
 //   bidwarden-sim --port P --sntp-port Q --scenario FILE [--address A]
-//                 [--ports-file F] [--log]
+//                 [--ports-file F] [--log] [--bodies F]
 // Port 0 takes a free port; --ports-file then tells which ("http P" and
-// "sntp Q" lines), written once both listen.
+// "sntp Q" lines), written once both listen. --bodies appends the body of
+// every request that has one, byte for byte: a line "<method> <path>
+// <length>", the bytes, a newline.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "Sim.h"
@@ -19,7 +22,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: bidwarden-sim [--port P] [--sntp-port Q] [--scenario FILE] [--address A]\n"
-               "                     [--ports-file F] [--log]\n");
+               "                     [--ports-file F] [--log] [--bodies F]\n");
 }
 
 bool ParsePort(const char* text, uint16_t& out) {
@@ -37,7 +40,7 @@ std::string Printable(const std::string& sjis) { return bw::sim::Utf8FromSjis(sj
 
 int main(int argc, char** argv) {
   bw::sim::SimOptions options;
-  std::string scenario, portsFile;
+  std::string scenario, portsFile, bodiesFile;
   bool log = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
       portsFile = value();
     } else if (arg == "--log") {
       log = true;
+    } else if (arg == "--bodies") {
+      bodiesFile = value();
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -83,11 +88,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
     return 1;
   }
-  if (log) {
-    sim.Http().SetTrace([](const bw::sim::LoggedRequest& r) {
-      std::printf("%s %s -> %d%s%s%s\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
-                  r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")");
-      std::fflush(stdout);
+  std::FILE* bodies = nullptr;
+  if (!bodiesFile.empty() && !(bodies = std::fopen(bodiesFile.c_str(), "ab"))) {
+    std::fprintf(stderr, "bidwarden-sim: cannot open %s\n", bodiesFile.c_str());
+    return 1;
+  }
+  if (log || bodies) {
+    sim.Http().SetTrace([log, bodies](const bw::sim::LoggedRequest& r) {
+      if (log) {
+        std::printf("%s %s -> %d%s%s%s\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
+                    r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")");
+        std::fflush(stdout);
+      }
+      if (bodies && !r.body.empty()) {
+        // Connections answer on threads of their own; a record stays whole.
+        static std::mutex writing;
+        std::lock_guard lock(writing);
+        std::fprintf(bodies, "%s %s %zu\n", r.method.c_str(), r.path.c_str(), r.body.size());
+        std::fwrite(r.body.data(), 1, r.body.size(), bodies);
+        std::fputc('\n', bodies);
+        std::fflush(bodies);
+      }
     });
   }
   if (!sim.Start(&error)) {
