@@ -189,6 +189,7 @@ THttpThread::~THttpThread() {
 }
 
 void THttpThread::Resume() {
+  if (FreshAnswer) QFile::remove(FileName);
   connect(this, &QThread::finished, this, &THttpThread::Finish);
   start();
 }
@@ -197,6 +198,8 @@ void THttpThread::Finish() {
   wait();
   // Whoever abandoned the worker deletes it.
   if (abandoned.load()) return;
+  // What a failed transfer left of a fresh answer (a cut body) is no answer.
+  if (FreshAnswer && !ErrorText.empty()) QFile::remove(FileName);
   if (OnTerminate) {
     const auto done = std::move(OnTerminate);
     OnTerminate = nullptr;

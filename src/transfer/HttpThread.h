@@ -53,6 +53,12 @@ public:
   long ConnectTimeout = 20;
   long StallTimeout = 30;
 
+  // Set before Resume: the answer file is removed as the request starts (not
+  // while another transfer that writes it still runs) and after a failure
+  // (a cut body), so a transfer that fails leaves no file to be read as its
+  // answer. A stopped one keeps what arrived.
+  bool FreshAnswer = false;
+
   void Resume();
   // Stop request: seen between two pieces of the body. A worker asked before
   // it started sends nothing.

@@ -78,6 +78,19 @@ TTransferOutcome OutcomeOf(const THttpThread& worker) {
   return outcome;
 }
 
+// Answers that must never stand for an earlier one: a failed transfer then
+// reads as no page (no false bid success, no search looping on a stale page,
+// no list shrunk to another page's rows). Item pages keep theirs for the
+// cache rule.
+bool FreshAnswerFile(const QString& fileName) {
+  static const QStringList names{
+      QStringLiteral("watchlist.html"), QStringLiteral("bidding.html"), QStringLiteral("selling.html"),
+      QStringLiteral("won.html"),       QStringLiteral("closed.html"),  QStringLiteral("find.html"),
+      QStringLiteral("bid_pre.html"),   QStringLiteral("placebid.html"),
+  };
+  return names.contains(fileName);
+}
+
 }  // namespace
 
 bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
@@ -89,6 +102,7 @@ bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
                                    SetStatusPanel(2, report);
                                    if (toLog) AddLog(report);
                                  });
+  worker->FreshAnswer = FreshAnswerFile(fileName);
   THttpThread** slotRef = &Slot(slot);
   worker->OnTerminate = [this, worker, slotRef, path, done = std::move(done)] {
     Transfers.Remove(worker);

@@ -25,6 +25,7 @@
 #include "operations/Login.h"
 #include "operations/RefreshRules.h"
 #include "support/FakeOutside.h"
+#include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -551,6 +552,33 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
 // before the page was sent. The file then still holds the page before, link
 // to the next page included; read again it would repeat its rows and fetch
 // the same failing page for ever.
+// A refresh whose first page does not arrive must not read the last page of
+// the refresh before (the file it left) as its first: 12 rows became 2.
+TEST_F(RefreshWindow, AFirstPageThatDoesNotArriveLeavesTheListAsItWas) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(100 + i));
+  for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
+  service.Watch("alice", ids);
+  form->AppSettings.NoDetailCheck = true;
+  form->Refresh.WatchDue = true;
+  ASSERT_EQ(Tick().size(), 3u);
+  ASSERT_EQ(List(0).RowCount(), 12);
+  for (const sim::Fault& fault : {sim::Fault{sim::Fault::Kind::Status, 503, "", 0ms, 0, -1},
+                                  sim::Fault{sim::Fault::Kind::Close, 200, "", 0ms, 0, -1},
+                                  sim::Fault{sim::Fault::Kind::CutBody, 200, "", 0ms, 1500, -1}}) {
+    service.SetFault("/jp/show/mystatus", fault);
+    form->Refresh.WatchDue = true;
+    EXPECT_EQ(Tick().size(), 1u);
+    EXPECT_EQ(List(0).RowCount(), 12);
+    EXPECT_FALSE(form->Refresh.ListTransferActive);
+    EXPECT_FALSE(Busy());
+  }
+  form->close();
+  EXPECT_EQ(ParseListFile(ReadBytes(form->ListFilePath(0))).size(), 12u);
+}
+
 TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows) {
   SignIn();
   service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
