@@ -562,17 +562,17 @@ TEST_F(RefreshWindow, AFirstPageThatDoesNotArriveLeavesTheListAsItWas) {
   for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
   service.Watch("alice", ids);
   form->AppSettings.NoDetailCheck = true;
-  form->Refresh.WatchDue = true;
+  form->Refresh.RaiseDue(TDue::Watch);
   ASSERT_EQ(Tick().size(), 3u);
   ASSERT_EQ(List(0).RowCount(), 12);
   for (const sim::Fault& fault : {sim::Fault{sim::Fault::Kind::Status, 503, "", 0ms, 0, -1},
                                   sim::Fault{sim::Fault::Kind::Close, 200, "", 0ms, 0, -1},
                                   sim::Fault{sim::Fault::Kind::CutBody, 200, "", 0ms, 1500, -1}}) {
     service.SetFault("/jp/show/mystatus", fault);
-    form->Refresh.WatchDue = true;
+    form->Refresh.RaiseDue(TDue::Watch);
     EXPECT_EQ(Tick().size(), 1u);
     EXPECT_EQ(List(0).RowCount(), 12);
-    EXPECT_FALSE(form->Refresh.ListTransferActive);
+    EXPECT_FALSE(form->Refresh.State().ListTransferActive);
     EXPECT_FALSE(Busy());
   }
   form->close();
