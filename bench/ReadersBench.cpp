@@ -4,13 +4,19 @@
 //
 //   bench_readers [benchmark flags]
 //
-// Throughput is counted in bytes of the saved page. Linear scaling means the
-// 10,000-row time is about ten times the 1,000-row time.
+// Throughput is counted in bytes of the saved page. Linear scaling means each
+// tenfold page takes about ten times as long; BM_StatusPageScaling times the
+// 10,000- and the 100,000-row page in turns (the larger far out of cache) and
+// gives the ratio pair by pair.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "readers/EucText.h"
@@ -98,24 +104,61 @@ std::string ItemPageUtf8() {
 }
 
 const std::string& WatchListEuc(int rows) {
-  static const std::string p1000 = EucFromUtf8(WatchListUtf8(1000));
-  static const std::string p10000 = EucFromUtf8(WatchListUtf8(10000));
-  return rows == 1000 ? p1000 : p10000;
+  static std::map<int, std::string> pages;
+  auto it = pages.find(rows);
+  if (it == pages.end()) it = pages.emplace(rows, EucFromUtf8(WatchListUtf8(rows))).first;
+  return it->second;
+}
+
+// One read as the program does it: the conversion of the saved page, then
+// the scan. False when rows were lost.
+bool ReadWatchList(const std::string& raw, int rows) {
+  const std::string page = bw::ConvertEucPage(raw);  // the copy stands for the file read
+  const bw::StatusPageResult r = bw::ParseStatusPage(page, 0);
+  benchmark::DoNotOptimize(r);
+  return r.rows.size() == static_cast<size_t>(rows);
 }
 
 void BM_ParseStatusPage(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const std::string& raw = WatchListEuc(rows);
-  for (auto _ : state) {
-    const std::string page = bw::ConvertEucPage(raw);  // the copy stands for the file read
-    const bw::StatusPageResult r = bw::ParseStatusPage(page, 0);
-    if (r.rows.size() != static_cast<size_t>(rows)) state.SkipWithError("rows lost");
-    benchmark::DoNotOptimize(r);
-  }
+  for (auto _ : state)
+    if (!ReadWatchList(raw, rows)) state.SkipWithError("rows lost");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raw.size()));
   state.counters["page_kB"] = static_cast<double>(raw.size()) / 1000.0;
 }
-BENCHMARK(BM_ParseStatusPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStatusPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The 10,000- and the 100,000-row page read in turns: time ratio of each
+// pair (linear is 10) and the throughput of the large page.
+void BM_StatusPageScaling(benchmark::State& state) {
+  const std::string& small = WatchListEuc(10000);
+  const std::string& large = WatchListEuc(100000);
+  std::vector<double> ratios, largeSeconds;
+  const auto timed = [](const std::string& raw, int rows, bool& ok) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ok = ReadWatchList(raw, rows) && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  bool ok = true;
+  for (auto _ : state) {
+    const double s = timed(small, 10000, ok);
+    const double l = timed(large, 100000, ok);
+    ratios.push_back(l / s);
+    largeSeconds.push_back(l);
+    state.SetIterationTime(s + l);
+  }
+  if (!ok) state.SkipWithError("rows lost");
+  state.counters["time_ratio_100k_over_10k"] = Median(ratios);
+  state.counters["MB_per_s_100k"] = static_cast<double>(large.size()) / 1e6 / Median(largeSeconds);
+  state.counters["page_MB_100k"] = static_cast<double>(large.size()) / 1e6;
+}
+BENCHMARK(BM_StatusPageScaling)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The two halves of the reading, to see where the time goes.
 void BM_ConvertStatusPage(benchmark::State& state) {

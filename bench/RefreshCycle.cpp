@@ -1,9 +1,11 @@
 // A full refresh as the window runs it, against the in-process sim: five
 // lists of 100 rows, then the detail walks over the watch and bidding lists,
 // driven by the real one-second tick; with CacheUse off and on. Then the
-// window idle between refreshes (CPU) and with 1,000 rows in every list (RSS).
+// window idle between refreshes (CPU of the client's threads, the sim's left
+// out) and with 1,000 rows in every list (RSS).
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +17,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,6 +71,39 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of each live thread of the in-process sim (named "sim-…"),
+// by thread ID, from the scheduler's nanosecond count.
+std::map<std::string, double> SimThreadCpu() {
+  std::map<std::string, double> cpu;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("sim-", 0) != 0) continue;
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) cpu[task.path().filename().string()] = ns / 1e9;
+  }
+  return cpu;
+}
+
+// CPU seconds of the process less its sim threads, so that the figure is
+// the client's alone. A sim thread that ended within the span would count as
+// the client's; the idle window below ends none.
+struct TClientCpu {
+  double process = CpuSeconds();
+  std::map<std::string, double> sim = SimThreadCpu();
+
+  double SimSecondsSince() const {
+    double spent = 0;
+    for (const auto& [tid, seconds] : SimThreadCpu()) {
+      const auto before = sim.find(tid);
+      spent += seconds - (before == sim.end() ? 0.0 : before->second);
+    }
+    return spent;
+  }
+};
+
 // One refresh of everything, twice: the second is measured (with CacheUse on
 // it may take the item pages the first one saved).
 void BM_FullRefresh(benchmark::State& state) {
@@ -111,13 +148,19 @@ void BM_FullRefresh(benchmark::State& state) {
     state.counters["watch_rows"] = form.ListModel(0)->RowCount();
     state.counters["bidding_rows"] = form.ListModel(1)->RowCount();
 
-    // Idle between refreshes: the tick alone, for ten seconds.
-    const double cpu0 = CpuSeconds();
+    // Idle between refreshes: the tick alone, for ten seconds, the event
+    // loop sleeping between ticks. The sim's threads are left out.
+    const TClientCpu cpu0;
     const auto idle0 = std::chrono::steady_clock::now();
-    QTest::qWait(10000);
+    QEventLoop idle;
+    QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+    idle.exec();
     const double idleWall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - idle0).count();
-    state.counters["idle_cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / idleWall;
+    const double simSeconds = cpu0.SimSecondsSince();
+    const double processSeconds = CpuSeconds() - cpu0.process;
+    state.counters["idle_cpu_percent"] = 100.0 * (processSeconds - simSeconds) / idleWall;
+    state.counters["idle_sim_cpu_percent"] = 100.0 * simSeconds / idleWall;
     service.Stop();
     state.ResumeTiming();
   }

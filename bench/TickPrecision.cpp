@@ -1,12 +1,18 @@
-// How close to the wall-clock second the window's tick lands, with every core
-// kept busy, and whether the reservation trigger ever misses a second.
+// How close to its aimed second the window's tick lands, with every core kept
+// busy, and whether the reservation trigger is handed every second once.
 //
-//   bench_tick_precision [--seconds=N] [--busy=THREADS] [benchmark flags]
+//   bench_tick_precision [--seconds=N] [--busy=THREADS] [--stall-ms=MS] [benchmark flags]
 //
 // N defaults to 20 (run by hand with --seconds=600 for the ten-minute figure);
-// THREADS defaults to the number of cores.
+// THREADS defaults to the number of cores. MS > 0 blocks the main thread for
+// that long every tenth second, to show what a late tick looks like here.
+//
+// Each tick is aimed at the second after the one the previous tick read (it
+// re-arms itself first thing). Lateness is counted from that aimed second, so
+// a tick more than a second late shows as more than 1000 ms, not as a small
+// lateness on the next second. A second handed to the trigger in a tick of a
+// later second is a catch-up; a second never handed is a miss.
 #include <QApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,8 +22,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +38,7 @@ namespace {
 
 int gSeconds = 20;
 int gBusy = 0;
+int gStallMs = 0;
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -37,27 +47,41 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+std::int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The second a trigger text "MM/dd HH:mm:ss" stands for, near `nearSecond`
+// (the text has no year; the tick's own second is never far).
+std::int64_t SecondOfText(std::string_view text, std::int64_t nearSecond) {
+  const QDateTime near = QDateTime::fromSecsSinceEpoch(nearSecond);
+  const QDateTime t = QDateTime::fromString(QString::fromLatin1(text.data(), static_cast<int>(text.size())),
+                                            QStringLiteral("MM/dd HH:mm:ss"));
+  return QDateTime(QDate(near.date().year(), t.date().month(), t.date().day()), t.time())
+      .toSecsSinceEpoch();
+}
+
 void BM_TickPrecision(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir folder;
     bw::TSystemOutside outside;
     bw::TMainForm form(outside, folder.path());
 
-    // Per tick: how far past its second it ran (the trigger's call for the
-    // tick's own second), and every second the trigger was handed.
-    std::vector<double> lateMs;
-    std::vector<std::int64_t> seconds;
+    // Per tick: the second it read, when its trigger step ran, and the
+    // seconds it handed over.
+    struct TTick {
+      std::int64_t second = 0;
+      std::int64_t atMicros = 0;
+      std::vector<std::int64_t> handed;
+    };
+    std::vector<TTick> ticks;
     form.Later.FireDueReservationSeen = [&](std::string_view text) {
-      const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+      const std::int64_t at = NowMicros();
       const std::int64_t tickSecond = *form.Tick.LastTickSecond();
-      if (text == form.Tick.ClockText())
-        lateMs.push_back(static_cast<double>(nowMs - tickSecond * 1000));
-      const QDateTime t = QDateTime::fromString(QString::fromLatin1(text.data(), text.size()),
-                                                QStringLiteral("MM/dd HH:mm:ss"));
-      seconds.push_back(QDateTime(QDate(QDate::currentDate().year(), t.date().month(),
-                                        t.date().day()),
-                                  t.time())
-                            .toSecsSinceEpoch());
+      if (ticks.empty() || ticks.back().second != tickSecond) ticks.push_back({tickSecond, at, {}});
+      ticks.back().handed.push_back(SecondOfText(text, tickSecond));
     };
 
     std::atomic<bool> stop{false};
@@ -68,29 +92,58 @@ void BM_TickPrecision(benchmark::State& state) {
         while (!stop.load(std::memory_order_relaxed)) x = x + 1;
       });
 
+    QTimer stall;
+    if (gStallMs > 0) {
+      QObject::connect(&stall, &QTimer::timeout, &form,
+                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(gStallMs)); });
+      stall.start(10000);
+    }
+
     QEventLoop loop;
     QTimer::singleShot(gSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     stop = true;
     for (auto& t : busy) t.join();
 
-    // Every second from the first tick's to the last must reach the trigger
-    // exactly once, in order.
-    std::int64_t missed = 0, repeated = 0;
-    for (std::size_t i = 1; i < seconds.size(); ++i) {
-      const std::int64_t gap = seconds[i] - seconds[i - 1];
-      if (gap > 1) missed += gap - 1;
-      if (gap < 1) ++repeated;
+    // The first tick's aim is the constructor's; every later tick was aimed
+    // at the second after the one its predecessor read.
+    std::vector<double> lateMs;
+    std::map<std::int64_t, int> timesHanded;
+    std::int64_t catchUps = 0;
+    double handedLateMaxMs = 0;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const TTick& t = ticks[i];
+      if (i > 0) {
+        const std::int64_t aimed = ticks[i - 1].second + 1;
+        lateMs.push_back(static_cast<double>(t.atMicros - aimed * 1000000) / 1000.0);
+      }
+      for (std::int64_t s : t.handed) {
+        ++timesHanded[s];
+        if (s < t.second) ++catchUps;
+        handedLateMaxMs = std::max(handedLateMaxMs, static_cast<double>(t.atMicros - s * 1000000) / 1000.0);
+      }
     }
+    std::int64_t missed = 0, repeated = 0;
+    if (!ticks.empty())
+      for (std::int64_t s = ticks.front().second; s <= ticks.back().second; ++s) {
+        const auto it = timesHanded.find(s);
+        if (it == timesHanded.end())
+          ++missed;
+        else
+          repeated += it->second - 1;
+      }
 
-    state.counters["ticks"] = static_cast<double>(lateMs.size());
+    state.counters["ticks"] = static_cast<double>(ticks.size());
     state.counters["late_median_ms"] = Percentile(lateMs, 0.5);
     state.counters["late_p99_ms"] = Percentile(lateMs, 0.99);
     state.counters["late_max_ms"] = Percentile(lateMs, 1.0);
     state.counters["late_min_ms"] = Percentile(lateMs, 0.0);
+    state.counters["catch_ups"] = static_cast<double>(catchUps);
+    state.counters["handed_late_max_ms"] = handedLateMaxMs;
     state.counters["seconds_missed"] = static_cast<double>(missed);
     state.counters["seconds_repeated"] = static_cast<double>(repeated);
     state.counters["busy_threads"] = gBusy;
+    state.counters["stall_ms"] = gStallMs;
   }
 }
 BENCHMARK(BM_TickPrecision)->Iterations(1)->Unit(benchmark::kSecond);
@@ -105,6 +158,8 @@ int main(int argc, char** argv) {
       gSeconds = std::max(1, std::atoi(argv[i] + 10));
     else if (std::strncmp(argv[i], "--busy=", 7) == 0)
       gBusy = std::max(0, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--stall-ms=", 11) == 0)
+      gStallMs = std::max(0, std::atoi(argv[i] + 11));
     else
       rest.push_back(argv[i]);
   }

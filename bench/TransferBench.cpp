@@ -1,10 +1,16 @@
-// Transfer speed.
+// Transfer speed, with the window's event loop sleeping between events as it
+// does in the program (no polling: a wake-up of the loop is part of each
+// figure).
 //   BM_StartToRequest: from StartTransfer on the window to the request's
 //     arrival at the sim (through its proxy address); median and p99 counters.
-//   BM_WorkerBody / BM_PlainCurlBody: a 10 MB body from a loopback server into
-//     a file, through the worker (1024-byte pieces, reports to status panel 2)
-//     and through plain libcurl writing the same file, in the same run.
+//   BM_BodyWorkerVsPlainCurl: a 10 MB body from a loopback server into a
+//     file, through the worker (1024-byte pieces, reports to status panel 2)
+//     and through plain libcurl writing the same file, in turns, both by wall
+//     time; the ratio plain/worker is taken pair by pair, so a machine whose
+//     speed drifts during the run still compares like with like.
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,8 +43,12 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void PumpUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+// Starts a transfer on the window's list slot and sleeps in the event loop
+// until its completion has run.
+void TransferAndWait(TMainForm& form, const std::string& url, const QString& file) {
+  QEventLoop loop;
+  if (form.StartTransfer(TSlot::ListThread, url, false, file, [&](const TTransferOutcome&) { loop.quit(); }, {}))
+    loop.exec();
 }
 
 void BM_StartToRequest(benchmark::State& state) {
@@ -70,15 +80,14 @@ void BM_StartToRequest(benchmark::State& state) {
   for (auto _ : state) {
     service.Http().ClearRequests();
     const auto t0 = std::chrono::system_clock::now();
-    form.StartTransfer(TSlot::ListThread, url, false, QStringLiteral("b101.html"),
-                       [](const TTransferOutcome&) {}, "bench");
-    PumpUntil([&] { return !service.Requests().empty(); });
-    const auto arrived = service.Requests().front().wallTime;
+    TransferAndWait(form, url, QStringLiteral("b101.html"));
+    const auto requests = service.Requests();
+    if (requests.empty()) {
+      state.SkipWithError("no request reached the sim");
+      break;
+    }
     micros.push_back(static_cast<double>(
-        std::chrono::duration_cast<std::chrono::microseconds>(arrived - t0).count()));
-    state.PauseTiming();
-    PumpUntil([&] { return !form.AnyTransferRunning(); });
-    state.ResumeTiming();
+        std::chrono::duration_cast<std::chrono::microseconds>(requests.front().wallTime - t0).count()));
   }
   state.counters["median_ms"] = Percentile(micros, 0.5) / 1000.0;
   state.counters["p99_ms"] = Percentile(micros, 0.99) / 1000.0;
@@ -100,49 +109,61 @@ test::TLoopbackServer& BodyServer() {
 
 std::string BodyUrl() { return "http://" + BodyServer().Address() + "/body"; }
 
-void BM_WorkerBody(benchmark::State& state) {
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t n, void* file) {
+  return std::fwrite(data, size, n, static_cast<std::FILE*>(file)) * size;
+}
+
+bool PlainCurlBody(const std::string& url, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  CURL* h = curl_easy_init();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+  const CURLcode rc = curl_easy_perform(h);
+  curl_easy_cleanup(h);
+  std::fclose(file);
+  return rc == CURLE_OK;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_BodyWorkerVsPlainCurl(benchmark::State& state) {
   QTemporaryDir folder;
   TSystemOutside outside;
   TMainForm form(outside, folder.path());
   form.Tick.Timer1.stop();
   form.AppSettings.ConnectCheck = false;
   const std::string url = BodyUrl();
+  const std::string plainPath = QString(folder.path() + QStringLiteral("/plain.html")).toStdString();
+  std::vector<double> worker, plain, ratio;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    bool done = false;
-    form.StartTransfer(TSlot::ListThread, url, false, QStringLiteral("body.html"), [&](const TTransferOutcome&) {
-      done = true;
-    }, {});
-    PumpUntil([&] { return done; });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    auto t0 = std::chrono::steady_clock::now();
+    if (!PlainCurlBody(url, plainPath)) {
+      state.SkipWithError("plain libcurl failed");
+      break;
+    }
+    plain.push_back(SecondsSince(t0));
+    t0 = std::chrono::steady_clock::now();
+    TransferAndWait(form, url, QStringLiteral("body.html"));
+    worker.push_back(SecondsSince(t0));
+    if (QFileInfo(form.DataFolder + QStringLiteral("/body.html")).size() != static_cast<qint64>(kBody)) {
+      state.SkipWithError("worker body incomplete");
+      break;
+    }
+    ratio.push_back(plain.back() / worker.back());
+    state.SetIterationTime(plain.back() + worker.back());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBody));
+  const double mb = static_cast<double>(kBody) / 1e6;
+  state.counters["worker_MB_per_s"] = mb / Percentile(worker, 0.5);
+  state.counters["plain_MB_per_s"] = mb / Percentile(plain, 0.5);
+  state.counters["plain_over_worker"] = Percentile(ratio, 0.5);
+  state.counters["plain_over_worker_min"] = Percentile(ratio, 0.0);
 }
-BENCHMARK(BM_WorkerBody)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-std::size_t WriteToFile(char* data, std::size_t size, std::size_t n, void* file) {
-  return std::fwrite(data, size, n, static_cast<std::FILE*>(file)) * size;
-}
-
-void BM_PlainCurlBody(benchmark::State& state) {
-  QTemporaryDir folder;
-  const std::string path = QString(folder.path() + QStringLiteral("/body.html")).toStdString();
-  const std::string url = BodyUrl();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    CURL* h = curl_easy_init();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
-    const CURLcode rc = curl_easy_perform(h);
-    curl_easy_cleanup(h);
-    std::fclose(file);
-    if (rc != CURLE_OK) state.SkipWithError(curl_easy_strerror(rc));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBody));
-}
-BENCHMARK(BM_PlainCurlBody)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodyWorkerVsPlainCurl)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bw

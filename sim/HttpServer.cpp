@@ -15,6 +15,7 @@
 
 #include "Pages.h"
 #include "Target.h"
+#include "ThreadName.h"
 
 namespace bw::sim {
 namespace {
@@ -132,7 +133,10 @@ bool HttpServer::Start(const std::string& address, uint16_t port, std::string* e
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);
   stopping_ = false;
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  acceptThread_ = std::thread([this] {
+    NameThisThread("sim-accept");
+    AcceptLoop();
+  });
   return true;
 }
 
@@ -193,6 +197,7 @@ void HttpServer::AcceptLoop() {
     // The descriptor is closed only after the join, so Stop never shuts down
     // a number the system has handed out again.
     raw->thread = std::thread([this, raw] {
+      NameThisThread("sim-http");
       Serve(*raw);
       ::shutdown(raw->fd, SHUT_RDWR);
       raw->done = true;

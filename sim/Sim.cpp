@@ -1,4 +1,5 @@
 #include "Sim.h"
+#include "ThreadName.h"
 
 #include <cmath>
 
@@ -28,7 +29,10 @@ bool Sim::Start(std::string* error) {
     std::lock_guard lock(rivalMutex_);
     stopping_ = false;
   }
-  rivalThread_ = std::thread([this] { RivalLoop(); });
+  rivalThread_ = std::thread([this] {
+    NameThisThread("sim-rivals");
+    RivalLoop();
+  });
   return true;
 }
 

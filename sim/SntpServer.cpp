@@ -1,4 +1,5 @@
 #include "SntpServer.h"
+#include "ThreadName.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,7 +69,10 @@ bool SntpServer::Start(const std::string& address, uint16_t port, std::string* e
   other.sin_port = 0;
   if (otherFd_ >= 0) ::bind(otherFd_, reinterpret_cast<sockaddr*>(&other), sizeof other);
   stopping_ = false;
-  thread_ = std::thread([this] { Loop(); });
+  thread_ = std::thread([this] {
+    NameThisThread("sim-sntp");
+    Loop();
+  });
   return true;
 }
 
