@@ -16,4 +16,19 @@ struct ListRow {
   std::uint64_t Key = 0;
 };
 
+// Sub-items of a row of every list but the reservations (see
+// TReservationColumn): index k is shown in column k + 1.
+struct TSubItem {
+  static constexpr int kAuctionId = 0;
+  static constexpr int kPrice = 1;
+  // The bidder; the seller's feedback user in the won and closed lists, the
+  // bid count in the search list.
+  static constexpr int kBidder = 2;
+  // The time left; the rating in the won and closed lists.
+  static constexpr int kRemaining = 3;
+  static constexpr int kEndTime = 4;  // "mm/dd hh:nn:ss", or the search's "(new)" mark
+};
+// The view's column that shows a sub-item (column 0 is the title).
+constexpr int ColumnOf(int subItem) { return subItem + 1; }
+
 }  // namespace bw

@@ -64,32 +64,38 @@ void ApplyColumns(QTreeView& view, TListModel& model) {
 }  // namespace
 
 void TMainForm::CreateListModels() {
-  if (ListModels[0]) return;
+  if (ListModels[ListIndex::Watch]) return;
   for (auto& model : ListModels) model = new TListModel(this);
-  ListModels[0]->SetColumns(DesignColumns());
+  ListModels[ListIndex::Watch]->SetColumns(DesignColumns());
 }
 
 void TMainForm::SetupColumns() {
   CreateListModels();
-  const std::vector<TListColumn> base = ListModels[0]->Columns();
-  for (int index : {1, 2, 3, 4, 5, 7}) ListModels[static_cast<size_t>(index)]->SetColumns(base);
+  const std::vector<TListColumn> base = ListModels[ListIndex::Watch]->Columns();
+  namespace L = ListIndex;
+  for (int index : {L::Bidding, L::Selling, L::Won, L::Closed, L::Search, L::ClosedWatch})
+    ListModels[static_cast<size_t>(index)]->SetColumns(base);
 
-  TListModel& won = *ListModels[3];
-  TListModel& closed = *ListModels[4];
-  TListModel& search = *ListModels[5];
-  won.SetColumnCaption(3, Sj("出品者"));
-  closed.SetColumnCaption(3, Sj("落札者"));
+  TListModel& won = *ListModels[ListIndex::Won];
+  TListModel& closed = *ListModels[ListIndex::Closed];
+  TListModel& search = *ListModels[ListIndex::Search];
+  const int third = ColumnOf(TSubItem::kBidder);
+  const int rating = ColumnOf(TSubItem::kRemaining);
+  const int last = ColumnOf(TSubItem::kEndTime);
+  won.SetColumnCaption(third, Sj("出品者"));
+  closed.SetColumnCaption(third, Sj("落札者"));
   // In 64 bits: two widths from the file may each be near the 32-bit limit.
-  const int w = static_cast<int>((static_cast<std::int64_t>(won.Columns()[4].Width) + won.Columns()[5].Width) / 2);
-  won.SetColumnWidth(4, w);
-  won.SetColumnCaption(4, Sj("出品者評価"));
-  won.SetColumnWidth(5, w);
-  closed.SetColumnWidth(4, w);
-  closed.SetColumnCaption(4, Sj("落札者評価"));
-  closed.SetColumnWidth(5, w);
-  search.SetColumnCaption(3, Sj("入札数"));
-  search.SetColumnAlign(3, Qt::AlignRight);
-  search.SetColumnCaption(5, std::string());
+  const int w = static_cast<int>(
+      (static_cast<std::int64_t>(won.Columns()[rating].Width) + won.Columns()[last].Width) / 2);
+  won.SetColumnWidth(rating, w);
+  won.SetColumnCaption(rating, Sj("出品者評価"));
+  won.SetColumnWidth(last, w);
+  closed.SetColumnWidth(rating, w);
+  closed.SetColumnCaption(rating, Sj("落札者評価"));
+  closed.SetColumnWidth(last, w);
+  search.SetColumnCaption(third, Sj("入札数"));
+  search.SetColumnAlign(third, Qt::AlignRight);
+  search.SetColumnCaption(last, std::string());
 
   ListModels[kReservationList]->SetColumns(ReservationColumns());
 

@@ -254,8 +254,13 @@ void TMainForm::ShowSignedIn(std::string_view loginId) {
 
 void TMainForm::SetPagesEnabled(bool enabled) { PageControl1->setEnabled(enabled); }
 
-void TMainForm::ShowTrayPicture(std::string_view name) {
-  if (Tray) Tray->SetIcon(name == "ICON3" ? ICON3 : name == "ICON4" ? ICON4 : ICON1);
+void TMainForm::ShowTrayPicture(TTrayPicture picture) {
+  if (!Tray) return;
+  switch (picture) {
+    case TTrayPicture::ICON1: Tray->SetIcon(ICON1); break;
+    case TTrayPicture::ICON3: Tray->SetIcon(ICON3); break;
+    case TTrayPicture::ICON4: Tray->SetIcon(ICON4); break;
+  }
 }
 
 QString TMainForm::DataPath(const QString& fileName) const {

@@ -230,7 +230,7 @@ public:
   bool SlotFree(TSlot slot) override;
   int SelectedRow(int index) const override;
   void SetPagesEnabled(bool enabled) override;
-  void ShowTrayPicture(std::string_view name) override;
+  void ShowTrayPicture(TTrayPicture picture) override;
   bool IsClosing() const override { return Closing; }
   TAppSettings& Settings() override { return AppSettings; }
   TSessionRecord& Session() override { return SessionRecord; }

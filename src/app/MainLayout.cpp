@@ -234,7 +234,7 @@ void TMainForm::CreateControls() {
   ListView8 = MakeListView(TabSheet8, "ListView8", false);
   const std::array<QWidget*, 8> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4,
                                         TabSheet5, TabSheet6, TabSheet7, TabSheet8};
-  for (int i = 0; i < 8; ++i) sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
+  for (int i = 0; i < ListIndex::Count; ++i) sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
   Log = new QPlainTextEdit(central);
@@ -361,14 +361,16 @@ void TMainForm::CreateControls() {
     connect(widget, &QWidget::customContextMenuRequested, menu,
             [menu, mapFrom](const QPoint& pos) { menu->popup(mapFrom->mapToGlobal(pos)); });
   };
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < ListIndex::Count; ++i) {
     QTreeView* view = ListViewByIndex(i);
-    carry(view, i == 6 ? PopupMenu2 : PopupMenu1, view->viewport());
-    if (i != 6)
-      connect(view, &QTreeView::doubleClicked, this, [this] { InfoClick(); });
+    const bool reservations = i == ListIndex::Reservations;
+    QMenu* menu = reservations ? PopupMenu2 : PopupMenu1;
+    carry(view, menu, view->viewport());
+    if (!reservations) connect(view, &QTreeView::doubleClicked, this, [this] { InfoClick(); });
     connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, view](int section) { ListView7ColumnClick(view, section); });
-    if (i != 7) carry(sheets[static_cast<size_t>(i)], i == 6 ? PopupMenu2 : PopupMenu1, sheets[static_cast<size_t>(i)]);
+    QWidget* sheet = sheets[static_cast<size_t>(i)];
+    if (i != ListIndex::ClosedWatch) carry(sheet, menu, sheet);
   }
 
   // ---- tray

@@ -110,7 +110,7 @@ void TMainForm::LoadSettings() {
                       ini.Get("Window", "Top") && ParseIniInteger(*ini.Get("Window", "Top"));
   move(placed ? OnAScreen(QRect(data.Left, data.Top, width(), height())) : Centred(size()));
   CreateListModels();
-  for (int c = 0; c < kColumnKeys; ++c) ListModels[0]->SetColumnWidth(c, data.*kColumnFields[c]);
+  for (int c = 0; c < kColumnKeys; ++c) ListModels[ListIndex::Watch]->SetColumnWidth(c, data.*kColumnFields[c]);
 
   // 2., 3. Proxy and Option keys; the refresh cycle takes its start-up
   // fetches and countdowns from them when it starts.
@@ -161,7 +161,7 @@ TWriteResult TMainForm::SaveSettings() {
   data.Width = restored ? width() : normal.width();
   data.Height = restored ? height() : normal.height();
   // ListView1's widths as the user left them; the other lists' are not kept.
-  const TListModel* watch = ListModel(0);
+  const TListModel* watch = ListModel(ListIndex::Watch);
   const QHeaderView* header = ListView1 && ListView1->model() == watch ? ListView1->header() : nullptr;
   for (int c = 0; c < kColumnKeys; ++c) {
     if (header && c < header->count())

@@ -62,13 +62,13 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
   TListModel* model = host.ListModel(list);
   if (!model || row < 0 || row >= model->RowCount() || host.IsClosing()) return false;
   const ListRow& r = model->Row(row);
-  const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[0];
+  const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[TSubItem::kAuctionId];
   if (!AuctionIdNamesFile(id)) {
     // No page file can be named for it: it is a row without an end time.
-    model->SetSubItem(row, 4, std::string());
+    model->SetSubItem(row, TSubItem::kEndTime, std::string());
     return false;
   }
-  const std::string endTime = r.SubItems.size() > 4 ? r.SubItems[4] : std::string();
+  const std::string endTime = r.SubItems.size() > TSubItem::kEndTime ? r.SubItems[TSubItem::kEndTime] : std::string();
   const bool useCache = DetailMayUseCache(state.DetailWalkList, host.Settings().CacheUse,
                                           host.ClockText(), endTime);
   state.DetailInFlight = true;
@@ -97,17 +97,17 @@ void TRefreshCycle::ItemDetailDone(const TTransferOutcome&) {
     const bool read = host.ParseItemPage(
         host.DataPath(QString::fromLatin1(state.DetailAuctionID) + QStringLiteral(".html")));
     if (!read) {
-      model->SetSubItem(row, 4, std::string());
+      model->SetSubItem(row, TSubItem::kEndTime, std::string());
     } else if (list != L::Search) {
       const ListRow& r = model->Row(row);
-      const std::string listPrice = r.SubItems.size() > 1 ? r.SubItems[1] : std::string();
+      const std::string listPrice = r.SubItems.size() > TSubItem::kPrice ? r.SubItems[TSubItem::kPrice] : std::string();
       const auto& rows = host.ItemDetailRecord().Rows;
       // Compared as amounts: "980 円" is less than "1,200 円".
       if (TakesPagePrice(ParsePriceText(listPrice), ParsePriceText(rows[TItemDetail::kPrice]))) {
-        model->SetSubItem(row, 1, rows[TItemDetail::kPrice]);
-        if (list != L::Won) model->SetSubItem(row, 2, rows[TItemDetail::kBidder]);
+        model->SetSubItem(row, TSubItem::kPrice, rows[TItemDetail::kPrice]);
+        if (list != L::Won) model->SetSubItem(row, TSubItem::kBidder, rows[TItemDetail::kBidder]);
       }
-      model->SetSubItem(row, 4, rows[TItemDetail::kEndTime]);
+      model->SetSubItem(row, TSubItem::kEndTime, rows[TItemDetail::kEndTime]);
     }
   }
   state.DetailInFlight = false;

@@ -13,6 +13,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ListIndex.h"
+#include "operations/RefreshRules.h"
 #include "readers/ItemPage.h"
 
 class QDialog;
@@ -82,8 +83,7 @@ public:
   virtual int ActiveListIndex() const = 0;
   virtual int SelectedRow(int index) const = 0;  // -1 when none
   virtual void SetPagesEnabled(bool enabled) = 0;
-  // The tray picture by its resource name ("ICON1", "ICON3", "ICON4").
-  virtual void ShowTrayPicture(std::string_view name) = 0;
+  virtual void ShowTrayPicture(TTrayPicture picture) = 0;
 
   // ---- transfers and the busy state
   // Starts `url` into `fileName` of the data folder in `slot`; `done` runs on

@@ -156,15 +156,10 @@ TTransferDone TRefreshCycle::CarryChainSerial(void (TRefreshCycle::*done)(const 
 void TRefreshCycle::StartListPage(const TListChain& chain, const std::string& url) {
   if (!(state.*chain.due)) return;
   state.ListTransferActive = true;
-  // The watch list shares its slot with the watch-list edits: it waits for
-  // them instead of taking the slot over.
-  if (chain.slot == TSlot::WatchThread && host.SlotBusy(chain.slot)) {
-    // It runs after the occupying transfer was read; that
-    // completion clears ListTransferActive, and the flag stays raised.
-    static const std::string busy = Sj("既に実行中です");
-    host.ShowMessage(busy, QMessageBox::NoIcon, QMessageBox::Ok);
-    return;
-  }
+  // The watch list shares its slot with the watch-list edits and waits for
+  // them instead of taking the slot over: the flag stays raised, and the
+  // occupying transfer's completion clears ListTransferActive.
+  if (chain.slot == TSlot::WatchThread && !host.SlotFree(chain.slot)) return;
   host.StartTransfer(chain.slot, url, false, QString::fromLatin1(chain.file),
                      CarryChainSerial(chain.done), Sj(chain.text));
   state.*chain.due = false;
@@ -244,14 +239,14 @@ void TRefreshCycle::RereadRatings(int list) {
   if (!model) return;
   for (int row = 0; row < model->RowCount(); ++row) {
     const ListRow& r = model->Row(row);
-    const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[0];
+    const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[TSubItem::kAuctionId];
     // Only a plain ID names a file of the data folder.
     std::string rating =
         AuctionIdNamesFile(id)
             ? host.ReadRating(host.DataPath(QStringLiteral("v") + QString::fromLatin1(id) +
                                             QStringLiteral(".html")))
             : std::string("-");
-    model->SetSubItem(row, 3, std::move(rating));
+    model->SetSubItem(row, TSubItem::kRemaining, std::move(rating));
   }
 }
 
@@ -262,8 +257,8 @@ void TRefreshCycle::TakeSnapshot(int list) {
   const TListModel* model = host.ListModel(list);
   if (!model) return;
   for (const ListRow& row : model->Rows()) {
-    const std::string_view id = row.SubItems.size() > 0 ? row.SubItems[0] : std::string_view();
-    const std::string_view price = row.SubItems.size() > 1 ? row.SubItems[1] : std::string_view();
+    const std::string_view id = row.SubItems.size() > TSubItem::kAuctionId ? row.SubItems[TSubItem::kAuctionId] : std::string_view();
+    const std::string_view price = row.SubItems.size() > TSubItem::kPrice ? row.SubItems[TSubItem::kPrice] : std::string_view();
     if (!state.RefreshSnapshot.Add(id, ParsePriceText(price))) break;
   }
 }
@@ -277,13 +272,14 @@ void TRefreshCycle::MergePriceChanges(int list) {
   // Copies: opening a page or starting a mail may run events that change the list.
   std::vector<std::pair<ListRow, int>> changed;
   for (const ListRow& row : model->Rows()) {
-    if (row.SubItems.size() < 2) continue;
-    const int n = state.RefreshSnapshot.PriceChanges(row.SubItems[0], ParsePriceText(row.SubItems[1]));
+    if (row.SubItems.size() <= TSubItem::kPrice) continue;
+    const int n = state.RefreshSnapshot.PriceChanges(row.SubItems[TSubItem::kAuctionId],
+                                                       ParsePriceText(row.SubItems[TSubItem::kPrice]));
     if (n > 0) changed.emplace_back(row, n);
   }
   for (const auto& [row, times] : changed) {
     for (int i = 0; i < times; ++i) {
-      if (alert.Browser) host.OpenInBrowser(ItemPageTemplate(), row.SubItems[0]);
+      if (alert.Browser) host.OpenInBrowser(ItemPageTemplate(), row.SubItems[TSubItem::kAuctionId]);
       if (alert.Mail) host.SendItemMail(row, PriceChangeMailMessage);
     }
   }

@@ -186,9 +186,19 @@ int TrayIconStep(bool mailSending, bool& blinkPhase) {
   return index;
 }
 
+TTrayPicture TrayPictureOf(int index) {
+  using P = TTrayPicture;
+  static constexpr std::array<P, 4> pictures{P::ICON1, P::ICON1, P::ICON3, P::ICON4};
+  return index >= 0 && index < 4 ? pictures[static_cast<std::size_t>(index)] : P::ICON1;
+}
+
 std::string_view TrayIconName(int index) {
-  static constexpr std::array<std::string_view, 4> names{"ICON1", "ICON1", "ICON3", "ICON4"};
-  return index >= 0 && index < 4 ? names[static_cast<std::size_t>(index)] : names[0];
+  switch (TrayPictureOf(index)) {
+    case TTrayPicture::ICON3: return "ICON3";
+    case TTrayPicture::ICON4: return "ICON4";
+    case TTrayPicture::ICON1: break;
+  }
+  return "ICON1";
 }
 
 }  // namespace bw

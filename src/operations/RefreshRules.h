@@ -129,6 +129,8 @@ bool EndAlertDue(std::string_view endTime, std::string_view alertText);
 // Tray picture of the tick: MailSending x 2 + the blink bit, which flips each
 // tick. Names of the icon resources by that index.
 int TrayIconStep(bool mailSending, bool& blinkPhase);
+enum class TTrayPicture { ICON1, ICON3, ICON4 };
+TTrayPicture TrayPictureOf(int index);
 std::string_view TrayIconName(int index);
 
 }  // namespace bw

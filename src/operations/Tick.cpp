@@ -87,8 +87,9 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
     if (!model) continue;
     for (const ListRow& row : model->Rows())
       for (const std::string& alert : alerts)
-        if (row.SubItems.size() > 4 && EndAlertDue(row.SubItems[4], alert))
-          ids.push_back(row.SubItems[0]);
+        if (row.SubItems.size() > TSubItem::kEndTime &&
+            EndAlertDue(row.SubItems[TSubItem::kEndTime], alert))
+          ids.push_back(row.SubItems[TSubItem::kAuctionId]);
   }
   for (const std::string& id : ids) host.OpenInBrowser(ItemPageTemplate(), id);
 }
@@ -97,7 +98,7 @@ void TTick::TrayStep() {
   const int icon = TrayIconStep(host.IsMailSending(), blinkPhase);
   if (icon == trayIconIndex) return;
   trayIconIndex = icon;
-  host.ShowTrayPicture(TrayIconName(icon));
+  host.ShowTrayPicture(TrayPictureOf(icon));
 }
 
 }  // namespace bw

@@ -22,7 +22,7 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
   AddLog(kReading);
   nextPageLink.clear();
   // The reservation list (6) is never filled from a page.
-  TListModel* list = mode == 6 ? nullptr : ListModel(mode);
+  TListModel* list = mode == ListIndex::Reservations ? nullptr : ListModel(mode);
   if (!list) return false;
 
   const TSavedPage page = ReadSavedPage(DataFolder + QStringLiteral("/") + fileName);
@@ -82,9 +82,9 @@ void TMainForm::FillEndTimes(int listIndex) {
   if (!list) return;
   for (int row = 0; row < list->RowCount(); ++row) {
     const ListRow& r = list->Row(row);
-    if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[0])) continue;
-    const QString path = DataFolder + QStringLiteral("/") + QString::fromLatin1(r.SubItems[0]) + QStringLiteral(".html");
-    if (ParseItemPage(path)) list->SetSubItem(row, 4, ItemDetail.Rows[TItemDetail::kEndTime]);
+    if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[TSubItem::kAuctionId])) continue;
+    const QString path = DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) + QStringLiteral(".html"));
+    if (ParseItemPage(path)) list->SetSubItem(row, TSubItem::kEndTime, ItemDetail.Rows[TItemDetail::kEndTime]);
   }
 }
 
