@@ -1,9 +1,5 @@
-# Pure files go to bwcore, Qt files to bwapp (skipped in core-only builds).
-target_sources(bwcore PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/SjisText.cpp
+# One piece of text in two encodings: Shift-JIS helpers (pure) and the Qt edge.
+bw_sources(
+  CORE SjisText.cpp
+  APP QtText.cpp
 )
-if(NOT BW_CORE_ONLY)
-  target_sources(bwapp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/QtText.cpp
-  )
-endif()

@@ -1,10 +1,5 @@
 # The whole-list commands' rules: sort, total, remaining time.
-target_sources(bwcore PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ListTools.h
-  ${CMAKE_CURRENT_LIST_DIR}/ListTools.cpp
+bw_sources(
+  CORE ListTools.h ListTools.cpp
+  APP ListCommands.cpp
 )
-if(NOT BW_CORE_ONLY)
-  target_sources(bwapp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/ListCommands.cpp
-  )
-endif()

@@ -1,14 +1,9 @@
 # The main window, its start-up and shutdown, the version box, the program
 # entry's pictures.
+bw_sources(
+  APP Main.h Main.cpp MainLayout.cpp LaterHandlers.cpp About.h About.cpp
+)
 if(NOT BW_CORE_ONLY)
-  target_sources(bwapp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Main.h
-    ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MainLayout.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LaterHandlers.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/About.h
-    ${CMAKE_CURRENT_LIST_DIR}/About.cpp
-  )
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/About.cpp PROPERTIES
     COMPILE_DEFINITIONS BW_VERSION="${PROJECT_VERSION}")
   qt_add_resources(bwapp bwicons

@@ -11,13 +11,8 @@ if(NOT BW_CORE_ONLY)
                         notifications_interface)
   qt_add_dbus_interface(bw_dbus_proxies ${CMAKE_CURRENT_LIST_DIR}/dbus/org.freedesktop.login1.Manager.xml
                         login1_interface)
-  target_sources(bwapp PRIVATE
-    ${bw_dbus_proxies}
-    ${CMAKE_CURRENT_LIST_DIR}/SleepInhibitor.h
-    ${CMAKE_CURRENT_LIST_DIR}/SleepInhibitor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.h
-    ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp
-  )
+  target_sources(bwapp PRIVATE ${bw_dbus_proxies})
+  bw_sources(APP SleepInhibitor.h SleepInhibitor.cpp DesktopNotifier.h DesktopNotifier.cpp)
   target_include_directories(bwapp PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(bwapp PUBLIC Qt6::DBus)
 endif()

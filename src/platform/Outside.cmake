@@ -1,7 +1,4 @@
-if(NOT BW_CORE_ONLY)
-  target_sources(bwapp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Outside.h
-    ${CMAKE_CURRENT_LIST_DIR}/SystemOutside.h
-    ${CMAKE_CURRENT_LIST_DIR}/SystemOutside.cpp
-  )
-endif()
+# The outside world as the program asks it: the seam and its real wiring.
+bw_sources(
+  APP Outside.h SystemOutside.h SystemOutside.cpp
+)

@@ -1,6 +1,4 @@
-if(NOT BW_CORE_ONLY)
-  target_sources(bwapp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/PasswordVault.h
-    ${CMAKE_CURRENT_LIST_DIR}/PasswordVault.cpp
-  )
-endif()
+# The stored password: protected with a per-user key from the keyring.
+bw_sources(
+  APP PasswordVault.h PasswordVault.cpp
+)
