@@ -18,7 +18,9 @@ public:
   QDateTime Now() override { return QDateTime::currentDateTime(); }
   int RunModal(QDialog&) override { return 0; }
   bool OpenWithShell(const QString&, const QString&) override { return false; }
-  QString SetSystemClock(std::time_t) override { return QStringLiteral("not in a benchmark"); }
+  void SetSystemClock(std::chrono::microseconds, bool, TClockSetDone done) override {
+    done(QStringLiteral("not in a benchmark"));
+  }
   bool IsConnected() override { return true; }
   QString HtmlProgram() override { return {}; }
   void TakeSleepInhibitor(const QString&, const QString&, std::function<void(const QString&)>) override {}

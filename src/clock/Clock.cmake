@@ -1,6 +1,6 @@
 # Setting the clock by SNTP: the packet and its arithmetic in bwcore, the
-# exchange on a UDP socket in bwapp.
+# exchange on a UDP socket and the corrected clock in bwapp.
 bw_sources(
   CORE SntpPacket.h SntpPacket.cpp
-  APP SntpQuery.h SntpQuery.cpp
+  APP SntpQuery.h SntpQuery.cpp CorrectedOutside.h CorrectedOutside.cpp
 )

@@ -4,7 +4,7 @@
 // dialogs after looking at them and records what would have been opened.
 #include <QDateTime>
 #include <QString>
-#include <ctime>
+#include <chrono>
 #include <functional>
 
 class QDialog;
@@ -33,9 +33,13 @@ public:
   // when there is none.
   virtual QString HtmlProgram() = 0;
 
-  // Sets the system clock to `utcSeconds` since 1970. Empty on success,
-  // else the reason, for the user to see.
-  virtual QString SetSystemClock(std::time_t utcSeconds) = 0;
+  // Moves the system clock (UTC) by `shift` from whatever it reads when the
+  // change is made, so a wait for authorisation costs no accuracy. `done`
+  // runs once, perhaps before this returns: empty on success, else the reason,
+  // for the user to see. `interactive`: the desktop may ask the user to
+  // authorise it.
+  using TClockSetDone = std::function<void(const QString& error)>;
+  virtual void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) = 0;
 
   // Whether the machine has a network connection at all.
   virtual bool IsConnected() = 0;

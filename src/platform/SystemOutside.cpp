@@ -2,6 +2,8 @@
 #include "platform/HtmlProgram.h"
 
 #include <QDBusConnection>
+#include "platform/Timedated.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -32,11 +34,22 @@ bool TSystemOutside::OpenWithShell(const QString& target, const QString& program
 
 QString TSystemOutside::HtmlProgram() { return DefaultHtmlProgram(); }
 
-QString TSystemOutside::SetSystemClock(std::time_t utcSeconds) {
+void TSystemOutside::SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) {
+  // Where this process holds the right, at once; otherwise the system's time
+  // service decides (it refuses while time synchronisation runs).
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long target = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec + shift.count() * 1000LL;
   timespec ts{};
-  ts.tv_sec = utcSeconds;
-  if (clock_settime(CLOCK_REALTIME, &ts) == 0) return {};
-  return QString::fromLocal8Bit(std::strerror(errno));
+  ts.tv_sec = static_cast<time_t>(target / 1000000000LL);
+  ts.tv_nsec = static_cast<long>(target % 1000000000LL);
+  if (ts.tv_nsec < 0) {
+    ts.tv_nsec += 1000000000L;
+    --ts.tv_sec;
+  }
+  if (clock_settime(CLOCK_REALTIME, &ts) == 0) return done({});
+  if (errno != EPERM) return done(QString::fromLocal8Bit(std::strerror(errno)));
+  ShiftClockWithTimedated(shift, interactive, std::move(done));
 }
 
 // Connected means some interface other than loopback is up and running with

@@ -9,8 +9,9 @@ class TSleepInhibitor;
 class TDesktopNotifier;
 
 // The real world: the system clock, exec() on the dialog, the desktop's
-// opener, clock_settime, the machine's network interfaces, logind on the
-// system bus and the notification service on the session bus.
+// opener, clock_settime or else systemd-timedated, the machine's network
+// interfaces, logind on the system bus and the notification service on the
+// session bus.
 class TSystemOutside final : public TOutside {
 public:
   TSystemOutside();
@@ -20,7 +21,7 @@ public:
   int RunModal(QDialog& dialog) override;
   bool OpenWithShell(const QString& target, const QString& program = {}) override;
   QString HtmlProgram() override;
-  QString SetSystemClock(std::time_t utcSeconds) override;
+  void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) override;
   bool IsConnected() override;
   void TakeSleepInhibitor(const QString& who, const QString& why,
                           std::function<void(const QString& reason)> refused) override;

@@ -21,7 +21,8 @@ public:
 
   struct ShellCall { QString target, program; };
   std::vector<ShellCall> shellCalls;
-  std::vector<std::time_t> clockSets;
+  struct ClockSet { std::chrono::microseconds shift; bool interactive; };
+  std::vector<ClockSet> clockSets;  // every change asked for, allowed or not
   QStringList dialogTexts;  // a message box's text, or a dialog's title, in order
 
   QDateTime Now() override { return now; }
@@ -30,9 +31,12 @@ public:
     shellCalls.push_back({target, program});
     return true;
   }
-  QString SetSystemClock(std::time_t utcSeconds) override {
-    clockSets.push_back(utcSeconds);
-    return clockError;
+  // Answers at once; a set that succeeds moves `now` as the clock would.
+  void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) override {
+    clockSets.push_back({shift, interactive});
+    if (clockError.isEmpty())
+      now = now.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(shift).count());
+    done(clockError);
   }
   bool IsConnected() override { return connected; }
   QString htmlProgram;  // what HtmlProgram answers: none registered by default

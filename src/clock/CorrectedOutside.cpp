@@ -1,0 +1,13 @@
+#include "clock/CorrectedOutside.h"
+
+namespace bw {
+
+QDateTime TCorrectedOutside::Now() {
+  const QDateTime now = World.Now();
+  if (Correction.count() == 0) return now;
+  // Rounded to the millisecond the clock can show.
+  const auto ms = std::chrono::round<std::chrono::milliseconds>(Correction);
+  return now.addMSecs(ms.count());
+}
+
+}  // namespace bw

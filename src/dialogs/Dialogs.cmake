@@ -1,0 +1,2 @@
+# The options dialog.
+bw_sources(APP OptionBox.h OptionBox.cpp)
