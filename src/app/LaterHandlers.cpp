@@ -10,7 +10,6 @@ namespace bw {
 void TMainForm::BidReserveClick() {}
 void TMainForm::btnHelpClick() {}
 void TMainForm::LumpClick() {}
-void TMainForm::O1Click() {}
 void TMainForm::LumpValueClick() {}
 void TMainForm::ClosedDeleteClick() {}
 void TMainForm::PopupMenu1Popup() {}
@@ -31,6 +30,5 @@ void TMainForm::BidChangeClick() {}
 void TMainForm::TabSheet6Show() {}
 void TMainForm::ClearMailSending() {}
 void TMainForm::StartupCredentialsPrompt() {}
-void TMainForm::AdjustClock() {}
 
 }  // namespace bw

@@ -30,7 +30,8 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, QWidget* p
 TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFileLocations& files,
                      QWidget* parent)
     : QMainWindow(parent),
-      Outside(outside),
+      CorrectedWorld(outside),
+      Outside(CorrectedWorld),
       ProgramFolder(programFolder),
       Files(files),
       DataFolder(files.DataFolder) {
@@ -64,7 +65,7 @@ void TMainForm::FormCreate() {
   if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
   for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
   StartupCredentialsPrompt();
-  if (AppSettings.AutoAdjust && !Closing) AdjustClock();
+  Clock.StartUp();
   // The prompt above may have let events run, but the tick is not armed
   // yet: only a transfer a test or a signal started can be running here.
   ResetTransferState();

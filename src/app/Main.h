@@ -17,6 +17,8 @@
 
 #include "app/AppSettings.h"
 #include "app/FileBytes.h"
+#include "clock/CorrectedOutside.h"
+#include "operations/ClockAdjust.h"
 #include "operations/LaterOperations.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshCycle.h"
@@ -60,7 +62,10 @@ public:
             QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  TOutside& Outside;
+  // The world as the program sees it: the one given, its clock corrected
+  // by the offset the clock adjustment keeps when it cannot set the PC's.
+  TCorrectedOutside CorrectedWorld;
+  TOutside& Outside;  // CorrectedWorld
   QString ProgramFolder;  // folder of the executable, no trailing slash
   TFileLocations Files;   // settings file, data folder, help page, category file
   QString DataFolder;     // Files.DataFolder: ProgramFolder + "/DATA" beside the program
@@ -212,7 +217,6 @@ public:
   void TabSheet6Show();
   void ClearMailSending();            // start-up: no mail is in flight
   void StartupCredentialsPrompt();    // start-up: credentials when scheduled bids wait
-  void AdjustClock();                 // start-up: the clock by SNTP when asked to
   void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
@@ -340,6 +344,7 @@ public:
   TRefreshCycle Refresh{*this};      // refresh cycle with the detail walk
   TTick Tick{*this, Refresh};        // Timer1 and the one-second tick
   TSignIn SignIn{*this, Refresh};    // login and logout
+  TClockAdjust Clock{*this, CorrectedWorld};  // the clock by SNTP, or its correction
   bool MailSending = false;  // a mail is in flight: the tray blinks
 
   // Calls between operations, mediated here.

@@ -5,3 +5,7 @@ bw_add_test(test_sntp_query SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SntpQueryTest.cpp
   LIBS bwsim
 )
+bw_add_test(test_clock_window SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ClockWindowTest.cpp
+  LIBS bwsim
+)

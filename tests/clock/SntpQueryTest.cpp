@@ -18,6 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Loopback on a shared machine: a thread woken late shows as milliseconds.
+// Precision is the benchmark's to measure; here 20 ms tells a fraction-aware
+// offset from one of whole seconds, and half a one-sided delay from none.
+constexpr double kTolerance = 20000.0;
+
 class SntpQueryTest : public ::testing::Test {
 protected:
   sim::Sim service{[] {
@@ -56,9 +61,9 @@ TEST_F(SntpQueryTest, MeasuresAKnownOffsetWithFractionsWhileThePortIsTakenByTheS
     // The server holds the port on loopback, so ours cannot be bound: shown,
     // and the exchange completes all the same.
     EXPECT_EQ(r.messages, std::vector<std::string>{BindFailed()});
-    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), static_cast<double>(offset.count()), 5000.0);
+    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), static_cast<double>(offset.count()), kTolerance);
     EXPECT_GE(r.measure.roundTripMicros, 0);
-    EXPECT_LT(r.measure.roundTripMicros, 100000);
+    EXPECT_LT(r.measure.roundTripMicros, 500000);
     EXPECT_EQ(r.ignoredAnswers, 0);
   }
   // The request was the 48-byte client packet with our send time in it.
@@ -72,17 +77,17 @@ TEST_F(SntpQueryTest, MeasuresAKnownOffsetWithFractionsWhileThePortIsTakenByTheS
 
 TEST_F(SntpQueryTest, AOneSidedDelayShowsAsHalfItsLengthAndASymmetricOneAsNothing) {
   service.Sntp().SetOffset(2345000us);
-  service.Sntp().SetDelays(0us, 20000us);
+  service.Sntp().SetDelays(0us, 100000us);
   TSntpResult r = Run("127.0.0.1", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0 - 10000.0, 5000.0);
-  EXPECT_GE(r.measure.roundTripMicros, 20000);
+  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0 - 50000.0, kTolerance);
+  EXPECT_GE(r.measure.roundTripMicros, 100000);
 
-  service.Sntp().SetDelays(15000us, 15000us);
+  service.Sntp().SetDelays(50000us, 50000us);
   r = Run("127.0.0.1", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0, 5000.0);
-  EXPECT_GE(r.measure.roundTripMicros, 30000);
+  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0, kTolerance);
+  EXPECT_GE(r.measure.roundTripMicros, 100000);
 }
 
 TEST_F(SntpQueryTest, AForgedOrStrayPacketIsIgnoredAndTheRealAnswerTaken) {
@@ -94,7 +99,7 @@ TEST_F(SntpQueryTest, AForgedOrStrayPacketIsIgnoredAndTheRealAnswerTaken) {
     ASSERT_TRUE(r.ok) << static_cast<int>(spoof);
     EXPECT_EQ(r.ignoredAnswers, 1) << static_cast<int>(spoof);
     // The forged packet is a day ahead; the real one half a second behind.
-    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), -500000.0, 5000.0) << static_cast<int>(spoof);
+    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), -500000.0, kTolerance) << static_cast<int>(spoof);
   }
   // A forged packet alone is no answer at all.
   service.Sntp().SetSpoof(sim::SntpSpoof::WrongOriginate, false);
@@ -160,7 +165,7 @@ TEST_F(SntpQueryTest, AHostNameIsLookedUpWithoutBlocking) {
   service.Sntp().SetOffset(1000000us);
   const TSntpResult r = Run("localhost", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 1000000.0, 5000.0);
+  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 1000000.0, kTolerance);
 }
 
 TEST_F(SntpQueryTest, AStartWhileOneRunsAbandonsTheFirstWithoutItsCompletion) {

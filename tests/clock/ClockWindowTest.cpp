@@ -1,0 +1,304 @@
+// The clock adjustment and the options dialog in the real window: the
+// stand-in's time server on loopback a known offset ahead, the outside world
+// faked (it records what the program would set the clock by, and can refuse).
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Sim.h"
+#include "app/ListIndex.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "dialogs/OptionBox.h"
+#include "support/FakeOutside.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Seconds; the benchmark measures precision, this tells fractions are kept.
+constexpr double kTolerance = 0.02;
+
+class ClockWindow : public ::testing::Test {
+protected:
+  sim::Sim service;
+  QTemporaryDir folder;
+  TFakeOutside fake;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> triggered;  // clock texts handed to the reservation trigger
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    service.Sntp().SetOffset(2345000us);
+    fake.answer = [](QDialog&) { return QMessageBox::Ok; };
+  }
+  void TearDown() override {
+    form.reset();
+    service.Stop();
+  }
+  void Open() {
+    form = std::make_unique<TMainForm>(fake, folder.path());
+    form->Tick.Timer1.stop();
+    form->Tick.Rearm = false;
+    Point(form->AppSettings);
+    form->Later.FireDueReservationSeen = [this](std::string_view t) { triggered.emplace_back(t); };
+  }
+  void Point(TAppSettings& s) const {
+    s.HostName = "127.0.0.1";
+    s.HostPort = std::to_string(service.SntpPort());
+    s.SNTPTimeOut = 5;
+    s.ConnectCheck = false;
+    s.Alive = true;
+    s.Name = "127.0.0.1";
+    s.Port = service.HttpPort();
+  }
+  void Adjust() {
+    form->Clock.AdjustClock(TClockAdjust::TAudience::User);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+  }
+  // What the user was shown, less the bind notice the loopback server's own
+  // port causes.
+  QStringList Shown() const {
+    QStringList texts = fake.dialogTexts;
+    texts.removeAll(QString::fromUtf8("受信ポート番号の指定に失敗"));
+    return texts;
+  }
+  QString LogText() const { return form->Log->toPlainText(); }
+  double ShiftSeconds(std::size_t i) const {
+    return static_cast<double>(fake.clockSets.at(i).shift.count()) / 1e6;
+  }
+  void AddReservation(const char* state) {
+    form->ListModel(ListIndex::Reservations)
+        ->AppendRow(ListRow{"item", {"a1", "12/24 22:00:00", "1000", "12/24 21:45:00", Sj(state), "1"}, 0});
+  }
+};
+
+TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHour) {
+  Open();
+  Adjust();
+  ASSERT_EQ(fake.clockSets.size(), 1u);
+  EXPECT_NEAR(ShiftSeconds(0), 2.345, kTolerance);
+  EXPECT_TRUE(fake.clockSets[0].interactive);
+  EXPECT_EQ(form->Clock.State().Correction, 0us);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("時刻のずれ +2.34"))) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("往復 0.0")));
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("時計を合わせました")));
+
+  form->AppSettings.SummerTime = 2;
+  Adjust();
+  ASSERT_EQ(fake.clockSets.size(), 2u);
+  EXPECT_NEAR(ShiftSeconds(1), 2.345 - 3600, kTolerance);
+  form->AppSettings.SummerTime = 0;  // automatic: the clock is set in UTC
+  Adjust();
+  EXPECT_NEAR(ShiftSeconds(2), 2.345, kTolerance);
+}
+
+TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3TheTriggerAndTheDialogsClock) {
+  fake.clockError = QStringLiteral("Operation not permitted");
+  Open();
+  Adjust();
+  ASSERT_EQ(fake.clockSets.size(), 1u);
+  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: 時計の設定に失敗（Operation not permitted）")});
+  const auto correction = form->Clock.State().Correction;
+  EXPECT_NEAR(static_cast<double>(correction.count()) / 1e6, 2.345, kTolerance) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("補正して動作します")));
+
+  // The PC reads 21:29:57 and a little, the service 2.345 s more. A
+  // reservation for 21:30:00 comes due when the corrected clock gets there.
+  const qint64 corr = std::llround(static_cast<double>(correction.count()) / 1000.0);
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59)).addMSecs(950 - corr);
+  form->Tick.Timer1Timer();
+  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:59"));
+  fake.now = fake.now.addMSecs(100);  // 50 ms past 21:30:00 by the service's clock
+  form->Tick.Timer1Timer();
+  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
+  EXPECT_EQ(triggered, (std::vector<std::string>{"12/24 21:29:59", "12/24 21:30:00"}));
+  EXPECT_EQ(form->ClockText(), "12/24 21:30:00");  // what the cache rule compares with
+
+  // The options dialog's clock too.
+  bool looked = false;
+  fake.answer = [&](QDialog& d) {
+    if (auto* box = qobject_cast<TOptionBox*>(&d)) {
+      EXPECT_EQ(box->Edit9->text(), QStringLiteral("12/24 21:30:00"));
+      looked = true;
+    }
+    return int(QDialog::Rejected);
+  };
+  form->O1Click();
+  EXPECT_TRUE(looked);
+
+  // A later success hands the time back to the PC clock.
+  fake.clockError.clear();
+  Adjust();
+  EXPECT_EQ(form->Clock.State().Correction, 0us);
+}
+
+TEST_F(ClockWindow, NothingIsSentWithoutAHostAndAFailedExchangeChangesNothing) {
+  Open();
+  form->AppSettings.HostName.clear();
+  Adjust();
+  QTest::qWait(50);
+  EXPECT_TRUE(service.Sntp().Requests().empty());
+  EXPECT_TRUE(fake.dialogTexts.isEmpty());
+
+  Point(form->AppSettings);
+  form->AppSettings.SNTPTimeOut = 1;
+  service.Sntp().SetSilent(true);
+  Adjust();
+  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: タイムアウトしました")});
+  EXPECT_TRUE(fake.clockSets.empty());
+  EXPECT_EQ(form->Clock.State().Correction, 0us);
+
+  fake.dialogTexts.clear();
+  form->AppSettings.HostPort = "ntp";
+  Adjust();
+  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: ポート番号が数字ではありません")});
+  EXPECT_TRUE(fake.clockSets.empty());
+}
+
+TEST_F(ClockWindow, AtStartUpTheWindowAndTickComeFirstAndTheMessagesAfter) {
+  {
+    // A settings file asking for the adjustment, with a server that is silent.
+    TAppSettings s;
+    Point(s);
+    QFile ini(folder.path() + QStringLiteral("/Bidwarden.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Option]\nAutoAdjust=1\nHostName=127.0.0.1\nHostPort=" + s.HostPort + "\nSNTPTimeOut=1\n").c_str());
+  }
+  service.Sntp().SetSilent(true);
+  form = std::make_unique<TMainForm>(fake, folder.path());
+  // Built and ticking, and nobody asked anything yet.
+  EXPECT_TRUE(form->Tick.Timer1.isActive());
+  EXPECT_TRUE(fake.dialogTexts.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Shown().isEmpty(); }, 5000));
+  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: タイムアウトしました")});
+  EXPECT_EQ(service.Sntp().Requests().size(), 1u);
+}
+
+TEST_F(ClockWindow, WhileAReservationWaitsTheOffsetIsMeasuredAgainQuietly) {
+  fake.clockError = QStringLiteral("Operation not permitted");
+  Open();
+  form->AppSettings.AutoAdjust = true;
+  EXPECT_EQ(form->Clock.Remeasure.interval(), 30 * 60 * 1000);
+  EXPECT_TRUE(form->Clock.Remeasure.isActive());
+
+  AddReservation("入札成功");
+  form->Clock.RemeasureTimer();
+  EXPECT_FALSE(form->Clock.Running());  // nothing waits
+
+  AddReservation("入札待ち");
+  service.Sntp().SetOffset(-500000us);
+  form->Clock.RemeasureTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+  EXPECT_NEAR(static_cast<double>(form->Clock.State().Correction.count()) / 1e6, -0.5, kTolerance);
+  ASSERT_EQ(fake.clockSets.size(), 1u);
+  EXPECT_FALSE(fake.clockSets[0].interactive);
+  // Errors go to the log, not to a box nobody may be there to answer.
+  form->AppSettings.SNTPTimeOut = 1;
+  service.Sntp().SetSilent(true);
+  form->Clock.RemeasureTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: タイムアウトしました")));
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: 時計の設定に失敗")));
+  // The correction measured before stays.
+  EXPECT_NEAR(static_cast<double>(form->Clock.State().Correction.count()) / 1e6, -0.5, kTolerance);
+}
+
+// --- the options dialog from the menu
+
+TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdown) {
+  Open();
+  form->AppSettings.WatchInitTime = 900;
+  fake.answer = [](QDialog& d) {
+    auto* box = qobject_cast<TOptionBox*>(&d);
+    if (!box) return int(QMessageBox::Ok);
+    EXPECT_EQ(box->Edit3->text(), QStringLiteral("15"));
+    box->Edit3->setText(QStringLiteral("20"));
+    box->Edit4->setText(QStringLiteral("0"));
+    box->Edit5->setText(QStringLiteral("0"));
+    return int(QDialog::Accepted);
+  };
+  // Half-way through the old interval.
+  for (int i = 0; i < 450; ++i) {
+    fake.now = fake.now.addSecs(1);
+    form->Tick.Timer1Timer();
+  }
+  form->O1Click();
+  EXPECT_EQ(form->AppSettings.WatchInitTime, 1200);
+  EXPECT_EQ(form->AppSettings.BiddingInitTime, 0);
+  EXPECT_EQ(form->AppSettings.SellingInitTime, 0);
+
+  const auto watchRequests = [&] {
+    int n = 0;
+    for (const auto& r : service.Requests()) n += r.query.find("select=watchlist") != std::string::npos;
+    return n;
+  };
+  const std::size_t before = service.Requests().size();
+  int dueAfter = 0;
+  for (int second = 1; second <= 1300 && !dueAfter; ++second) {
+    fake.now = fake.now.addSecs(1);
+    form->Tick.Timer1Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000));
+    if (watchRequests() > 0) dueAfter = second;
+  }
+  EXPECT_EQ(dueAfter, 1200);
+  // Bidding and selling at 0 stay out of the timer.
+  for (std::size_t i = before; i < service.Requests().size(); ++i) {
+    EXPECT_EQ(service.Requests()[i].query.find("select=bidding"), std::string::npos);
+    EXPECT_EQ(service.Requests()[i].query.find("select=selling"), std::string::npos);
+  }
+
+  form->close();
+  QFile ini(folder.path() + QStringLiteral("/Bidwarden.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray text = ini.readAll();
+  EXPECT_TRUE(text.contains("WatchInitTime=1200")) << text.toStdString();
+  EXPECT_TRUE(text.contains("SellingInitTime=0"));
+}
+
+TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButtonUsed) {
+  Open();
+  form->AppSettings.SummerTime = 0;
+  form->AppSettings.SNTPTimeOut = 5;
+  form->AppSettings.WatchInitTime = 900;
+  std::vector<QString> during;
+  fake.answer = [&](QDialog& d) {
+    auto* box = qobject_cast<TOptionBox*>(&d);
+    if (!box) {
+      during.push_back(static_cast<QMessageBox&>(d).text());
+      return int(QMessageBox::Ok);
+    }
+    box->Edit3->setText(QStringLiteral("30"));
+    box->SummerTimeItems->button(2)->click();
+    box->Edit10->setText(QStringLiteral("0"));
+    box->Adjust->click();
+    // A time-out of 0 looks once without waiting: no answer can be there yet.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->Adjust->isEnabled(); }, 5000));
+    return int(QDialog::Rejected);
+  };
+  form->O1Click();
+  EXPECT_EQ(form->AppSettings.SummerTime, 2);
+  EXPECT_EQ(form->AppSettings.SNTPTimeOut, 0);
+  EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
+  during.erase(std::remove(during.begin(), during.end(), QString::fromUtf8("受信ポート番号の指定に失敗")),
+               during.end());
+  EXPECT_EQ(during, std::vector<QString>{QString::fromUtf8("Error: タイムアウトしました")});
+  EXPECT_TRUE(fake.clockSets.empty());
+}
+
+}  // namespace
+}  // namespace bw
