@@ -275,6 +275,7 @@ TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButt
   form->AppSettings.SummerTime = 0;
   form->AppSettings.SNTPTimeOut = 5;
   form->AppSettings.WatchInitTime = 900;
+  service.Sntp().SetDelays(0us, 50000us);  // an answer that cannot be there at once
   std::vector<QString> during;
   fake.answer = [&](QDialog& d) {
     auto* box = qobject_cast<TOptionBox*>(&d);
@@ -286,7 +287,7 @@ TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButt
     box->SummerTimeItems->button(2)->click();
     box->Edit10->setText(QStringLiteral("0"));
     box->Adjust->click();
-    // A time-out of 0 looks once without waiting: no answer can be there yet.
+    // A time-out of 0 looks once without waiting.
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->Adjust->isEnabled(); }, 5000));
     return int(QDialog::Rejected);
   };
