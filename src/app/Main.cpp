@@ -36,7 +36,14 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFil
       Files(files),
       DataFolder(files.DataFolder) {
   CreateControls();
+  // A signal during start-up's messages ends the message at once; start-up
+  // then runs to its end (every list loaded, so none is written back empty)
+  // and the window closes the normal way.
+  Creating = true;
+  if (TCloseSignals* closeSignals = TCloseSignals::Current()) WatchCloseSignals(*closeSignals);
   FormCreate();
+  Creating = false;
+  if (QuietClose) CloseQuietly();
   // The tick starts only now: nothing of the refresh cycle may act on a
   // half-made window. A close that came during FormCreate starts nothing.
   if (!Closing) Tick.ArmTimer1();
@@ -124,12 +131,13 @@ void TMainForm::CloseQuietly() {
     else
       modal->close();
   }
+  if (Creating) return;  // the constructor closes once FormCreate is done
   FormClose();
   hide();
 }
 
 void TMainForm::WatchCloseSignals(TCloseSignals& closeSignals) {
-  connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly);
+  connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly, Qt::UniqueConnection);
   if (closeSignals.Received()) CloseQuietly();
 }
 
@@ -246,7 +254,11 @@ QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText, QM
   return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
 }
 
-int TMainForm::RunDialog(QDialog& dialog) { return Outside.RunModal(dialog); }
+int TMainForm::RunDialog(QDialog& dialog) {
+  // Nobody answers while the session ends (a signal during start-up).
+  if (QuietClose) return QDialog::Rejected;
+  return Outside.RunModal(dialog);
+}
 
 void TMainForm::ShowSignedIn(std::string_view loginId) {
   static const std::string guest = Sj("Bidwarden(ゲスト)");

@@ -163,6 +163,8 @@ public:
   // Closing on a signal or desktop logout: no question, and messages go to
   // the log instead of waiting for a user who is not there.
   bool QuietClose = false;
+  // FormCreate is running: a close request waits for its end.
+  bool Creating = false;
 
   void CreateControls();  // every control, menu and component of the window
   void FormCreate();      // run by the constructor

@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
                      [&form](QSessionManager&) { form.CloseQuietly(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &bw::TMainForm::CloseQuietly);
     form.WatchCloseSignals(closeSignals);
-    if (!form.Closing) form.show();
+    // Closed during start-up (a signal): everything is written, and the
+    // Closed signal came before anyone listened.
+    if (form.Closing) return 0;
+    form.show();
     QApplication::exec();
   } catch (const std::exception& e) {
     ShowError(ExceptionText(e));

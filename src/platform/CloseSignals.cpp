@@ -19,6 +19,7 @@ int pipeFds[2] = {-1, -1};
 // Signals not yet taken by the event loop. When the main thread is stuck and
 // the user insists (a third signal), the default action ends the process.
 std::atomic<int> unhandled{0};  // lock-free, so safe in a handler
+TCloseSignals* current = nullptr;
 
 // Empties the pipe; the last signal number read, 0 when none.
 int ReadPipe() {
@@ -54,9 +55,13 @@ TCloseSignals::TCloseSignals(QObject* parent) : QObject(parent) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous[i]);
+  current = this;
 }
 
+TCloseSignals* TCloseSignals::Current() { return current; }
+
 TCloseSignals::~TCloseSignals() {
+  if (current == this) current = nullptr;
   if (!notifier_) return;
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
   ReadPipe();

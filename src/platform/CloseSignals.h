@@ -19,6 +19,9 @@ public:
 
   // A signal has arrived (also before anyone connected to Requested).
   bool Received() const { return received_; }
+  // The instance installed now, or nullptr: the window watches it from its
+  // first step, so that start-up's own messages cannot hold a signal back.
+  static TCloseSignals* Current();
 
   Q_SIGNAL void Requested(int signalNumber);
 

@@ -166,10 +166,12 @@ TEST_F(Window, ASignalBeforeTheWindowWatchedStillCloses) {
   TCloseSignals closeSignals;
   std::raise(SIGHUP);
   QCoreApplication::processEvents();  // the handler's byte reaches the notifier
-  auto form = Start();
+  auto form = Start();  // the window watches the signals from its first step
+  EXPECT_TRUE(form->Closing);
+  EXPECT_TRUE(QFile::exists(form->SettingsFilePath()));
   QSignalSpy closed(form.get(), &TMainForm::Closed);
   form->WatchCloseSignals(closeSignals);
-  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(closed.count(), 0);  // once is enough
 }
 
 TEST_F(Window, FileMenuEnablesLoginOrLogout) {

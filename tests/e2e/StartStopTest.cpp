@@ -2,6 +2,7 @@
 // (offscreen), ended by signals as a desktop or a service manager ends it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <memory>
@@ -42,8 +44,9 @@ public:
   QString Data() const { return Folder() + QStringLiteral("/DATA"); }
   QString Runtime() const { return dir_.path() + QStringLiteral("/run"); }
 
-  // A started copy; the caller owns it.
-  std::unique_ptr<QProcess> Start() const {
+  // A started copy; the caller owns it. With `fileSizeLimit`, every write
+  // past that many bytes fails as on a full disk, and stderr is kept.
+  std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY) const {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -54,6 +57,14 @@ public:
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // never the user's keyring
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      process->setProcessChannelMode(QProcess::SeparateChannels);
+      process->setChildProcessModifier([fileSizeLimit] {
+        std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      });
+    }
     process->start(Binary(), {});
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
@@ -191,6 +202,47 @@ TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
   EXPECT_EQ(file.find("plain-secret"), std::string::npos) << file;
   EXPECT_NE(file.find("ID=taro"), std::string::npos) << file;
   EXPECT_NE(file.find("Pass=BWP1:"), std::string::npos) << file;
+}
+
+// A list file that is a folder opens "ﾌｧｲﾙ %s は開けません" at start-up; a
+// signal then must not wait for someone to press OK (a desktop logout would
+// end in SIGKILL), and the lists loaded after the message must not be lost.
+TEST(StartStop, ASignalWhileAStartUpMessageIsOpenClosesNormally) {
+  Program program;
+  const std::string later = "\"later\",x7,1,2,3,4\r\n";
+  ASSERT_TRUE(bw::WriteBytes(program.Ini(), "[Mine]\r\nkept=1\r\n"));
+  ASSERT_TRUE(bw::WriteBytes(program.Data() + QStringLiteral("/log7.csv"), later));
+  ASSERT_TRUE(QDir().mkpath(program.Data() + QStringLiteral("/log2.csv")));
+  auto process = program.Start();
+  QThread::msleep(1500);  // far past start-up: the message is open
+  ASSERT_EQ(process->state(), QProcess::Running);
+  EXPECT_EQ(StopWith(*process, SIGTERM), 0);
+  EXPECT_EQ(bw::ReadBytes(program.Data() + QStringLiteral("/log7.csv")), later);
+  EXPECT_TRUE(QFileInfo(program.Data() + QStringLiteral("/log2.csv")).isDir());
+  EXPECT_NE(bw::ReadBytes(program.Ini()).find("kept=1"), std::string::npos);
+  EXPECT_NE(bw::ReadBytes(program.Ini()).find("WatchInitTime="), std::string::npos);
+}
+
+// On a file system that fails writes, the settings and list files keep the
+// bytes of the run before, the failure is said on stderr, and the program
+// still ends normally.
+TEST(StartStop, AFullDiskAtCloseKeepsTheOldFilesAndStillEnds) {
+  Program program;
+  const std::string ini = "[Window]\r\nWidth=700\r\n[Mine]\r\nkept=1\r\n";
+  std::string rows;
+  for (int i = 0; i < 30; ++i) rows += "\"row " + std::to_string(i) + "\",x" + std::to_string(i) + ",1,2,3,4\r\n";
+  ASSERT_TRUE(bw::WriteBytes(program.Ini(), ini));
+  ASSERT_TRUE(bw::WriteBytes(program.Data() + QStringLiteral("/log0.csv"), rows));
+  auto process = program.Start(200);  // smaller than either new file
+  QThread::msleep(1500);
+  ASSERT_EQ(process->state(), QProcess::Running);
+  EXPECT_EQ(StopWith(*process, SIGTERM), 0);
+  EXPECT_EQ(bw::ReadBytes(program.Ini()), ini);
+  EXPECT_EQ(bw::ReadBytes(program.Data() + QStringLiteral("/log0.csv")), rows);
+  const QString err = QString::fromUtf8(process->readAllStandardError());
+  EXPECT_TRUE(err.contains(QDir::toNativeSeparators(program.Ini()) + QString::fromUtf8(" に書き込めません"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QString::fromUtf8("log0.csv を作成できません"))) << err.toStdString();
+  EXPECT_EQ(QDir(program.Data()).entryList({QStringLiteral("*.csv.*")}), QStringList{});
 }
 
 // A proxy on loopback that takes connections and never answers.
