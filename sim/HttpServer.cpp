@@ -315,6 +315,7 @@ void HttpServer::Serve(Connection& conn) {
         case Fault::Kind::SlowBody: faultName = "slow body"; break;
         case Fault::Kind::CutBody: faultName = "cut body"; break;
         case Fault::Kind::Close: faultName = "close"; break;
+        case Fault::Kind::Page: faultName = "page"; break;
       }
     }
     if (faulty && fault.kind == Fault::Kind::Close) {
@@ -328,6 +329,9 @@ void HttpServer::Serve(Connection& conn) {
       r.status = fault.status;
       r.body = "<html><head><title>" + std::to_string(fault.status) + " " + Reason(fault.status) +
                "</title></head><body><h1>" + Reason(fault.status) + "</h1></body></html>\n";
+    } else if (faulty && fault.kind == Fault::Kind::Page) {
+      r.status = 200;
+      r.body = fault.body;
     } else if (faulty && fault.kind == Fault::Kind::Redirect) {
       r.status = fault.status >= 300 && fault.status < 400 ? fault.status : 302;
       r.headers.emplace_back("Location", fault.location);

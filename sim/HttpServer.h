@@ -30,6 +30,7 @@ struct Fault {
     SlowBody,  // the normal answer, its body in pieces of `bytes` with `delay` between
     CutBody,  // the normal head with its full Content-Length, `bytes` of the body, then close
     Close,  // close the connection without a byte
+    Page,  // answer 200 with `body` as it stands; the service never sees the request
   };
   Kind kind = Kind::Status;
   int status = 503;
@@ -37,6 +38,7 @@ struct Fault {
   std::chrono::milliseconds delay{0};
   size_t bytes = 0;
   int times = -1;  // how many requests it hits; -1: until cleared
+  std::string body;  // Page: the answer's bytes (EUC-JP, as the service sends them)
 };
 
 struct LoggedRequest {

@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
   if (log || bodies) {
     sim.Http().SetTrace([log, bodies](const bw::sim::LoggedRequest& r) {
       if (log) {
-        std::printf("%s %s -> %d%s%s%s\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
-                    r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")");
+        // Arrival by the system clock, in microseconds since 1970, last.
+        const long long us = r.wallTime.time_since_epoch().count();
+        std::printf("%s %s -> %d%s%s%s @%lld.%06lld\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
+                    r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")", us / 1000000,
+                    us % 1000000);
         std::fflush(stdout);
       }
       if (bodies && !r.body.empty()) {
