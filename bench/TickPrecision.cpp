@@ -77,7 +77,7 @@ void BM_TickPrecision(benchmark::State& state) {
       std::vector<std::int64_t> handed;
     };
     std::vector<TTick> ticks;
-    form.Later.FireDueReservationSeen = [&](std::string_view text) {
+    form.Reservations.TriggerSeen = [&](std::string_view text) {
       const std::int64_t at = NowMicros();
       const std::int64_t tickSecond = *form.Tick.LastTickSecond();
       if (ticks.empty() || ticks.back().second != tickSecond) ticks.push_back({tickSecond, at, {}});

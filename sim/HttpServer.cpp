@@ -331,7 +331,7 @@ void HttpServer::Serve(Connection& conn) {
                "</title></head><body><h1>" + Reason(fault.status) + "</h1></body></html>\n";
     } else if (faulty && fault.kind == Fault::Kind::Page) {
       r.status = 200;
-      r.body = fault.body;
+      r.body = fault.location;
     } else if (faulty && fault.kind == Fault::Kind::Redirect) {
       r.status = fault.status >= 300 && fault.status < 400 ? fault.status : 302;
       r.headers.emplace_back("Location", fault.location);

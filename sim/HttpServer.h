@@ -30,15 +30,14 @@ struct Fault {
     SlowBody,  // the normal answer, its body in pieces of `bytes` with `delay` between
     CutBody,  // the normal head with its full Content-Length, `bytes` of the body, then close
     Close,  // close the connection without a byte
-    Page,  // answer 200 with `body` as it stands; the service never sees the request
+    Page,  // answer 200 with `location` as the body, byte for byte; the service never sees the request
   };
   Kind kind = Kind::Status;
   int status = 503;
-  std::string location;
+  std::string location;  // Redirect: where to; Page: the whole body
   std::chrono::milliseconds delay{0};
   size_t bytes = 0;
   int times = -1;  // how many requests it hits; -1: until cleared
-  std::string body;  // Page: the answer's bytes (EUC-JP, as the service sends them)
 };
 
 struct LoggedRequest {

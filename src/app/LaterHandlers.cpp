@@ -7,7 +7,6 @@
 
 namespace bw {
 
-void TMainForm::BidReserveClick() {}
 void TMainForm::btnHelpClick() {}
 void TMainForm::LumpClick() {}
 void TMainForm::LumpValueClick() {}
@@ -19,16 +18,12 @@ void TMainForm::QandAClick() {}
 void TMainForm::CountDownClick() {}
 void TMainForm::UserInfoClick() {}
 void TMainForm::RatingClick() {}
-void TMainForm::BidNowClick() {}
 void TMainForm::RememberClick() {}
 void TMainForm::ValueGetClick() {}
 void TMainForm::GoValueClick() {}
 void TMainForm::MailToClick() {}
 void TMainForm::ForgetClick() {}
-void TMainForm::BidCancelClick() {}
-void TMainForm::BidChangeClick() {}
 void TMainForm::TabSheet6Show() {}
 void TMainForm::ClearMailSending() {}
-void TMainForm::StartupCredentialsPrompt() {}
 
 }  // namespace bw

@@ -154,6 +154,19 @@ std::vector<std::string> TMainForm::SaveListFiles() {
   return unsaved;
 }
 
+bool TMainForm::SaveListFile(int index) {
+  const QString path = ListFilePath(index);
+  if (index < 0 || index >= kListCount) return false;
+  if (ListFileKept[static_cast<size_t>(index)]) {
+    // See LoadListFile: the unread file is not replaced.
+    AddLog(SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", path));
+    return false;
+  }
+  const TWriteResult written = WriteListFile(path, index);
+  if (!written) AddLog(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error));
+  return static_cast<bool>(written);
+}
+
 QString TMainForm::ListFilePath(int index) const {
   return DataFolder + QStringLiteral("/log") + QString::number(index) + QStringLiteral(".csv");
 }
@@ -186,6 +199,15 @@ int TMainForm::ActiveListIndex() const {
   }
   const int tab = PageControl1->currentIndex();
   return tab >= 0 && tab < kListCount ? tab : 0;
+}
+
+std::vector<int> TMainForm::SelectedRows(int index) const {
+  std::vector<int> rows;
+  const QTreeView* view = ListViewByIndex(index);
+  if (!view || !view->selectionModel()) return rows;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 int TMainForm::SelectedRow(int index) const {

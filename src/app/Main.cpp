@@ -71,7 +71,7 @@ void TMainForm::FormCreate() {
   }
   if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
   for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
-  StartupCredentialsPrompt();
+  Reservations.StartupCredentialsPrompt();
   Clock.StartUp();
   // The prompt above may have let events run, but the tick is not armed
   // yet: only a transfer a test or a signal started can be running here.
@@ -289,7 +289,7 @@ void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
 }
 std::string TMainForm::ReadRating(const QString& fileName) { return Later.ReadRating(fileName); }
 void TMainForm::FireDueReservation(std::string_view clockText) {
-  Later.FireDueReservation(clockText);
+  Reservations.FireDueReservation(clockText);
 }
 
 }  // namespace bw

@@ -19,9 +19,11 @@
 #include "app/FileBytes.h"
 #include "clock/CorrectedOutside.h"
 #include "operations/ClockAdjust.h"
+#include "operations/Bids.h"
 #include "operations/LaterOperations.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshCycle.h"
+#include "operations/Reservations.h"
 #include "operations/SignIn.h"
 #include "operations/Tick.h"
 #include "platform/FileLocations.h"
@@ -189,7 +191,6 @@ public:
 
   // Defined by the subsystems that own them (app/LaterHandlers.cpp until then).
   void btnStopClick();
-  void BidReserveClick();
   void btnHelpClick();
   void ExportClick();
   void TotalClick();
@@ -206,19 +207,15 @@ public:
   void CountDownClick();
   void UserInfoClick();
   void RatingClick();
-  void BidNowClick();
   void RememberClick();
   void ValueGetClick();
   void GoValueClick();
   void MailToClick();
   void ForgetClick();
-  void BidCancelClick();
-  void BidChangeClick();
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
   void TabSheet6Show();
   void ClearMailSending();            // start-up: no mail is in flight
-  void StartupCredentialsPrompt();    // start-up: credentials when scheduled bids wait
   void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
@@ -235,6 +232,7 @@ public:
   QWidget* DialogParent() override { return this; }
   bool SlotFree(TSlot slot) override;
   int SelectedRow(int index) const override;
+  std::vector<int> SelectedRows(int index) const override;
   void SetPagesEnabled(bool enabled) override;
   void ShowTrayPicture(TTrayPicture picture) override;
   bool IsClosing() const override { return Closing; }
@@ -263,6 +261,7 @@ public:
   int ActiveListIndex() const override;
   QString SettingsFilePath() const;      // Files.SettingsFile
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
+  bool SaveListFile(int index) override;
   // All eight in index order (DATA made first when missing); one line
   // (CP932) per list not saved, for the one message at close.
   std::vector<std::string> SaveListFiles();
@@ -314,6 +313,10 @@ public:
   // one's completion has run. Nothing starts once the window closes.
   bool StartTransfer(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
                      TTransferDone done, std::string_view text) override;
+  bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
+                          TTransferDone done, std::string_view text) override;
+  bool StartTransferIn(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
+                       TTransferDone done, std::string_view text, bool first);
   bool SlotBusy(TSlot slot) const override { return Slot(slot) != nullptr; }
   void EnterBusy() override;
   void LeaveBusy();
@@ -347,6 +350,8 @@ public:
   TTick Tick{*this, Refresh};        // Timer1 and the one-second tick
   TSignIn SignIn{*this, Refresh};    // login and logout
   TClockAdjust Clock{*this, CorrectedWorld};  // the clock by SNTP, or its correction
+  TBidding Bidding{*this, Refresh};  // bids made now, and every bid's two requests
+  TReservations Reservations{*this, Bidding};  // scheduled bids
   bool MailSending = false;  // a mail is in flight: the tray blinks
 
   // Calls between operations, mediated here.

@@ -168,7 +168,7 @@ void TMainForm::CreateControls() {
   btnStop->setEnabled(false);
   ToolBar1->addSeparator();
   mnBidReserve = button("mnBidReserve", "予約", "入札予約を行います",
-                        ThemeIcon("appointment-new", "reserve.svg"), &TMainForm::BidReserveClick);
+                        ThemeIcon("appointment-new", "reserve.svg"), [this] { Reservations.BidReserveClick(); });
   ToolBar1->addSeparator();
   btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
                    &TMainForm::btnHelpClick);
@@ -331,8 +331,8 @@ void TMainForm::CreateControls() {
   Rating = item(PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
                 &TMainForm::RatingClick);
   PopupMenu1->addSeparator();
-  BidNow = item(PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", &TMainForm::BidNowClick);
-  BidReserve = item(PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", &TMainForm::BidReserveClick);
+  BidNow = item(PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", [this] { Bidding.BidNowClick(); });
+  BidReserve = item(PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", [this] { Reservations.BidReserveClick(); });
   Remember = item(PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
                   &TMainForm::RememberClick);
   PopupMenu1->addSeparator();
@@ -347,13 +347,13 @@ void TMainForm::CreateControls() {
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   hookHints(PopupMenu2);
-  BidCancel = item(PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", &TMainForm::BidCancelClick);
+  BidCancel = item(PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", [this] { Reservations.BidCancelClick(); });
   BidCancel->setShortcut(QKeySequence(Qt::Key_Delete));
   // Del works wherever the reservation list has the focus, menu open or not.
   BidCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ListView7->addAction(BidCancel);
   PopupMenu2->addSeparator();
-  BidChange = item(PopupMenu2, "BidChange", "予約の変更", nullptr, &TMainForm::BidChangeClick);
+  BidChange = item(PopupMenu2, "BidChange", "予約の変更", nullptr, [this] { Reservations.BidChangeClick(); });
 
   // Which menu each list and tab carries; TabSheet8 itself has none.
   const auto carry = [this](QWidget* widget, QMenu* menu, QWidget* mapFrom) {

@@ -1,6 +1,6 @@
 # Bidding now and scheduled bids: pure rules in bwcore, the dialog and the
-# window's operations in bwapp.
+# operation objects in bwapp.
 bw_sources(
   CORE BidRules.h BidRules.cpp ReservationRules.h ReservationRules.cpp
-  APP Bidding.h BiddingBox.cpp
+  APP Bidding.h BiddingBox.cpp Bids.h Bids.cpp Reservations.h Reservations.cpp
 )

@@ -83,6 +83,27 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
   return true;
 }
 
+void TRefreshCycle::ApplyItemPage(int list, int row, std::string_view auctionId) {
+  TListModel* model = host.ListModel(list);
+  if (!model || row < 0 || row >= model->RowCount()) return;
+  // A failed transfer leaves the earlier saved page: it is read all the same.
+  const bool read = host.ParseItemPage(
+      host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html")));
+  if (!read) {
+    model->SetSubItem(row, TSubItem::kEndTime, std::string());
+  } else if (list != L::Search) {
+    const ListRow& r = model->Row(row);
+    const std::string listPrice = r.SubItems.size() > TSubItem::kPrice ? r.SubItems[TSubItem::kPrice] : std::string();
+    const auto& rows = host.ItemDetailRecord().Rows;
+    // Compared as amounts: "980 円" is less than "1,200 円".
+    if (TakesPagePrice(ParsePriceText(listPrice), ParsePriceText(rows[TItemDetail::kPrice]))) {
+      model->SetSubItem(row, TSubItem::kPrice, rows[TItemDetail::kPrice]);
+      if (list != L::Won) model->SetSubItem(row, TSubItem::kBidder, rows[TItemDetail::kBidder]);
+    }
+    model->SetSubItem(row, TSubItem::kEndTime, rows[TItemDetail::kEndTime]);
+  }
+}
+
 void TRefreshCycle::ItemDetailDone(const TTransferOutcome&) {
   // The row, the walk and ListTransferActive now belong to a newer refresh.
   if (state.Superseded()) return;
@@ -92,24 +113,7 @@ void TRefreshCycle::ItemDetailDone(const TTransferOutcome&) {
   const int row = model ? model->FindRowByKey(state.DetailRowKey) : -1;
   state.DetailRowList = -1;
   state.DetailRowKey = 0;
-  if (row >= 0) {
-    // A failed transfer leaves the earlier saved page: it is read all the same.
-    const bool read = host.ParseItemPage(
-        host.DataPath(QString::fromLatin1(state.DetailAuctionID) + QStringLiteral(".html")));
-    if (!read) {
-      model->SetSubItem(row, TSubItem::kEndTime, std::string());
-    } else if (list != L::Search) {
-      const ListRow& r = model->Row(row);
-      const std::string listPrice = r.SubItems.size() > TSubItem::kPrice ? r.SubItems[TSubItem::kPrice] : std::string();
-      const auto& rows = host.ItemDetailRecord().Rows;
-      // Compared as amounts: "980 円" is less than "1,200 円".
-      if (TakesPagePrice(ParsePriceText(listPrice), ParsePriceText(rows[TItemDetail::kPrice]))) {
-        model->SetSubItem(row, TSubItem::kPrice, rows[TItemDetail::kPrice]);
-        if (list != L::Won) model->SetSubItem(row, TSubItem::kBidder, rows[TItemDetail::kBidder]);
-      }
-      model->SetSubItem(row, TSubItem::kEndTime, rows[TItemDetail::kEndTime]);
-    }
-  }
+  if (row >= 0) ApplyItemPage(list, row, state.DetailAuctionID);
   state.DetailInFlight = false;
 
   if (AdvanceDetailWalk(state, RowsOf(host, L::Watch), RowsOf(host, L::Bidding))) {

@@ -29,8 +29,4 @@ std::string TLaterOperations::ReadRating(const QString& fileName) {
   return ReadRatingText(ConvertEucPage(file.Bytes));
 }
 
-void TLaterOperations::FireDueReservation(std::string_view clockText) {
-  if (FireDueReservationSeen) FireDueReservationSeen(clockText);
-}
-
 }  // namespace bw

@@ -26,13 +26,10 @@ public:
   void SendItemMail(const ListRow& row, std::string_view message);
   // Ratings: the rating text of a saved feedback page, "-" when none.
   std::string ReadRating(const QString& fileName);
-  // Reservations: every row due in the second `clockText` fires.
-  void FireDueReservation(std::string_view clockText);
 
-  // Until mail and reservations exist their calls have no effect in the
-  // world to be seen by; these see each call instead.
+  // Until mail exists its calls have no effect in the world to be seen by;
+  // this sees each call instead.
   std::function<void(const ListRow& row, std::string_view message)> SendItemMailSeen;
-  std::function<void(std::string_view clockText)> FireDueReservationSeen;
 
 private:
   TOperationHost& host;

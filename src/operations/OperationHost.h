@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/AppSettings.h"
 #include "app/ListIndex.h"
@@ -82,6 +83,11 @@ public:
   virtual TListModel* ListModel(int index) const = 0;  // nullptr outside 0..7
   virtual int ActiveListIndex() const = 0;
   virtual int SelectedRow(int index) const = 0;  // -1 when none
+  virtual std::vector<int> SelectedRows(int index) const = 0;  // ascending
+  // Writes list `index` to its list file now (atomically, readable by the
+  // user alone), as a change that must survive a crash needs. A failure is
+  // logged with its reason; false then.
+  virtual bool SaveListFile(int index) = 0;
   virtual void SetPagesEnabled(bool enabled) = 0;
   virtual void ShowTrayPicture(TTrayPicture picture) = 0;
 
@@ -93,6 +99,12 @@ public:
   virtual bool StartTransfer(TSlot slot, const std::string& url, bool useCache,
                              const QString& fileName, TTransferDone done,
                              std::string_view text) = 0;
+  // The same, ahead of the slot's other work: it waits for the transfer in
+  // the slot (if any) and runs before anything started into the slot after
+  // it, never beside another (a bid dialog's item page during a list chain).
+  virtual bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
+                                  const QString& fileName, TTransferDone done,
+                                  std::string_view text) = 0;
   virtual bool SlotBusy(TSlot slot) const = 0;
   virtual void EnterBusy() = 0;
   virtual void EndOfWork() = 0;

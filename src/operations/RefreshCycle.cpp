@@ -107,6 +107,16 @@ void TRefreshCycle::StartDueRefresh() {
   }
 }
 
+void TRefreshCycle::RefreshBiddingAfterBid() {
+  host.EnterBusy();
+  state.BiddingDue = true;
+  // The tick serves the flag once the running chain has ended.
+  if (state.ListTransferActive) return;
+  ++state.ChainSerial;
+  TakeSnapshot(L::Bidding);
+  StartBiddingFetch(BiddingListUrl());
+}
+
 void TRefreshCycle::Stop() {
   state.ClearDue();
   state.ListTransferActive = false;

@@ -69,6 +69,14 @@ public:
   // Starts the item page of a row; false when none can be fetched for it.
   bool FetchItemDetail(int listIndex, int row);
   void ItemDetailDone(const TTransferOutcome& outcome);
+  // The saved item page of `auctionId` read into the detail record and into
+  // row `row` of `list`: price and bidder when the page's price is not
+  // lower, the end time (not on the search list); a page without an end
+  // time empties the row's end time.
+  void ApplyItemPage(int list, int row, std::string_view auctionId);
+  // The bidding list after a bid: at once, or after the list chain or walk
+  // that is running, never beside it.
+  void RefreshBiddingAfterBid();
 
 private:
   void StartListPage(const TListChain& chain, const std::string& url);

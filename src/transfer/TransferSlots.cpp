@@ -29,11 +29,26 @@ TTransfers::~TTransfers() {
   }
 }
 
-bool TTransfers::Add(THttpThread* worker, THttpThread** slot, const QString& file) {
-  const bool busy = std::any_of(records.begin(), records.end(),
-                                [&](const TRecord& r) { return r.file == file; });
-  records.push_back({worker, slot, file, busy});
-  return !busy;
+bool TTransfers::MustWait(const TRecord& r) const {
+  bool before = true;  // other is older than r
+  for (const TRecord& o : records) {
+    if (&o == &r) {
+      before = false;
+      continue;
+    }
+    // One writer of a file at a time, in the order they came.
+    if (o.file == r.file && (before || !o.waiting)) return true;
+    if (o.slot != r.slot) continue;
+    if (r.first && !o.waiting) return true;
+    if (!r.first && o.first && before) return true;
+  }
+  return false;
+}
+
+bool TTransfers::Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first) {
+  records.push_back({worker, slot, file, false, first});
+  records.back().waiting = MustWait(records.back());
+  return !records.back().waiting;
 }
 
 void TTransfers::Remove(THttpThread* worker) {
@@ -50,15 +65,15 @@ void TTransfers::RepairSlot(THttpThread** slot, const THttpThread* finished) {
     }
 }
 
-THttpThread* TTransfers::TakeWaiting(const QString& file) {
-  for (const TRecord& r : records)
-    if (r.file == file && !r.waiting) return nullptr;
-  for (TRecord& r : records)
-    if (r.file == file && r.waiting) {
-      r.waiting = false;
-      return r.worker;
-    }
-  return nullptr;
+std::vector<THttpThread*> TTransfers::TakeStartable() {
+  std::vector<THttpThread*> start;
+  for (const bool first : {true, false})
+    for (TRecord& r : records)
+      if (r.waiting && r.first == first && !MustWait(r)) {
+        r.waiting = false;
+        start.push_back(r.worker);
+      }
+  return start;
 }
 
 // ---- the window's side ----
@@ -95,6 +110,17 @@ bool FreshAnswerFile(const QString& fileName) {
 
 bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
                               const QString& fileName, TTransferDone done, std::string_view text) {
+  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, false);
+}
+
+bool TMainForm::StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
+                                   const QString& fileName, TTransferDone done, std::string_view text) {
+  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, true);
+}
+
+bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCache,
+                                const QString& fileName, TTransferDone done, std::string_view text,
+                                bool first) {
   if (Closing) return false;
   const QString path = DataPath(fileName);
   auto* worker = new THttpThread(url, useCache, path, AppSettings, Outside,
@@ -110,10 +136,10 @@ bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
     if (*slotRef == worker) *slotRef = nullptr;
     if (done) done(OutcomeOf(*worker));
     Transfers.RepairSlot(slotRef, worker);
-    if (THttpThread* next = Transfers.TakeWaiting(path)) next->Resume();
+    for (THttpThread* next : Transfers.TakeStartable()) next->Resume();
   };
   *slotRef = worker;
-  if (Transfers.Add(worker, slotRef, path)) worker->Resume();
+  if (Transfers.Add(worker, slotRef, path, first)) worker->Resume();
   if (!text.empty()) {
     SetStatusPanel(1, text);
     AddLog(text);

@@ -23,25 +23,29 @@ public:
     THttpThread* worker;
     THttpThread** slot;  // the window's slot it was started in
     QString file;        // full path of its answer file
-    bool waiting;        // not started yet: its file is being written by another
+    bool waiting;        // not started yet: see Add
+    bool first;          // goes ahead of the slot's later transfers
   };
 
-  // Records a new worker; true when it may start now, false when it must
-  // wait for the transfer that writes the same file.
-  bool Add(THttpThread* worker, THttpThread** slot, const QString& file);
+  // Records a new worker; true when it may start now. It waits while another
+  // transfer writes the same file. A `first` one also waits for the one
+  // running in its slot, and the slot's transfers started after it wait for
+  // it in turn: it goes next, and never beside another in the slot.
+  bool Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first = false);
   // The worker's completion is about to run: it no longer counts as running.
   void Remove(THttpThread* worker);
   // After a completion: a slot still naming the finished worker is emptied,
   // and an empty slot names the newest transfer still running in it.
   void RepairSlot(THttpThread** slot, const THttpThread* finished);
-  // The first waiting worker for `file`, if no other transfer writes it now;
-  // it is marked started.
-  THttpThread* TakeWaiting(const QString& file);
+  // After a completion: the waiting workers that may start now, `first`
+  // ones ahead, each marked started.
+  std::vector<THttpThread*> TakeStartable();
 
   bool Empty() const { return records.empty(); }
   const std::vector<TRecord>& Records() const { return records; }
 
 private:
+  bool MustWait(const TRecord& r) const;
   std::vector<TRecord> records;
 };
 

@@ -39,7 +39,6 @@ protected:
   QTemporaryDir folder;
   TFakeOutside fake;
   std::unique_ptr<TMainForm> form;
-  std::vector<std::string> reservationTexts;
   std::vector<std::pair<std::string, std::string>> mails;  // auction ID, message
 
   void SetUp() override {
@@ -56,9 +55,6 @@ protected:
     form->AppSettings.Alive = true;
     form->AppSettings.Name = "127.0.0.1";
     form->AppSettings.Port = service.HttpPort();
-    form->Later.FireDueReservationSeen = [this](std::string_view t) {
-      reservationTexts.emplace_back(t);
-    };
     form->Later.SendItemMailSeen = [this](const ListRow& row, std::string_view message) {
       mails.emplace_back(row.SubItems.at(0), message);
     };
@@ -132,6 +128,23 @@ protected:
     return QStr(*ItemPageBrowserUrl(id));
   }
   QString LogText() const { return form->Log->toPlainText(); }
+  // Reservation rows "r0", "r1", ... due at `times`; which of them the
+  // trigger fired shows in their state and, in firing order, in the bid
+  // previews that reached the service.
+  void AddReservations(const std::vector<std::string>& times) {
+    for (std::size_t i = 0; i < times.size(); ++i)
+      List(6).AppendRow(ListRow{"r", {"r" + std::to_string(i), "-", "100", times[i], Sj("入札待ち"), "1"}, 0});
+  }
+  bool Fired(int row) { return List(6).Row(row).SubItems.at(4) != Sj("入札待ち"); }
+  std::vector<std::string> PreviewIds() const {
+    std::vector<std::string> ids;
+    for (const auto& r : service.Requests())
+      if (r.path == "/jp/show/bid_preview") {
+        const std::size_t at = r.query.find("ItemID=");
+        ids.push_back(r.query.substr(at + 7, r.query.find('&', at) - at - 7));
+      }
+    return ids;
+  }
 };
 
 TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
@@ -288,6 +301,8 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
 }
 
 TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
+  AddReservations({"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02", "12/24 21:30:03",
+                   "12/24 21:30:04", "12/24 21:29:54", "12/24 21:29:53"});
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
   form->Tick.Timer1Timer();
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
@@ -301,9 +316,9 @@ TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
   // A step back: the current second only.
   fake.now = fake.now.addSecs(-10);
   form->Tick.Timer1Timer();
-  const std::vector<std::string> expected{"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02",
-                                          "12/24 21:30:03", "12/24 21:30:04", "12/24 21:29:54"};
-  EXPECT_EQ(reservationTexts, expected);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(PreviewIds(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5"}));
+  EXPECT_FALSE(Fired(6));
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:54"));
 }
 
@@ -316,26 +331,28 @@ TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
   form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
                       [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
+  AddReservations({"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02", "12/24 21:30:03"});
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
   form->Tick.Timer1Timer();
   form->Refresh.RaiseDue(TDue::Watch);
   int boxes = 0;
   fake.answer = [&](QDialog&) {
     ++boxes;
+    // The outer tick's own second fired before its box; each nested tick
+    // fires its own.
+    EXPECT_TRUE(Fired(1));
     for (int i = 0; i < 2; ++i) {
       fake.now = fake.now.addSecs(1);
-      const std::size_t before = reservationTexts.size();
       form->Tick.Timer1.start(0);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return reservationTexts.size() > before; }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Fired(2 + i); }, 5000));
     }
     return int(QMessageBox::Ok);
   };
   fake.now = fake.now.addSecs(1);
   form->Tick.Timer1Timer();
   EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(reservationTexts, (std::vector<std::string>{"12/24 21:30:00", "12/24 21:30:01",
-                                                        "12/24 21:30:02", "12/24 21:30:03"}));
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(PreviewIds(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
 }
 
 TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {

@@ -1,0 +1,194 @@
+// Bidding now, and the two requests of every bid.
+#include "operations/Bids.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/ListIndex.h"
+#include "app/ListModel.h"
+#include "app/QtText.h"
+#include "app/SettingsFile.h"
+#include "app/SjisText.h"
+#include "operations/Bidding.h"
+#include "operations/RefreshCycle.h"
+#include "operations/RefreshRules.h"
+#include "platform/Outside.h"
+#include "readers/OperationPages.h"
+#include "readers/SavedPage.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+
+namespace {
+
+const QString kPreviewFile = QStringLiteral("bid_pre.html");
+const QString kPlaceBidFile = QStringLiteral("placebid.html");
+
+std::string Sub(const ListRow& r, std::size_t i) { return i < r.SubItems.size() ? r.SubItems[i] : std::string(); }
+
+}  // namespace
+
+TBidding::TBidding(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {}
+
+void TBidding::BidNowClick() {
+  const int list = host.ActiveListIndex();
+  if (list != ListIndex::Watch && list != ListIndex::Bidding && list != ListIndex::Search) return;
+  TListModel* model = host.ListModel(list);
+  const int selected = host.SelectedRow(list);
+  if (!model || selected < 0 || detailsInFlight || host.IsClosing()) return;
+  const std::uint64_t key = model->Row(selected).Key;
+
+  host.EnterBusy();
+  host.SetPagesEnabled(false);
+  const int row = FetchDetailsAndWait(list, key);
+  if (row < 0 || Sub(model->Row(row), 4).empty()) {
+    static const std::string noEnd = Sj("終了時刻が認識できません。");
+    if (row >= 0) host.ShowMessage(noEnd, QMessageBox::Warning, QMessageBox::Ok);
+    host.SetPagesEnabled(true);
+    return;
+  }
+  // Copied now: the dialog lets ticks and completions run, which may move
+  // or change the row.
+  const ListRow source = model->Row(row);
+  const TItemDetail detail = host.ItemDetailRecord();
+
+  TBiddingBox box(host.DialogParent());
+  box.SetMode(TBiddingMode::BidNow);
+  box.Label1->setText(QStr(source.Title));
+  box.Price->setText(QStr(Sub(source, 1)));
+  box.Hight->setText(QStr(Sub(source, 2)));
+  box.Last->setText(QStr(Sub(source, 3)));
+  box.Finish->setText(QStr(Sub(source, 4)));
+  box.Auction->setText(QStr(Sub(source, 0)));
+  box.Unit->setText(QStr(detail.Rows[TItemDetail::kBidUnit]));
+  box.Wish->setText(QStr(detail.Rows[TItemDetail::kWishPrice]));
+  box.Label16->setText(QStr("/" + detail.Rows[TItemDetail::kQuantity]));
+  box.Pass->setText(QStr(host.Session().Password));
+  box.CheckBox1->setVisible(detail.AutoExtend);
+  if (host.RunDialog(box) == QDialog::Accepted && !host.IsClosing()) {
+    host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
+    PlaceBid(MakeBidOrder(Sub(source, 0), SjBytes(box.Bid->text()), QuantityOf(SjBytes(box.Count->text())), 0));
+  }
+  host.SetPagesEnabled(true);
+}
+
+int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
+  TListModel* model = host.ListModel(list);
+  const int row = model ? model->FindRowByKey(rowKey) : -1;
+  if (row < 0) {
+    host.EndOfWork();
+    return -1;
+  }
+  const std::string id = Sub(model->Row(row), 0);
+  if (!AuctionIdNamesFile(id)) {
+    // No page file can be named for it: a row without an end time.
+    model->SetSubItem(row, 4, std::string());
+    host.EndOfWork();
+    return row;
+  }
+  detailsInFlight = true;
+  static const std::string fetching = Sj("を取得中");
+  const bool started = host.StartTransferFirst(
+      TSlot::ListThread, ItemPageUrl(id), false, QString::fromLatin1(id) + QStringLiteral(".html"),
+      [this, list, rowKey, id](const TTransferOutcome&) {
+        detailsInFlight = false;
+        TListModel* m = host.ListModel(list);
+        if (const int r = m ? m->FindRowByKey(rowKey) : -1; r >= 0) refresh.ApplyItemPage(list, r, id);
+      },
+      model->Row(row).Title + fetching);
+  if (!started) detailsInFlight = false;
+
+  // The one wait of the program on something outside it: events run, so the
+  // tick fires reservations meanwhile. Stop ends the transfer, and with it
+  // the wait; so does the window closing.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!detailsInFlight || host.IsClosing()) loop.quit();
+  });
+  poll.start(20);
+  if (detailsInFlight) loop.exec();
+  detailsInFlight = false;
+  host.EndOfWork();
+  return model->FindRowByKey(rowKey);
+}
+
+void TBidding::PlaceBid(TBidOrder order) {
+  if (host.IsClosing()) return;
+  if (queue.Offer(std::move(order))) StartBidPreview(*queue.InFlight());
+}
+
+void TBidding::StartBidPreview(const TBidOrder& order) {
+  TSessionRecord& session = host.Session();
+  session.BidItemID = order.AuctionId;
+  session.BidAmount = order.Amount;
+  // An answer of an earlier bid must never be read as this one's.
+  QFile::remove(host.DataPath(kPreviewFile));
+  static const std::string bidding = Sj("入札中");
+  host.EnterBusy();
+  if (!host.StartTransfer(TSlot::BidThread,
+                          BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
+                                        session.Password),
+                          false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); },
+                          bidding))
+    EndAttempt();
+}
+
+void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
+  const TBidOrder* order = queue.InFlight();
+  // Stop means stop: a preview that was stopped sends no bid.
+  if (order && !outcome.Stopped()) {
+    const TSavedPage page = ReadSavedPage(host.DataPath(kPreviewFile));
+    const std::optional<std::string> token =
+        page.state == TSavedPage::Read ? ReadBidPreviewToken(page.text) : std::nullopt;
+    if (token) {
+      const std::optional<std::string> url = PlaceBidRequest(*order, host.Session().LoginID, *token);
+      if (!url) {
+        static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
+        host.AddLog(tooLong);
+      } else {
+        QFile::remove(host.DataPath(kPlaceBidFile));
+        static const std::string bidding = Sj("入札中");
+        if (host.StartTransfer(TSlot::BidThread, *url, false, kPlaceBidFile,
+                               [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding))
+          return;
+      }
+    }
+  }
+  // The attempt ends here: no bid was placed, no result is recorded.
+  host.EndOfWork();
+  EndAttempt();
+}
+
+void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
+  host.EndOfWork();
+  const TBidOrder order = queue.InFlight() ? *queue.InFlight() : TBidOrder{};
+  bool success = false;
+  // Removed before the request: a page here is this bid's answer.
+  const TSavedPage page = ReadSavedPage(host.DataPath(kPlaceBidFile));
+  if (page.state == TSavedPage::Read) {
+    const PlaceBidResult result = ReadPlaceBidResult(page.text);
+    const bool browse = host.Settings().BiddingOK;
+    if (result.apology && browse) host.World().OpenWithShell(host.DataPath(kPlaceBidFile));
+    success = result.highest;
+    if (success && browse) host.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
+  }
+  if (order.RowKey != 0 && RecordResult) RecordResult(order.RowKey, success);
+  if (!outcome.Stopped()) refresh.RefreshBiddingAfterBid();
+  EndAttempt();
+}
+
+void TBidding::EndAttempt() {
+  // A start that cannot happen (the window closes) ends its attempt too.
+  while (const std::optional<TBidOrder> next = queue.Finish()) {
+    if (host.IsClosing()) continue;
+    StartBidPreview(*next);
+    return;
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,50 @@
+#pragma once
+// Placing a bid: the bid-now command, the wait for an item page before the
+// dialog, and the two requests of every bid (preview, then place-bid with
+// the preview's token) in BidThread. One bid is in flight; a bid made or
+// fired meanwhile waits its turn, in order.
+#include <cstdint>
+#include <functional>
+
+#include "operations/BidRules.h"
+#include "operations/OperationHost.h"
+
+namespace bw {
+
+class TRefreshCycle;
+
+class TBidding final {
+public:
+  TBidding(TOperationHost& host, TRefreshCycle& refresh);
+  TBidding(const TBidding&) = delete;
+  TBidding& operator=(const TBidding&) = delete;
+
+  // Where a reservation's result goes (its row, found by key, and the mail).
+  std::function<void(std::uint64_t rowKey, bool success)> RecordResult;
+
+  void BidNowClick();
+  // Brings the item details of a row up to date: fetches its item page
+  // (after the list transfer in ListThread, ahead of that chain's next one)
+  // and lets events run until it was read or stop ended the wait. The row
+  // is named by list and key; returns its position afterwards, -1 when gone.
+  int FetchDetailsAndWait(int list, std::uint64_t rowKey);
+  // A bid: starts at once when none is in flight, else after those before it.
+  void PlaceBid(TBidOrder order);
+  // A reservation row deleted or armed again (see TBidQueue::Forget).
+  void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
+  const TBidQueue& Queue() const { return queue; }
+
+private:
+  void StartBidPreview(const TBidOrder& order);
+  void BidPreviewDone(const TTransferOutcome& outcome);
+  void PlaceBidDone(const TTransferOutcome& outcome);
+  // The bid in flight has ended; the next waiting one starts.
+  void EndAttempt();
+
+  TOperationHost& host;
+  TRefreshCycle& refresh;
+  TBidQueue queue;
+  bool detailsInFlight = false;
+};
+
+}  // namespace bw

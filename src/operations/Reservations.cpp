@@ -1,0 +1,266 @@
+// Scheduled bids, from the reserve command to the recorded result.
+#include "operations/Reservations.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "app/ListIndex.h"
+#include "app/ListModel.h"
+#include "app/QtText.h"
+#include "app/SettingsFile.h"
+#include "app/SjisText.h"
+#include "operations/BidRules.h"
+#include "operations/Bidding.h"
+#include "operations/Bids.h"
+#include "operations/Login.h"
+#include "operations/RefreshRules.h"
+#include "operations/ReservationRules.h"
+#include "platform/Outside.h"
+
+namespace bw {
+
+namespace {
+
+using C = TReservationColumn;
+constexpr int kList = ListIndex::Reservations;
+
+const std::string& Waiting() {
+  static const std::string text = Sj("入札待ち");
+  return text;
+}
+
+std::string Sub(const ListRow& r, std::size_t i) { return i < r.SubItems.size() ? r.SubItems[i] : std::string(); }
+
+QString PagePath(TOperationHost& host, const std::string& auctionId) {
+  return host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
+}
+
+// The saved item page of an auction read into the detail record; false when
+// it gives no end time (no page, or no end time recognised).
+bool ReadItemPage(TOperationHost& host, const std::string& auctionId) {
+  return AuctionIdNamesFile(auctionId) && host.ParseItemPage(PagePath(host, auctionId)) &&
+         !host.ItemDetailRecord().Rows[TItemDetail::kEndTime].empty();
+}
+
+void ShowNoEndTime(TOperationHost& host) {
+  static const std::string text = Sj("終了時刻が認識できません。");
+  host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+void FillFromDetail(TBiddingBox& box, const TItemDetail& d, const TAppSettings&) {
+  box.Unit->setText(QStr(d.Rows[TItemDetail::kBidUnit]));
+  box.Wish->setText(QStr(d.Rows[TItemDetail::kWishPrice]));
+  box.Label16->setText(QStr("/" + d.Rows[TItemDetail::kQuantity]));
+  box.CheckBox1->setVisible(d.AutoExtend);
+}
+
+// Local civil seconds of a wall-clock time, as the reservation rules count.
+std::int64_t CivilSeconds(const QDateTime& t) {
+  return QDate(1970, 1, 1).daysTo(t.date()) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+}  // namespace
+
+TReservations::TReservations(TOperationHost& host, TBidding& bidding) : host(host), bidding(bidding) {
+  bidding.RecordResult = [this](std::uint64_t rowKey, bool success) { RecordResult(rowKey, success); };
+}
+
+bool TReservations::ReservationTimeOf(const TBiddingBox& box, std::string& time, std::int64_t& h,
+                                      std::int64_t& m, std::int64_t& s) {
+  h = ParseIniInteger(SjBytes(box.Hour->text())).value_or(0);
+  m = ParseIniInteger(SjBytes(box.Min->text())).value_or(15);
+  s = ParseIniInteger(SjBytes(box.Sec->text())).value_or(0);
+  const std::string finish = SjBytes(box.Finish->text());
+  const auto t = ReservationTime(finish, host.World().Now().date().year(), h, m, s);
+  if (!t) {
+    static const std::string tail = Sj(" は正しい日付と時刻ではありません");
+    host.ShowMessage("'" + finish + "'" + tail, QMessageBox::Warning, QMessageBox::Ok);
+    return false;
+  }
+  time = *t;
+  return true;
+}
+
+void TReservations::BidReserveClick() {
+  const int list = host.ActiveListIndex();
+  if (list != ListIndex::Watch && list != ListIndex::Bidding && list != ListIndex::Search) return;
+  TListModel* model = host.ListModel(list);
+  int row = host.SelectedRow(list);
+  if (!model || row < 0 || host.IsClosing()) return;
+  const std::uint64_t key = model->Row(row).Key;
+
+  host.SetPagesEnabled(false);
+  // "(new)" or "-": the end time has not been read yet.
+  if (Sub(model->Row(row), 4).size() < 6) {
+    host.EnterBusy();
+    row = bidding.FetchDetailsAndWait(list, key);
+  }
+  if (row < 0 || !ReadItemPage(host, Sub(model->Row(row), 0))) {
+    if (row >= 0) ShowNoEndTime(host);
+    host.SetPagesEnabled(true);
+    return;
+  }
+  // Copied now: the dialog lets ticks and completions run.
+  const ListRow source = model->Row(row);
+  const TItemDetail detail = host.ItemDetailRecord();
+  TAppSettings& settings = host.Settings();
+
+  TBiddingBox box(host.DialogParent());
+  box.SetMode(TBiddingMode::NewReservation);
+  box.Label1->setText(QStr(source.Title));
+  box.Price->setText(QStr(Sub(source, 1)));
+  box.Hight->setText(QStr(Sub(source, 2)));
+  box.Last->setText(QStr(Sub(source, 3)));
+  box.Finish->setText(QStr(detail.Rows[TItemDetail::kEndTime]));
+  box.Auction->setText(QStr(Sub(source, 0)));
+  FillFromDetail(box, detail, settings);
+  box.Pass->setText(QStr(host.Session().Password));
+  box.Hour->setText(QString::number(settings.BiddingHour));
+  box.Min->setText(QString::number(settings.BiddingMin));
+  box.Sec->setText(QString::number(settings.BiddingSec));
+  box.Bid->clear();
+  box.Count->setText(QStringLiteral("1"));
+
+  std::string time;
+  std::int64_t h = 0, m = 0, s = 0;
+  if (host.RunDialog(box) == QDialog::Accepted && !host.IsClosing() && ReservationTimeOf(box, time, h, m, s)) {
+    settings.BiddingHour = static_cast<std::int32_t>(h);
+    settings.BiddingMin = static_cast<std::int32_t>(m);
+    settings.BiddingSec = static_cast<std::int32_t>(s);
+    if (TListModel* reservations = host.ListModel(kList)) {
+      reservations->AppendRow(ListRow{source.Title,
+                                      {Sub(source, 0), SjBytes(box.Finish->text()), SjBytes(box.Bid->text()),
+                                       time, Waiting(), SjBytes(box.Count->text())},
+                                      0});
+    }
+    host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
+    Save();
+  }
+  host.SetPagesEnabled(true);
+}
+
+void TReservations::BidChangeClick() {
+  TListModel* model = host.ListModel(kList);
+  const int row = host.SelectedRow(kList);
+  if (!model || row < 0 || host.IsClosing()) return;
+  const ListRow current = model->Row(row);
+  if (!ReadItemPage(host, Sub(current, C::kAuctionId))) {
+    ShowNoEndTime(host);
+    return;
+  }
+  const TItemDetail detail = host.ItemDetailRecord();
+  const auto& d = detail.Rows;
+  TAppSettings& settings = host.Settings();
+
+  TBiddingBox box(host.DialogParent());
+  box.SetMode(TBiddingMode::ChangedReservation);
+  box.Label1->setText(QStr(current.Title));
+  box.Price->setText(QStr(d[TItemDetail::kPrice]));
+  box.Hight->setText(QStr(d[TItemDetail::kBidder]));
+  static const std::string paren = Sj("（");
+  const std::string& left = d[TItemDetail::kTimeLeft];
+  box.Last->setText(QStr(left.substr(0, std::min(left.find(paren), left.size()))));
+  box.Finish->setText(QStr(d[TItemDetail::kEndTime]));
+  box.Auction->setText(QStr(d[TItemDetail::kAuctionId]));
+  FillFromDetail(box, detail, settings);
+  box.Bid->setText(QStr(Sub(current, C::kAmount)));
+  box.Pass->setText(QStr(host.Session().Password));
+  const std::optional<TLeadTime> lead =
+      LeadTimeOf(Sub(current, C::kEndTime), Sub(current, C::kTime), host.World().Now().date().year());
+  box.Hour->setText(QString::number(lead ? lead->Hour : settings.BiddingHour));
+  box.Min->setText(QString::number(lead ? lead->Min : settings.BiddingMin));
+  box.Sec->setText(QString::number(lead ? lead->Sec : settings.BiddingSec));
+
+  std::string time;
+  std::int64_t h = 0, m = 0, s = 0;
+  if (host.RunDialog(box) != QDialog::Accepted || host.IsClosing() || !ReservationTimeOf(box, time, h, m, s))
+    return;
+  // The row may have moved or gone while the dialog was open.
+  const int now = model->FindRowByKey(current.Key);
+  if (now < 0) return;
+  model->SetSubItem(now, C::kAmount, SjBytes(box.Bid->text()));
+  model->SetSubItem(now, C::kTime, time);
+  model->SetSubItem(now, C::kState, Waiting());
+  model->SetSubItem(now, C::kQuantity, SjBytes(box.Count->text()));
+  // Armed again: a bid of its earlier arming no longer writes over the new state.
+  bidding.Forget(current.Key);
+  host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
+  Save();
+}
+
+void TReservations::BidCancelClick() {
+  TListModel* model = host.ListModel(kList);
+  if (!model) return;
+  std::vector<int> rows = host.SelectedRows(kList);
+  if (rows.empty()) return;
+  // From the bottom, so each position still names its row.
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (*it < 0 || *it >= model->RowCount()) continue;
+    // A bid in flight for it goes on, but records nothing.
+    bidding.Forget(model->Row(*it).Key);
+    model->RemoveRows(*it, 1);
+  }
+  Save();
+}
+
+void TReservations::FireDueReservation(std::string_view clockText) {
+  if (TriggerSeen) TriggerSeen(clockText);
+  TListModel* model = host.ListModel(kList);
+  if (!model || host.IsClosing()) return;
+  const std::vector<int> due = DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
+  if (due.empty()) return;
+  static const std::string firing = Sj("入札中");
+  std::vector<TBidOrder> orders;
+  for (int row : due) {
+    const ListRow& r = model->Row(row);
+    orders.push_back(MakeBidOrder(Sub(r, C::kAuctionId), Sub(r, C::kAmount), QuantityOf(Sub(r, C::kQuantity)), r.Key));
+    model->SetSubItem(row, C::kState, firing);
+  }
+  // The bid goes out first; the file follows. A crash in between leaves the
+  // row "入札待ち" with its second past, which never fires again.
+  for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
+  Save();
+}
+
+void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
+  TListModel* model = host.ListModel(kList);
+  const int row = model ? model->FindRowByKey(rowKey) : -1;
+  // A row deleted meanwhile gets no result and no mail.
+  if (row < 0) return;
+  static const std::string won = Sj("入札成功"), lost = Sj("入札失敗");
+  model->SetSubItem(row, C::kState, success ? won : lost);
+  Save();
+  if (host.Settings().BidResultMail) {
+    static constexpr std::string_view wonMail = "%C6%FE%BB%A5%C0%AE%B8%F9%A4%B7%A4%DE%A4%B7%A4%BF";
+    static constexpr std::string_view lostMail = "%C6%FE%BB%A5%BC%BA%C7%D4%A4%B7%A4%DE%A4%B7%A4%BF";
+    const ListRow copy = model->Row(row);
+    host.SendItemMail(copy, success ? wonMail : lostMail);
+  }
+}
+
+void TReservations::StartupCredentialsPrompt() {
+  if (!AnyWaitingAhead()) return;
+  TSessionRecord& session = host.Session();
+  if (!session.LoginID.empty() && !session.Password.empty()) return;
+  TLoginBox box(host.DialogParent());
+  if (host.RunDialog(box) != QDialog::Accepted) return;
+  // A longer entry is not taken: cut, it would be another ID or password.
+  const std::string id = SjBytes(box.Edit1->text()), password = SjBytes(box.Edit2->text());
+  if (id.size() <= kBidFieldLimit) session.LoginID = id;
+  if (password.size() <= kBidFieldLimit) session.Password = password;
+}
+
+bool TReservations::AnyWaitingAhead() const {
+  const TListModel* model = host.ListModel(kList);
+  return model && AnyReservationWaiting(model->Rows(), Waiting(), CivilSeconds(host.World().Now()));
+}
+
+void TReservations::Save() { host.SaveListFile(kList); }
+
+}  // namespace bw
