@@ -53,7 +53,7 @@ protected:
     form->Tick.Timer1.stop();
     form->Tick.Rearm = false;
     Point(form->AppSettings);
-    form->Later.FireDueReservationSeen = [this](std::string_view t) { triggered.emplace_back(t); };
+    form->Reservations.TriggerSeen = [this](std::string_view t) { triggered.emplace_back(t); };
   }
   void Point(TAppSettings& s) const {
     s.HostName = "127.0.0.1";
