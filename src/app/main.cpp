@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/Main.h"
+#include "app/QtJapanese.h"
 #include "platform/CloseSignals.h"
 #include "platform/FileLocations.h"
 #include "platform/SingleInstance.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon1.svg")));
   // The window hides itself in the tray; only its own close ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
+  bw::InstallQtJapanese(&app);
 
   try {
     bw::TCloseSignals closeSignals;
