@@ -1,0 +1,186 @@
+// The real bidwarden against the real bidwarden-sim: reservation rows a few
+// seconds ahead in the list file fire by themselves, each once and in its
+// second, and their results are in the list file the moment they arrive,
+// so a kill -9 right after loses none.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ListFile.h"
+#include "app/SjisText.h"
+#include "support/TestFiles.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+namespace {
+
+constexpr const char* kScenario = R"({
+ "accounts": [{"id": "e2e_user", "password": "e2e-pass"}],
+ "browserSignedIn": "e2e_user",
+ "auctions": [
+  {"id": "b1001", "price": 1000, "endsIn": 3600},
+  {"id": "1003", "price": 3000, "endsIn": 3600},
+  {"id": "c1002", "price": 2000, "endsIn": 3600, "quantity": 3}
+ ]
+})";
+
+struct TLogged {
+  std::string line;
+  double at = 0;  // arrival, seconds since 1970
+};
+
+std::vector<TLogged> LinesOf(const std::string& log, const std::string& needle) {
+  std::vector<TLogged> found;
+  std::size_t from = 0;
+  while (from < log.size()) {
+    std::size_t end = log.find('\n', from);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(from, end - from);
+    if (line.find(needle) != std::string::npos) {
+      const std::size_t at = line.rfind(" @");
+      found.push_back({line, at == std::string::npos ? 0 : std::stod(line.substr(at + 2))});
+    }
+    from = end + 1;
+  }
+  return found;
+}
+
+TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
+  QTemporaryDir dir;
+  QDir root(dir.path());
+  for (const char* d : {"prog", "prog/DATA", "home", "run"}) root.mkpath(QString::fromLatin1(d));
+  const QString prog = dir.filePath(QStringLiteral("prog"));
+  QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
+  ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")), kScenario));
+
+  QProcess sim;
+  const QString portsFile = dir.filePath(QStringLiteral("ports"));
+  sim.start(QStringLiteral(BW_SIM),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"), QStringLiteral("0"),
+             QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
+             QStringLiteral("--ports-file"), portsFile, QStringLiteral("--log")});
+  ASSERT_TRUE(sim.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
+  const auto m = QRegularExpression(QStringLiteral("http (\\d+)")).match(QString::fromLatin1(ReadBytes(portsFile)));
+  ASSERT_TRUE(m.hasMatch());
+
+  // Two rows in one second, a third two seconds later with quantity 2, and
+  // one long done that must not fire again.
+  const QDateTime first = QDateTime::currentDateTime().addSecs(7);
+  const auto text = [](const QDateTime& t) { return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(); };
+  const std::string waiting = Sj("入札待ち");
+  std::string rows;
+  for (const ListRow& r : std::vector<ListRow>{
+           {"t b1001", {"b1001", "-", "1500", text(first), waiting, "1"}, 0},
+           {"t 1003", {"1003", "-", "3500", text(first), waiting, "1"}, 0},
+           {"t c1002", {"c1002", "-", "2500", text(first.addSecs(2)), waiting, "2"}, 0},
+           {"t old", {"b1001", "-", "9999", text(first), Sj("入札成功"), "1"}, 0},
+       })
+    AppendListLine(rows, r);
+  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
+  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
+                         "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
+                             "\r\nAlive=1\r\n"
+                             "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
+                             "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+                             "SellingInitTime=0\r\nWatchDetailInitTime=0\r\nBiddingDetailInitTime=0\r\n"
+                             "BiddingCountDown=0\r\nBiddingOK=0\r\nBidResultMail=0\r\nAutoAdjust=0\r\n"
+                             "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n"));
+
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  client.setProcessEnvironment(env);
+  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QString binary = prog + QStringLiteral("/bidwarden");
+  // It must not be able to set the clock, whatever it is asked.
+  if (::geteuid() == 0)
+    client.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"), binary});
+  else
+    client.start(binary, {});
+  ASSERT_TRUE(client.waitForStarted(5000));
+
+  // Until every result is in the list file; then the hardest end at once.
+  const QString listFile = prog + QStringLiteral("/DATA/log6.csv");
+  std::string log;
+  const auto results = [&] {
+    std::map<std::string, std::string> state;
+    for (const ListRow& r : ParseListFile(ReadBytes(listFile)))
+      if (r.SubItems.size() > 4 && r.SubItems[2] != "9999") state[r.SubItems[0]] = r.SubItems[4];
+    return state;
+  };
+  const std::string won = Sj("入札成功");
+  const bool done = QTest::qWaitFor(
+      [&] {
+        sim.waitForReadyRead(20);
+        log += sim.readAllStandardOutput().toStdString();
+        const auto s = results();
+        return s.size() == 3 && s.at("b1001") == won && s.at("1003") == won && s.at("c1002") == won;
+      },
+      30000);
+  ::kill(static_cast<pid_t>(client.processId()), SIGKILL);
+  ASSERT_TRUE(client.waitForFinished(5000));
+  QTest::qWait(200);
+  log += sim.readAllStandardOutput().toStdString();
+  sim.terminate();
+  sim.waitForFinished(5000);
+  ASSERT_TRUE(done) << log;
+
+  // After the kill the file is whole: four rows, the old one untouched.
+  const auto stored = ParseListFile(ReadBytes(listFile));
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored[3].SubItems.at(4), won);
+  EXPECT_EQ(FileMode(listFile), 0600u);
+
+  // Each auction: one preview on its group's item-page host, one place-bid
+  // on its group's bid host with the token of that preview, in its second.
+  struct Want {
+    const char* id;
+    int group;
+    const char* quantity;
+    QDateTime second;
+  };
+  for (const Want& w : {Want{"b1001", 2, "1", first}, Want{"1003", 1, "1", first},
+                        Want{"c1002", 3, "2", first.addSecs(2)}}) {
+    SCOPED_TRACE(w.id);
+    const auto previews = LinesOf(log, "/jp/show/bid_preview?ItemID=" + std::string(w.id) + "&&");
+    const auto places = LinesOf(log, "/jp/config/placebid?comment=&&itemStyles=&&ItemID=" + std::string(w.id) + "&&");
+    ASSERT_EQ(previews.size(), 1u) << log;
+    ASSERT_EQ(places.size(), 1u) << log;
+    EXPECT_NE(previews[0].line.find("GET http://" + HostName(THostRole::ItemPage, w.group) + "/"), std::string::npos)
+        << previews[0].line;
+    EXPECT_NE(previews[0].line.find("&&Quantity=" + std::string(w.quantity) + "&&"), std::string::npos);
+    EXPECT_NE(places[0].line.find("GET http://" + HostName(THostRole::Bid, w.group) + "/"), std::string::npos)
+        << places[0].line;
+    EXPECT_NE(places[0].line.find("&&Quantity=1&&"), std::string::npos);
+    EXPECT_NE(places[0].line.find(" -> 200 (e2e_user)"), std::string::npos);
+    // The second row of a second goes once the first one's bid has ended.
+    const double second = static_cast<double>(w.second.toSecsSinceEpoch());
+    EXPECT_GE(previews[0].at, second);
+    EXPECT_LT(previews[0].at, second + (std::string(w.id) == "1003" ? 1.5 : 1.0));
+    EXPECT_GT(places[0].at, previews[0].at);
+  }
+  // Nothing else was bid: the old row stayed as it was.
+  EXPECT_EQ(LinesOf(log, "/jp/show/bid_preview").size(), 3u);
+}
+
+}  // namespace
+}  // namespace bw
