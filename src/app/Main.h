@@ -168,7 +168,13 @@ public:
   // FormCreate is running: a close request waits for its end.
   bool Creating = false;
 
-  void CreateControls();  // every control, menu and component of the window
+  void CreateControls();  // every control, menu and component of the window, in this order:
+  void CreateToolBar();
+  void CreatePages();      // tabs, the eight lists, the search bar, the log pane
+  void CreateStatusBar();
+  void CreateMainMenu();
+  void CreateItemMenus();  // the lists' pop-up menus and which widget carries which
+  void CreateTray();
   void FormCreate();      // run by the constructor
   bool FormCloseQuery();  // true: the window may close
   void FormClose();

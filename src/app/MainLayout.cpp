@@ -100,6 +100,26 @@ QWidget* MakeSheet(QTabWidget* tabs, const char* name, const char* caption) {
   return sheet;
 }
 
+// Hints go to status panel 0 while a menu item is under the pointer.
+void HookHints(TMainForm& form, QMenu* menu) {
+  QObject::connect(menu, &QMenu::hovered, &form,
+                   [&form](QAction* action) { form.StatusPanels[0]->setText(action->statusTip()); });
+  QObject::connect(menu, &QMenu::aboutToHide, &form, [&form] { form.StatusPanels[0]->clear(); });
+}
+
+// A menu item; `handler` is a member of the form, a call into an operation
+// object, or nullptr for an item without one.
+template <typename Handler>
+QAction* AddItem(TMainForm& form, QMenu* menu, const char* name, const char* caption, const char* hint,
+                 Handler handler) {
+  QAction* action = menu->addAction(U(caption));
+  action->setObjectName(Name(name));
+  if (hint) action->setStatusTip(U(hint));
+  if constexpr (!std::is_null_pointer_v<Handler>)
+    QObject::connect(action, &QAction::triggered, &form, handler);
+  return action;
+}
+
 }  // namespace
 
 void TMainForm::CreateControls() {
@@ -117,26 +137,17 @@ void TMainForm::CreateControls() {
   ICON4 = QIcon(QStringLiteral(":/icons/icon4.svg"));
   setWindowIcon(ICON1);
 
-  // Hints go to status panel 0 while a menu item is under the pointer.
-  const auto hookHints = [this](QMenu* menu) {
-    connect(menu, &QMenu::hovered, this,
-            [this](QAction* action) { StatusPanels[0]->setText(action->statusTip()); });
-    connect(menu, &QMenu::aboutToHide, this, [this] { StatusPanels[0]->clear(); });
-  };
-  // `handler`: a member of the form, a call into an operation object, or
-  // nullptr for an item without one.
-  const auto item = [this](QMenu* menu, const char* name, const char* caption, const char* hint,
-                           auto handler) {
-    QAction* action = menu->addAction(U(caption));
-    action->setObjectName(Name(name));
-    if (hint) action->setStatusTip(U(hint));
-    if constexpr (!std::is_null_pointer_v<decltype(handler)>)
-      connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
+  CreateToolBar();
+  CreatePages();
+  CreateStatusBar();
+  CreateMainMenu();
+  CreateItemMenus();
+  CreateTray();
+}
 
-  // ---- toolbar
+// The tool bar: refresh, stop, reservation, help.
+void TMainForm::CreateToolBar() {
+  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
@@ -172,8 +183,10 @@ void TMainForm::CreateControls() {
   ToolBar1->addSeparator();
   btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
                    &TMainForm::btnHelpClick);
+}
 
-  // ---- tabs and lists
+// The tabs with the eight lists, the search bar of TabSheet6, the log pane.
+void TMainForm::CreatePages() {
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
@@ -242,8 +255,10 @@ void TMainForm::CreateControls() {
   Log->setFixedHeight(65);
   Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   column->addWidget(Log);
+}
 
-  // ---- status bar
+// Four panels: hints, the operation, the transfer, the clock.
+void TMainForm::CreateStatusBar() {
   StatusBar1 = statusBar();
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   constexpr std::array<int, 4> widths{300, 200, 100, 50};
@@ -259,101 +274,106 @@ void TMainForm::CreateControls() {
     StatusBar1->addWidget(panel, i + 1 < widths.size() ? 0 : 1);
     StatusPanels[i] = panel;
   }
+}
 
-  // ---- main menu
+// The main menu.
+void TMainForm::CreateMainMenu() {
+  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
   File1 = menuBar()->addMenu(U("ファイル(&F)"));
   File1->setObjectName(QStringLiteral("File1"));
-  hookHints(File1);
+  HookHints(*this, File1);
   connect(File1, &QMenu::aboutToShow, this, &TMainForm::File1Click);
-  Login = item(File1, "Login", "ログイン", "Yahoo!オークションにログインします", [this] { SignIn.LoginClick(); });
-  Logout = item(File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
+  Login = AddItem(*this, File1, "Login", "ログイン", "Yahoo!オークションにログインします", [this] { SignIn.LoginClick(); });
+  Logout = AddItem(*this, File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
                 [this] { SignIn.LogoutClick(); });
   File1->addSeparator();
-  mnRefresh = item(File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", refreshAll);
-  mnStop = item(File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
+  mnRefresh = AddItem(*this, File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", refreshAll);
+  mnStop = AddItem(*this, File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
   File1->addSeparator();
-  Export = item(File1, "Export", "ファイルに出力", "リストをファイルに出力します", &TMainForm::ExportClick);
+  Export = AddItem(*this, File1, "Export", "ファイルに出力", "リストをファイルに出力します", &TMainForm::ExportClick);
   File1->addSeparator();
-  Exit1 = item(File1, "Exit1", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+  Exit1 = AddItem(*this, File1, "Exit1", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
 
   Show1 = menuBar()->addMenu(U("表示(&V)"));
   Show1->setObjectName(QStringLiteral("Show1"));
-  hookHints(Show1);
+  HookHints(*this, Show1);
   connect(Show1, &QMenu::aboutToShow, this, &TMainForm::Show1Click);
-  Total = item(Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
-  ListClear = item(Show1, "ListClear", "全てのリストを削除", nullptr, &TMainForm::ListClearClick);
+  Total = AddItem(*this, Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
+  ListClear = AddItem(*this, Show1, "ListClear", "全てのリストを削除", nullptr, &TMainForm::ListClearClick);
   Show1->addSeparator();
-  LogDisp = item(Show1, "LogDisp", "ログの表示", nullptr, &TMainForm::LogDispClick);
+  LogDisp = AddItem(*this, Show1, "LogDisp", "ログの表示", nullptr, &TMainForm::LogDispClick);
   LogDisp->setCheckable(true);
   LogDisp->setChecked(true);
   Show1->addSeparator();
-  NewList = item(Show1, "NewList", "最新の状態にする", nullptr, [this] { Refresh.NewListClick(); });
+  NewList = AddItem(*this, Show1, "NewList", "最新の状態にする", nullptr, [this] { Refresh.NewListClick(); });
   NewList->setShortcut(QKeySequence(Qt::Key_F5));
 
   S1 = menuBar()->addMenu(U("設定(&S)"));
   S1->setObjectName(QStringLiteral("S1"));
-  hookHints(S1);
-  O1 = item(S1, "O1", "オプション(&O)", "オプションの設定をします", &TMainForm::O1Click);
+  HookHints(*this, S1);
+  O1 = AddItem(*this, S1, "O1", "オプション(&O)", "オプションの設定をします", &TMainForm::O1Click);
 
   Lump = menuBar()->addMenu(U("一括(&L)"));
   Lump->setObjectName(QStringLiteral("Lump"));
-  hookHints(Lump);
+  HookHints(*this, Lump);
   connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
-  LumpValue = item(Lump, "LumpValue", "評価取得(&V)", nullptr, &TMainForm::LumpValueClick);
-  ClosedDelete = item(Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
+  LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr, &TMainForm::LumpValueClick);
+  ClosedDelete = AddItem(*this, Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
                       &TMainForm::ClosedDeleteClick);
-  LumpAdd = item(Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
+  LumpAdd = AddItem(*this, Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
   LumpAdd->setEnabled(false);
-  LumpDelete = item(Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
+  LumpDelete = AddItem(*this, Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
   LumpDelete->setEnabled(false);
 
   Help1 = menuBar()->addMenu(U("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
-  hookHints(Help1);
-  Contents1 = item(Help1, "Contents1", "目次(&C)", "ヘルプを表示します", &TMainForm::btnHelpClick);
-  About1 = item(Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
+  HookHints(*this, Help1);
+  Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します", &TMainForm::btnHelpClick);
+  About1 = AddItem(*this, Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
                 &TMainForm::About1Click);
+}
 
-  // ---- item menu of the lists
+// The item menu of the lists, the reservations' menu, and which widget carries which.
+void TMainForm::CreateItemMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  hookHints(PopupMenu1);
+  HookHints(*this, PopupMenu1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
-  Info = item(PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", &TMainForm::InfoClick);
-  Hist = item(PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", &TMainForm::HistClick);
-  QandA = item(PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", &TMainForm::QandAClick);
-  CountDown = item(PopupMenu1, "CountDown", "詳細な残り時間", "詳細な残り時間をブラウザで表示します",
+  Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", &TMainForm::InfoClick);
+  Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", &TMainForm::HistClick);
+  QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", &TMainForm::QandAClick);
+  CountDown = AddItem(*this, PopupMenu1, "CountDown", "詳細な残り時間", "詳細な残り時間をブラウザで表示します",
                    &TMainForm::CountDownClick);
   PopupMenu1->addSeparator();
-  UserInfo = item(PopupMenu1, "UserInfo", "出品/入札者の情報", "出品/入札者の情報をブラウザで表示します",
+  UserInfo = AddItem(*this, PopupMenu1, "UserInfo", "出品/入札者の情報", "出品/入札者の情報をブラウザで表示します",
                   &TMainForm::UserInfoClick);
-  Rating = item(PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
+  Rating = AddItem(*this, PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
                 &TMainForm::RatingClick);
   PopupMenu1->addSeparator();
-  BidNow = item(PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", [this] { Bidding.BidNowClick(); });
-  BidReserve = item(PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", [this] { Reservations.BidReserveClick(); });
-  Remember = item(PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
+  BidNow = AddItem(*this, PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", [this] { Bidding.BidNowClick(); });
+  BidReserve = AddItem(*this, PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", [this] { Reservations.BidReserveClick(); });
+  Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
                   &TMainForm::RememberClick);
   PopupMenu1->addSeparator();
-  ValueGet = item(PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
-  GoValue = item(PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
+  ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
+  GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
   PopupMenu1->addSeparator();
-  DetailNew = item(PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
-  MailTo = item(PopupMenu1, "MailTo", "メールする", "この情報をメールします", &TMainForm::MailToClick);
+  DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
+  MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします", &TMainForm::MailToClick);
   PopupMenu1->addSeparator();
-  Forget = item(PopupMenu1, "Forget", "削除(&D)", nullptr, &TMainForm::ForgetClick);
+  Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr, &TMainForm::ForgetClick);
 
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  hookHints(PopupMenu2);
-  BidCancel = item(PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", [this] { Reservations.BidCancelClick(); });
+  HookHints(*this, PopupMenu2);
+  BidCancel = AddItem(*this, PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", [this] { Reservations.BidCancelClick(); });
   BidCancel->setShortcut(QKeySequence(Qt::Key_Delete));
   // Del works wherever the reservation list has the focus, menu open or not.
   BidCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ListView7->addAction(BidCancel);
   PopupMenu2->addSeparator();
-  BidChange = item(PopupMenu2, "BidChange", "予約の変更", nullptr, [this] { Reservations.BidChangeClick(); });
+  BidChange = AddItem(*this, PopupMenu2, "BidChange", "予約の変更", nullptr, [this] { Reservations.BidChangeClick(); });
 
   // Which menu each list and tab carries; TabSheet8 itself has none.
   const auto carry = [this](QWidget* widget, QMenu* menu, QWidget* mapFrom) {
@@ -369,19 +389,22 @@ void TMainForm::CreateControls() {
     if (!reservations) connect(view, &QTreeView::doubleClicked, this, [this] { InfoClick(); });
     connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, view](int section) { ListView7ColumnClick(view, section); });
-    QWidget* sheet = sheets[static_cast<size_t>(i)];
+    QWidget* sheet = view->parentWidget();  // its tab sheet
     if (i != ListIndex::ClosedWatch) carry(sheet, menu, sheet);
   }
+}
 
-  // ---- tray
+// The tray icon and its menu.
+void TMainForm::CreateTray() {
+  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
   PopupMenu3 = new QMenu(this);
   PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  hookHints(PopupMenu3);
-  Show = item(PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
+  HookHints(*this, PopupMenu3);
+  Show = AddItem(*this, PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
   PopupMenu3->addSeparator();
-  Refresh2 = item(PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", refreshAll);
+  Refresh2 = AddItem(*this, PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", refreshAll);
   PopupMenu3->addSeparator();
-  Exit2 = item(PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+  Exit2 = AddItem(*this, PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
   Tray = new TTray(ICON1, QStringLiteral("Bidwarden"), PopupMenu3, this);
   Tray->setObjectName(QStringLiteral("TrayIcon"));
   connect(Tray, &TTray::Activated, this, &TMainForm::TrayCallback);
