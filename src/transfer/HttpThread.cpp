@@ -73,6 +73,30 @@ struct TListDeleter {
 
 const std::string& TextEnd() { static const std::string t = Sj("通信終了"); return t; }
 
+const std::string& TextStatus() { static const std::string t = Sj("ステータスエラー "); return t; }
+const std::string& TextDiskFull() { static const std::string t = Sj("ディスクの空き領域が足りません"); return t; }
+
+// "scheme://host[:port]", the port left out where it is the scheme's own.
+std::string OriginOf(const TUrlParts& parts) {
+  const bool ownPort = (parts.Scheme == "http" && parts.Port == 80) ||
+                       (parts.Scheme == "https" && parts.Port == 443);
+  return parts.Scheme + "://" + parts.Host + (ownPort ? std::string() : ":" + std::to_string(parts.Port));
+}
+
+// The desktop's proxy for `origin`, as libcurl names it; empty: direct.
+std::string SystemProxyFor(const std::string& origin) {
+  const QNetworkProxyQuery query(QUrl(QString::fromLatin1(origin + "/")));
+  const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(query);
+  if (found.isEmpty()) return {};
+  const QNetworkProxy& p = found.front();
+  const std::string hostPort = p.hostName().toStdString() + ":" + std::to_string(p.port());
+  if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy)
+    return "http://" + hostPort;
+  if (p.type() == QNetworkProxy::Socks5Proxy) return "socks5h://" + hostPort;
+  return {};
+}
+
+
 }  // namespace
 
 // The state of one request while libcurl runs it on the worker thread.
@@ -88,6 +112,8 @@ struct THttpTransfer {
   bool stalled = false;
   curl_off_t lastDown = -1, lastUp = -1;
   std::chrono::steady_clock::time_point lastActivity;
+  // What libcurl was told for the hop in flight; it keeps the pointers.
+  std::string target, known, proxyUrl;
 
   THttpTransfer(THttpThread& w, CURL* e) : worker(w), easy(e), file(w.FileName) {}
 
@@ -160,6 +186,82 @@ struct THttpTransfer {
       return 1;
     }
     return 0;
+  }
+
+  // Options that hold for every hop of the request.
+  void SetUp(curl_slist* headers) {
+    CURL* h = easy;
+    curl_easy_setopt(h, CURLOPT_SHARE, TCurlShare::Get());
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed by the worker, so each target is ours
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, worker.ConnectTimeout);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &THttpTransfer::OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &THttpTransfer::OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    // Environment proxies never apply: the settings alone decide.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+  }
+
+  // One hop's request: the raw request line to `parts`, through the proxy
+  // the settings choose. A POST sends `body` (the query of the first hop's
+  // address, which its request line then leaves out).
+  void Aim(const TUrlParts& parts, bool post, bool firstHop, const std::string& body) {
+    std::string object = parts.Path;
+    if (!(post && firstHop)) object += parts.Extra;
+    const std::optional<std::string> line = RequestLineBytes(object);
+    if (!line) throw EInternetDownLoad("HttpOpenRequest Error");
+    const std::string origin = OriginOf(parts);
+    const std::string proxy = worker.ProxyFor(parts, origin);
+    // Through a plain proxy the request line carries the absolute address.
+    target = (!proxy.empty() && parts.Scheme == "http" && !proxy.starts_with("socks")) ? origin + *line
+                                                                                          : *line;
+    // libcurl sends `target` as it is; the address it is told about is only
+    // what cookie paths and relative redirects are matched against, so it
+    // carries the real path (the query plays no part in either).
+    known = origin + RequestLineBytes(parts.Path).value_or("/");
+    proxyUrl = proxy;
+    curl_easy_setopt(easy, CURLOPT_URL, known.c_str());
+    curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxyUrl.c_str());
+    if (post) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    } else {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+  }
+
+  // How a hop ended: the next address for a redirect, nothing when the
+  // answer is in the file; a failure throws its text.
+  std::optional<TUrlParts> EndOfHop(CURLcode rc, int hop) {
+    static const std::string textTimeout = Sj("通信タイムアウト");
+    if (writeFailed) throw EInternetDownLoad(TextDiskFull());
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    worker.StatusCode = static_cast<std::uint32_t>(code);
+    if (statusError) throw EInternetDownLoad(TextStatus() + std::to_string(code));
+    if (rc != CURLE_OK) {
+      if (rc == CURLE_OPERATION_TIMEDOUT || stalled) throw EInternetDownLoad(textTimeout);
+      // Cut off after the answer began: what arrived stays in the file.
+      if (file.isOpen()) throw EInternetDownLoad("InternetReadFile Error");
+      throw EInternetDownLoad("HttpSendRequest Error");
+    }
+    if (IsRedirect(code)) {
+      char* next = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next);
+      std::optional<TUrlParts> nextParts = next ? SplitUrl(next) : std::nullopt;
+      if (!nextParts || hop + 1 >= kMaxRedirects) throw EInternetDownLoad(TextStatus() + std::to_string(code));
+      return nextParts;
+    }
+    if (code != 200 && code != 206) throw EInternetDownLoad(TextStatus() + std::to_string(code));
+    // An empty body never reached the write step: the file is made here.
+    if (!OpenFile()) throw EInternetDownLoad(TextDiskFull());
+    return std::nullopt;
   }
 
   void StartHop() {
@@ -276,13 +378,11 @@ void THttpThread::run() {
   }
 }
 
+
 void THttpThread::Execute() {
   static const std::string textSkip = Sj("通信スキップ");
   static const std::string textStart = Sj("通信開始");
   static const std::string textOffline = Sj("インターネットに接続されていません");
-  static const std::string textDiskFull = Sj("ディスクの空き領域が足りません");
-  static const std::string textStatus = Sj("ステータスエラー ");
-  static const std::string textTimeout = Sj("通信タイムアウト");
 
   // Stopped before it got its turn: nothing is sent, the file stays as it is.
   if (terminateRequested.load()) {
@@ -310,109 +410,34 @@ void THttpThread::Execute() {
   if (!easy) throw EInternetDownLoad("InternetOpen Error");
   if (!parts) throw EInternetDownLoad("InternetConnect Error");
 
-  CURL* h = easy.get();
-  THttpTransfer transfer(*this, h);
+  THttpTransfer transfer(*this, easy.get());
   std::unique_ptr<curl_slist, TListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
-
-  curl_easy_setopt(h, CURLOPT_SHARE, TCurlShare::Get());
-  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, so each target is ours
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeout);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &THttpTransfer::OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &THttpTransfer::OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  // Environment proxies never apply: the settings alone decide.
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+  transfer.SetUp(headers.get());
 
   // The mail form: POST of the path, the query with its "?" as the body.
   bool post = IsPostQuery(parts->Extra);
   const std::string body = post ? parts->Extra : std::string();
   for (int hop = 0;; ++hop) {
-    std::string object = parts->Path;
-    if (!(post && hop == 0)) object += parts->Extra;
-    const std::optional<std::string> line = RequestLineBytes(object);
-    if (!line) throw EInternetDownLoad("HttpOpenRequest Error");
-
-    const std::string origin = parts->Scheme + "://" + parts->Host +
-                               ((parts->Scheme == "http" && parts->Port == 80) ||
-                                        (parts->Scheme == "https" && parts->Port == 443)
-                                    ? std::string()
-                                    : ":" + std::to_string(parts->Port));
-    std::string proxy;
-    if (settings.Regist) {
-      const QNetworkProxyQuery query(QUrl(QString::fromLatin1(origin + "/")));
-      const QList<QNetworkProxy> found = QNetworkProxyFactory::systemProxyForQuery(query);
-      if (!found.isEmpty()) {
-        const QNetworkProxy& p = found.front();
-        const std::string hostPort =
-            p.hostName().toStdString() + ":" + std::to_string(p.port());
-        if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy)
-          proxy = "http://" + hostPort;
-        else if (p.type() == QNetworkProxy::Socks5Proxy)
-          proxy = "socks5h://" + hostPort;
-      }
-    } else if (settings.Alive && !BypassesProxy(parts->Host, BypassText)) {
-      proxy = ProxyText;
-    }
-    // Through a plain proxy the request line carries the absolute address.
-    const std::string target = (!proxy.empty() && parts->Scheme == "http" &&
-                                !proxy.starts_with("socks"))
-                                   ? origin + *line
-                                   : *line;
-
-    // libcurl sends `target` as it is; the address it is told about is only
-    // what cookie paths and relative redirects are matched against, so it
-    // carries the real path (the query plays no part in either).
-    const std::string known = origin + RequestLineBytes(parts->Path).value_or("/");
-    curl_easy_setopt(h, CURLOPT_URL, known.c_str());
-    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-    if (post) {
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    } else {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    }
-
+    transfer.Aim(*parts, post, hop == 0, body);
     transfer.StartHop();
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = curl_easy_perform(easy.get());
     if (abandoned.load()) return;
     if (transfer.stopped) break;
-    if (transfer.writeFailed) throw EInternetDownLoad(textDiskFull);
-
-    long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    StatusCode = static_cast<std::uint32_t>(code);
-    if (transfer.statusError) throw EInternetDownLoad(textStatus + std::to_string(code));
-    if (rc != CURLE_OK) {
-      if (rc == CURLE_OPERATION_TIMEDOUT || transfer.stalled) throw EInternetDownLoad(textTimeout);
-      // Cut off after the answer began: what arrived stays in the file.
-      if (transfer.file.isOpen()) throw EInternetDownLoad("InternetReadFile Error");
-      throw EInternetDownLoad("HttpSendRequest Error");
-    }
-    if (IsRedirect(code)) {
-      char* next = nullptr;
-      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
-      std::optional<TUrlParts> nextParts = next ? SplitUrl(next) : std::nullopt;
-      if (!nextParts || hop + 1 >= kMaxRedirects)
-        throw EInternetDownLoad(textStatus + std::to_string(code));
-      // As browsers do: after 301, 302 and 303 the next request is a GET.
-      if (post && code != 307 && code != 308) post = false;
-      parts = std::move(nextParts);
-      continue;
-    }
-    if (code != 200 && code != 206) throw EInternetDownLoad(textStatus + std::to_string(code));
-    // An empty body never reached the write step: the file is made here.
-    if (!transfer.OpenFile()) throw EInternetDownLoad(textDiskFull);
-    break;
+    // A redirect gives the next address; every failure throws.
+    std::optional<TUrlParts> next = transfer.EndOfHop(rc, hop);
+    if (!next) break;
+    // As browsers do: after 301, 302 and 303 the next request is a GET.
+    if (post && StatusCode != 307 && StatusCode != 308) post = false;
+    parts = std::move(next);
   }
   transfer.file.close();
   Report(TextEnd(), true);
+}
+
+std::string THttpThread::ProxyFor(const TUrlParts& parts, const std::string& origin) const {
+  if (settings.Regist) return SystemProxyFor(origin);
+  if (settings.Alive && !BypassesProxy(parts.Host, BypassText)) return ProxyText;
+  return {};
 }
 
 }  // namespace bw

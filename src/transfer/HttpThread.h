@@ -21,6 +21,7 @@
 namespace bw {
 
 class TOutside;
+struct TUrlParts;
 
 // A failure of the worker's own; it never leaves the worker.
 class EInternetDownLoad final : public std::runtime_error {
@@ -91,6 +92,8 @@ private:
   };
 
   void Execute();
+  // The proxy of a request to `parts` (at `origin`) by the settings; empty: direct.
+  std::string ProxyFor(const TUrlParts& parts, const std::string& origin) const;
   void Finish();
   void RunOnMain(const std::function<void()>& step);  // blocking
   void Report(std::string_view text, bool toLog);
