@@ -38,6 +38,8 @@ class Params final {
 // which carry no group, so the group rule does not apply to them.
 int HostGroup(std::string_view host);
 
+// The client's server-group rules, written again here on purpose: the sim
+// checks the client's choice of host independently of the client's code.
 // First-letter rule: "b", "c", "d" as the first character give 2, 3, 4.
 int GroupByFirstLetter(std::string_view auctionId);
 // Letter-anywhere rule: the first of "b", "c", "d" (looked for in that order)
