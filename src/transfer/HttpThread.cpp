@@ -70,6 +70,9 @@ struct TEasyDeleter {
 struct TListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct TMultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
 
 const std::string& TextEnd() { static const std::string t = Sj("通信終了"); return t; }
 
@@ -175,7 +178,7 @@ struct THttpTransfer {
   // so after a burst it notices silence late; this counts from the last byte.
   static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto& t = *static_cast<THttpTransfer*>(self);
-    if (t.worker.abandoned.load()) return 1;
+    if (t.worker.abandoned.load() || t.worker.terminateRequested.load()) return 1;
     const auto now = std::chrono::steady_clock::now();
     if (down != t.lastDown || up != t.lastUp) {
       t.lastDown = down;
@@ -317,6 +320,55 @@ void THttpThread::AbandonSoon() {
     terminateRequested.store(true);
   }
   syncDone.notify_all();
+  WakeTransfer();
+}
+
+void THttpThread::Terminate() {
+  terminateRequested.store(true);
+  WakeTransfer();
+}
+
+void THttpThread::WakeTransfer() {
+  std::lock_guard lock(wakeMutex);
+  if (waitingOn) curl_multi_wakeup(static_cast<CURLM*>(waitingOn));
+}
+
+int THttpThread::Perform(void* easyHandle) {
+  CURL* easy = static_cast<CURL*>(easyHandle);
+  std::unique_ptr<CURLM, TMultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  {
+    std::lock_guard lock(wakeMutex);
+    waitingOn = multi.get();
+  }
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    // A stop that came while libcurl waited (a server that sends nothing)
+    // ends the transfer here, not at the time-outs; the progress callback
+    // does the same between pieces of data.
+    if (terminateRequested.load()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+  }
+  {
+    std::lock_guard lock(wakeMutex);
+    waitingOn = nullptr;
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
 }
 
 void THttpThread::Abandon(QDeadlineTimer deadline) {
@@ -420,8 +472,10 @@ void THttpThread::Execute() {
   for (int hop = 0;; ++hop) {
     transfer.Aim(*parts, post, hop == 0, body);
     transfer.StartHop();
-    const CURLcode rc = curl_easy_perform(easy.get());
+    const CURLcode rc = static_cast<CURLcode>(Perform(easy.get()));
     if (abandoned.load()) return;
+    // Stopped while waiting or mid-body: what arrived stays, as "通信終了".
+    if (rc == CURLE_ABORTED_BY_CALLBACK && terminateRequested.load() && !transfer.stalled) transfer.stopped = true;
     if (transfer.stopped) break;
     // A redirect gives the next address; every failure throws.
     std::optional<TUrlParts> next = transfer.EndOfHop(rc, hop);

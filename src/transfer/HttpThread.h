@@ -61,9 +61,10 @@ public:
   bool FreshAnswer = false;
 
   void Resume();
-  // Stop request: seen between two pieces of the body. A worker asked before
-  // it started sends nothing.
-  void Terminate() { terminateRequested.store(true); }
+  // Stop request: seen between two pieces of the body, and at once while the
+  // worker waits for bytes (a silent server). A worker asked before it
+  // started sends nothing. Any thread.
+  void Terminate();
   bool Terminated() const { return terminateRequested.load(); }
 
   // For exit: ends the transfer at once, drops the remaining reports and the
@@ -95,6 +96,9 @@ private:
   // The proxy of a request to `parts` (at `origin`) by the settings; empty: direct.
   std::string ProxyFor(const TUrlParts& parts, const std::string& origin) const;
   void Finish();
+  // One request on libcurl, in a wait that a stop or an exit ends at once.
+  int Perform(void* easy);  // CURLcode
+  void WakeTransfer();
   void RunOnMain(const std::function<void()>& step);  // blocking
   void Report(std::string_view text, bool toLog);
   void ReportProgress();  // coalesced, see the .cpp
@@ -112,6 +116,9 @@ private:
 
   std::mutex syncMutex;
   std::condition_variable syncDone;
+
+  std::mutex wakeMutex;
+  void* waitingOn = nullptr;  // the CURLM of the request in flight, under wakeMutex
 };
 
 }  // namespace bw

@@ -462,6 +462,37 @@ TEST_F(HttpThreadTest, StopDuringALongBodyKeepsThePartialFile) {
   EXPECT_EQ(saved, QByteArray(saved.size(), 's'));
 }
 
+// Stop must not wait for the time-outs when the server sends nothing: before
+// the status line, and after part of the body.
+TEST_F(HttpThreadTest, StopEndsATransferWhoseServerIsSilent) {
+  for (const bool midBody : {false, true}) {
+    SCOPED_TRACE(midBody ? "silent mid-body" : "silent before the answer");
+    TLoopbackServer server([&](const TRawRequest&) {
+      TScriptedAnswer a;
+      a.body = std::string(8192, 'p');
+      a.stallAfter = midBody ? 2048 : SIZE_MAX;
+      a.stallBeforeAnswer = !midBody;
+      return a;
+    });
+    Write(Path("w.html"), "earlier");
+    reports.clear();
+    const int before = completions;
+    THttpThread* w = Make(Local(server, "/silent"), Path("w.html"));
+    w->ConnectTimeout = 20;
+    w->StallTimeout = 30;
+    w->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 1; }, 5000));
+    if (midBody) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Read(Path("w.html")).size() == 2048; }, 5000));
+    }
+    w->Terminate();
+    // Far below the 30 s without a byte that would otherwise end it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions == before + 1; }, 5000));
+    EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
+    EXPECT_EQ(Read(Path("w.html")), midBody ? QByteArray(2048, 'p') : QByteArray("earlier"));
+  }
+}
+
 TEST_F(HttpThreadTest, StoppedBeforeItStartedSendsNothing) {
   TLoopbackServer server([](const TRawRequest&) { return TScriptedAnswer{}; });
   Write(Path("w.html"), "earlier");
