@@ -18,7 +18,17 @@ std::uint64_t NextRowKey() {
 
 }  // namespace
 
-TListModel::TListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TListModel::TListModel(QObject* parent) : QAbstractTableModel(parent) {
+  // Every change of the rows reaches the views through one of these, so
+  // counting them misses none, whichever member made it.
+  const auto changed = [this] { ++generation_; };
+  connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(this, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(this, &QAbstractItemModel::modelReset, this, changed);
+  connect(this, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(this, &QAbstractItemModel::dataChanged, this, changed);
+}
 
 int TListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : RowCount();

@@ -62,6 +62,11 @@ public:
   // (SortedOrder); equal rows keep their order, keys stay with their rows.
   void Sort(int listIndex, int sortColumn, bool descending);
 
+  // Changes whenever the rows or their texts change (any insertion, removal,
+  // reset, reordering or edited cell), so that what was worked out from the
+  // rows can tell it is out of date.
+  std::uint64_t Generation() const { return generation_; }
+
   // -1 when no row has that key / that auction ID (sub-item 0).
   int FindRowByKey(std::uint64_t key) const;
   int FindRowById(std::string_view auctionId) const;
@@ -71,6 +76,7 @@ private:
 
   std::vector<TListColumn> columns_;
   std::vector<ListRow> rows_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace bw

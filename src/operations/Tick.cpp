@@ -3,6 +3,8 @@
 // one that started a refresh.
 #include "operations/Tick.h"
 
+#include <algorithm>
+
 #include "app/ListModel.h"
 #include "operations/RefreshCycle.h"
 #include "platform/Outside.h"
@@ -81,15 +83,25 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
   std::vector<std::string> alerts;
   for (std::int64_t second : seconds) alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
   // Opening a page may run events; collect the IDs first.
+  static constexpr std::array<int, 3> kLists = {ListIndex::Watch, ListIndex::Bidding, ListIndex::Selling};
   std::vector<std::string> ids;
-  for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Selling}) {
-    const TListModel* model = host.ListModel(list);
+  for (std::size_t i = 0; i < kLists.size(); ++i) {
+    const TListModel* model = host.ListModel(kLists[i]);
     if (!model) continue;
-    for (const ListRow& row : model->Rows())
-      for (const std::string& alert : alerts)
-        if (row.SubItems.size() > TSubItem::kEndTime &&
-            EndAlertDue(row.SubItems[TSubItem::kEndTime], alert))
-          ids.push_back(row.SubItems[TSubItem::kAuctionId]);
+    TAlertList& list = alertLists[i];
+    if (list.model != model || list.generation != model->Generation()) {
+      list.index.Rebuild(model->Rows());
+      list.model = model;
+      list.generation = model->Generation();
+    }
+    // Top row first, as a scan of the list would open them.
+    std::vector<int> rows;
+    for (const std::string& alert : alerts) {
+      const std::vector<int> due = list.index.RowsEndingAt(alert);
+      rows.insert(rows.end(), due.begin(), due.end());
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) ids.push_back(model->Row(row).SubItems[TSubItem::kAuctionId]);
   }
   for (const std::string& id : ids) host.OpenInBrowser(ItemPageTemplate(), id);
 }

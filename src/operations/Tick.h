@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "operations/EndAlertIndex.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshRules.h"
 
@@ -47,6 +49,14 @@ private:
   std::string clockText;
   std::optional<std::int64_t> lastTickSecond;  // countdowns and the end alert
   TTriggerSeconds trigger;                     // the reservation trigger's own
+  // The end alert's lists (watch, bidding, selling) by end time, each
+  // rebuilt in the first alert after its rows changed.
+  struct TAlertList {
+    TEndAlertIndex index;
+    const TListModel* model = nullptr;
+    std::uint64_t generation = 0;
+  };
+  std::array<TAlertList, 3> alertLists;
   bool blinkPhase = false;
   int trayIconIndex = 0;  // the picture last shown
 };

@@ -300,6 +300,37 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   EXPECT_EQ(fake.shellCalls.size(), 2u);
 }
 
+// The alert looks rows up by end time; every kind of change to the rows
+// between two ticks must reach the lookup before the next alert.
+TEST_F(RefreshWindow, EndAlertFollowsRowsChangedBetweenTicks) {
+  fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 58));
+  form->AppSettings.BiddingCountDown = true;
+  form->AppSettings.BiddingCount = 15;
+  AddRow(0, "w1", "100", "-", "12/24 21:45:00");
+  AddRow(0, "gone", "100", "-", "12/24 21:45:00");
+  AddRow(1, "b0", "100", "-", "-");
+  AddRow(1, "b1", "100", "-", "12/24 21:45:01");
+  Tick();  // 21:29:59: the lookup is built from these rows
+  ASSERT_TRUE(Opened().empty());
+
+  List(0).SetSubItem(0, TSubItem::kEndTime, "12/24 21:46:00");  // w1 moved away
+  List(0).RemoveRows(1, 1);                                     // gone
+  AddRow(0, "w2", "100", "-", "12/24 21:45:00");
+  List(0).InsertRow(0, ListRow{"w3", {"w3", "100", "-", "-", "12/24 21:45:00"}, 0});
+  AddRow(2, "s1", "100", "-", "12/24 21:45:00");
+  List(1).Reorder({1, 0});  // b1 now first
+  Tick();                   // 21:30:00
+  EXPECT_EQ(Opened(), (std::vector<QString>{ItemPageAddress("w3"), ItemPageAddress("w2"),
+                                            ItemPageAddress("s1")}));
+  Tick();  // 21:30:01
+  EXPECT_EQ(Opened().size(), 4u);
+  EXPECT_EQ(Opened().back(), ItemPageAddress("b1"));
+  List(1).Clear();
+  for (int i = 0; i < 60; ++i) Tick();  // through 21:31:01, w1's second included
+  EXPECT_EQ(Opened().size(), 5u);
+  EXPECT_EQ(Opened().back(), ItemPageAddress("w1"));
+}
+
 TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
   AddReservations({"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02", "12/24 21:30:03",
                    "12/24 21:30:04", "12/24 21:29:54", "12/24 21:29:53"});
