@@ -51,6 +51,7 @@ struct TAppSettings {
   std::string HostPort = "123";
   std::int32_t SNTPTimeOut = 5;  // seconds
   bool LogDisplay = true;
+  bool Notify = true;  // results and alerts also go to the desktop's notifications
 };
 
 }  // namespace bw

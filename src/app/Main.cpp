@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "app/About.h"
+#include "operations/MissedReservations.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "platform/CloseSignals.h"
@@ -72,6 +73,10 @@ void TMainForm::FormCreate() {
   if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
   for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
   Reservations.StartupCredentialsPrompt();
+  // After the prompt, before anything can fire: what passed while the
+  // program was not running is reported, never fired.
+  ReportMissedReservations(*this);
+  KeepAwake.Start();
   Clock.StartUp();
   // The prompt above may have let events run, but the tick is not armed
   // yet: only a transfer a test or a signal started can be running here.
@@ -95,6 +100,7 @@ void TMainForm::FormClose() {
   if (Closing) return;
   Closing = true;
   Tick.Timer1.stop();
+  KeepAwake.Stop();
   Tray->Remove();
   // A settings file that cannot be written must not cost the lists:
   // they are written anyway, the program still ends, and one message names

@@ -20,6 +20,8 @@
 #include "clock/CorrectedOutside.h"
 #include "operations/ClockAdjust.h"
 #include "operations/Bids.h"
+#include "operations/DesktopNotices.h"
+#include "operations/KeepAwake.h"
 #include "operations/LaterOperations.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshCycle.h"
@@ -358,6 +360,8 @@ public:
   TClockAdjust Clock{*this, CorrectedWorld};  // the clock by SNTP, or its correction
   TBidding Bidding{*this, Refresh};  // bids made now, and every bid's two requests
   TReservations Reservations{*this, Bidding};  // scheduled bids
+  TDesktopNotices Notices{*this};    // results and alerts on the desktop
+  TKeepAwake KeepAwake{*this};       // no sleep while a reservation waits
   bool MailSending = false;  // a mail is in flight: the tray blinks
 
   // Calls between operations, mediated here.
@@ -366,6 +370,11 @@ public:
   std::string ReadRating(const QString& fileName) override;
   void FireDueReservation(std::string_view clockText) override;
   bool IsMailSending() const override { return MailSending; }
+  void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,
+                     std::string_view detail) override {
+    Notices.Show(kind, title, auctionId, detail);
+  }
+  void KeepAwakeTick(const QDateTime& now) override { KeepAwake.Tick(now); }
   // ==== end operations ====
 };
 

@@ -90,6 +90,7 @@ std::vector<TSettingsKey> MakeKeys() {
       Text(O, "HostPort", &D::HostPort, "123"),
       Int(O, "SNTPTimeOut", &D::SNTPTimeOut, "5"),
       Bool(O, "LogDisplay", &D::LogDisplay, true),
+      Bool(O, "Notify", &D::Notify, true),
       Text("Find", "Title", &D::Title, ""),
       Text("Find", "Cate", &D::Cate, ""),
       Text("Regist", "ID", &D::ID, "", kMaxRegistBytes, true),

@@ -14,9 +14,11 @@
 
 #include "app/AppSettings.h"
 #include "app/ListIndex.h"
+#include "operations/DesktopNotices.h"
 #include "operations/RefreshRules.h"
 #include "readers/ItemPage.h"
 
+class QDateTime;
 class QDialog;
 class QWidget;
 
@@ -135,6 +137,11 @@ public:
   virtual std::string ReadRating(const QString& fileName) = 0;
   virtual void FireDueReservation(std::string_view clockText) = 0;
   virtual bool IsMailSending() const = 0;  // a mail is in flight: the tray blinks
+  // A result or an alert on the desktop too (texts CP932; detail may be empty).
+  virtual void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,
+                             std::string_view detail) = 0;
+  // The last step of every tick: the sleep lock lets go once its time has passed.
+  virtual void KeepAwakeTick(const QDateTime& now) = 0;
   // The clock text of the last tick, as status panel 3 shows it.
   virtual const std::string& ClockText() const = 0;
 

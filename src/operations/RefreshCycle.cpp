@@ -278,7 +278,9 @@ void TRefreshCycle::MergePriceChanges(int list) {
   if (!model) return;
   const TAppSettings& s = host.Settings();
   const TPriceAlert alert = PriceAlertFor(list, s.BiddingPrice1, s.BiddingPrice2, s.BidUpdateMail);
-  if (!alert.Browser && !alert.Mail) return;
+  // A price change of a bid of the user's reaches the desktop whatever the alerts.
+  const bool notify = list == ListIndex::Bidding && s.Notify;
+  if (!alert.Browser && !alert.Mail && !notify) return;
   // Copies: opening a page or starting a mail may run events that change the list.
   std::vector<std::pair<ListRow, int>> changed;
   for (const ListRow& row : model->Rows()) {
@@ -288,6 +290,7 @@ void TRefreshCycle::MergePriceChanges(int list) {
     if (n > 0) changed.emplace_back(row, n);
   }
   for (const auto& [row, times] : changed) {
+    if (notify) host.NotifyDesktop(TNotice::PriceChanged, row.Title, row.SubItems[0], row.SubItems[1]);
     for (int i = 0; i < times; ++i) {
       if (alert.Browser) host.OpenInBrowser(ItemPageTemplate(), row.SubItems[TSubItem::kAuctionId]);
       if (alert.Mail) host.SendItemMail(row, PriceChangeMailMessage);

@@ -63,6 +63,7 @@ void TTick::Timer1Timer() {
   refresh.StartDueRefresh();
   if (host.IsClosing()) return;
   TrayStep();
+  host.KeepAwakeTick(now);
 }
 
 void TTick::HandOnDueSeconds(const QDateTime& now) {
@@ -82,9 +83,9 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
   const std::int64_t lead = std::int64_t{s.BiddingCount} * 60;
   std::vector<std::string> alerts;
   for (std::int64_t second : seconds) alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
-  // Opening a page may run events; collect the IDs first.
+  // Opening a page may run events; collect the rows first.
   static constexpr std::array<int, 3> kLists = {ListIndex::Watch, ListIndex::Bidding, ListIndex::Selling};
-  std::vector<std::string> ids;
+  std::vector<ListRow> due;
   for (std::size_t i = 0; i < kLists.size(); ++i) {
     const TListModel* model = host.ListModel(kLists[i]);
     if (!model) continue;
@@ -97,13 +98,17 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
     // Top row first, as a scan of the list would open them.
     std::vector<int> rows;
     for (const std::string& alert : alerts) {
-      const std::vector<int> due = list.index.RowsEndingAt(alert);
-      rows.insert(rows.end(), due.begin(), due.end());
+      const std::vector<int> ending = list.index.RowsEndingAt(alert);
+      rows.insert(rows.end(), ending.begin(), ending.end());
     }
     std::sort(rows.begin(), rows.end());
-    for (int row : rows) ids.push_back(model->Row(row).SubItems[TSubItem::kAuctionId]);
+    for (int row : rows) due.push_back(model->Row(row));
   }
-  for (const std::string& id : ids) host.OpenInBrowser(ItemPageTemplate(), id);
+  for (const ListRow& row : due) {
+    const std::string& id = row.SubItems[TSubItem::kAuctionId];
+    host.NotifyDesktop(TNotice::EndAlert, row.Title, id, row.SubItems[TSubItem::kEndTime]);
+    host.OpenInBrowser(ItemPageTemplate(), id);
+  }
 }
 
 void TTick::TrayStep() {

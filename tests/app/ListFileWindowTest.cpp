@@ -89,7 +89,7 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
                             Sj("1日") + ",\r\n" +
                             "\"five fields\",a,b,c,d\r\n" +
                             "\"seven\",x2,1,2,3,4,extra\n";  // lone LF; a hidden seventh field
-  const std::string reserved = "\"r\",x3,-,1000,\"" + Sj("12/24 21:25:00") + "\"," + Sj("入札待ち") + ",1\r\n";
+  const std::string reserved = "\"r\",x3,-,1000,\"" + Sj("12/24 21:35:00") + "\"," + Sj("入札待ち") + ",1\r\n";
   Write(ListPath(0), watch);
   Write(ListPath(6), reserved);
   auto form = Start();

@@ -92,7 +92,7 @@ TEST(SettingsFile, NewFileHoldsEveryKeyInTableOrder) {
       "StartUp5=", "BiddingCount=", "WatchCount=", "BiddingCountDown=", "WatchCountDown=", "BiddingPrice1=",
       "BiddingPrice2=", "BiddingOK=", "NoDetailCheck=", "CacheUse=", "BiddingHour=", "BiddingMin=",
       "BiddingSec=", "SendAddress=", "FromAddress=", "BidUpdateMail=", "BidResultMail=", "MobileMail=",
-      "AutoAdjust=", "SummerTime=", "HostName=", "HostPort=", "SNTPTimeOut=", "LogDisplay=",
+      "AutoAdjust=", "SummerTime=", "HostName=", "HostPort=", "SNTPTimeOut=", "LogDisplay=", "Notify=",
       "[Find]", "Title=", "Cate=",
       "[Regist]", "ID=", "Pass=",
   };

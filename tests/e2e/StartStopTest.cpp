@@ -114,7 +114,7 @@ const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"CacheUse", "0"}, {"BiddingHour", "0"}, {"BiddingMin", "15"}, {"BiddingSec", "0"},
     {"SendAddress", ""}, {"FromAddress", ""},
     {"BidUpdateMail", "0"}, {"BidResultMail", "0"}, {"MobileMail", "0"}, {"AutoAdjust", "0"},
-    {"SummerTime", "0"}, {"HostName", "+"}, {"HostPort", "123"}, {"SNTPTimeOut", "5"}, {"LogDisplay", "1"},
+    {"SummerTime", "0"}, {"HostName", "+"}, {"HostPort", "123"}, {"SNTPTimeOut", "5"}, {"LogDisplay", "1"}, {"Notify", "1"},
     {"[Find]", ""},
     {"Title", ""}, {"Cate", ""},
     {"[Regist]", ""},

@@ -1,0 +1,31 @@
+#pragma once
+// Results and alerts on the desktop: one notification per event, with the
+// auction's title; a click on it opens the item page. Off with the Notify
+// setting.
+#include <memory>
+#include <string>
+#include <string_view>
+
+
+namespace bw {
+
+class TOperationHost;
+
+enum class TNotice { BidSucceeded, BidFailed, PriceChanged, EndAlert, MissedReservation };
+
+class TDesktopNotices final {
+public:
+  explicit TDesktopNotices(TOperationHost& host) : host(host) {}
+  TDesktopNotices(const TDesktopNotices&) = delete;
+  TDesktopNotices& operator=(const TDesktopNotices&) = delete;
+
+  // `title`, `auctionId` and `detail` (a second line, may be empty) are CP932.
+  void Show(TNotice kind, std::string_view title, std::string_view auctionId, std::string_view detail = {});
+
+private:
+  TOperationHost& host;
+  // A click may come after the window is gone.
+  std::shared_ptr<TDesktopNotices*> self = std::make_shared<TDesktopNotices*>(this);
+};
+
+}  // namespace bw

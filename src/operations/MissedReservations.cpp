@@ -1,0 +1,37 @@
+#include "operations/MissedReservations.h"
+
+#include "app/ListModel.h"
+#include "app/SjisText.h"
+#include "operations/CivilTime.h"
+#include "operations/DesktopRules.h"
+#include "operations/OperationHost.h"
+#include "operations/ReservationRules.h"
+#include "platform/Outside.h"
+
+namespace bw {
+
+void ReportMissedReservations(TOperationHost& host) {
+  const TListModel* list = host.ListModel(ListIndex::Reservations);
+  if (!list || host.IsClosing()) return;
+  static const std::string waiting = Sj("入札待ち");
+  const std::vector<ListRow>& rows = list->Rows();
+  // Copies: the message box lets events run.
+  std::vector<ListRow> missed;
+  for (int i : MissedReservationRows(rows, waiting, CivilSecondsOf(host.World().Now())))
+    missed.push_back(rows[static_cast<std::size_t>(i)]);
+  if (missed.empty()) return;
+
+  std::string text = Sj("起動していない間に予約時刻を過ぎた予約があります");
+  text += '\n';
+  for (const ListRow& row : missed) {
+    const auto& s = row.SubItems;
+    const std::string line = s[TReservationColumn::kTime] + ' ' + s[TReservationColumn::kAuctionId] + ' ' + row.Title;
+    host.AddLog(Sj("予約時刻を過ぎた予約: ") + line);
+    host.NotifyDesktop(TNotice::MissedReservation, row.Title, s[TReservationColumn::kAuctionId],
+                       s[TReservationColumn::kTime]);
+    text += '\n' + line;
+  }
+  host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+}  // namespace bw
