@@ -290,7 +290,9 @@ void TRefreshCycle::MergePriceChanges(int list) {
     if (n > 0) changed.emplace_back(row, n);
   }
   for (const auto& [row, times] : changed) {
-    if (notify) host.NotifyDesktop(TNotice::PriceChanged, row.Title, row.SubItems[0], row.SubItems[1]);
+    if (notify)
+      host.NotifyDesktop(TNotice::PriceChanged, row.Title, row.SubItems[TSubItem::kAuctionId],
+                         row.SubItems[TSubItem::kPrice]);
     for (int i = 0; i < times; ++i) {
       if (alert.Browser) host.OpenInBrowser(ItemPageTemplate(), row.SubItems[TSubItem::kAuctionId]);
       if (alert.Mail) host.SendItemMail(row, PriceChangeMailMessage);
