@@ -374,6 +374,10 @@ public:
                      std::string_view detail) override {
     Notices.Show(kind, title, auctionId, detail);
   }
+  void NotifyBidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
+                       std::string_view amount) override {
+    Notices.BidResult(success, reservationKey, auctionId, amount);
+  }
   void KeepAwakeTick(const QDateTime& now) override { KeepAwake.Tick(now); }
   // ==== end operations ====
 };

@@ -177,6 +177,7 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
     success = result.highest;
     if (success && browse) host.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
+  host.NotifyBidResult(success, order.RowKey, order.AuctionId, order.Amount);
   if (order.RowKey != 0 && RecordResult) RecordResult(order.RowKey, success);
   if (!outcome.Stopped()) refresh.RefreshBiddingAfterBid();
   EndAttempt();

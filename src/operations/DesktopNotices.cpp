@@ -1,5 +1,6 @@
 #include "operations/DesktopNotices.h"
 
+#include "app/ListModel.h"
 #include "app/QtText.h"
 #include "operations/OperationHost.h"
 #include "app/SjisText.h"
@@ -21,6 +22,25 @@ QString SummaryOf(TNotice kind) {
 }
 
 }  // namespace
+
+void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
+                                std::string_view amount) {
+  std::string title(auctionId);
+  const TListModel* reservations = host.ListModel(ListIndex::Reservations);
+  if (const int row = reservationKey && reservations ? reservations->FindRowByKey(reservationKey) : -1; row >= 0) {
+    title = reservations->Row(row).Title;
+  } else {
+    for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Search}) {
+      const TListModel* model = host.ListModel(list);
+      if (const int r = model ? model->FindRowById(auctionId) : -1; r >= 0) {
+        title = model->Row(r).Title;
+        break;
+      }
+    }
+  }
+  static const std::string label = Sj("入札額 ");
+  Show(success ? TNotice::BidSucceeded : TNotice::BidFailed, title, auctionId, label + std::string(amount));
+}
 
 void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_view auctionId,
                            std::string_view detail) {

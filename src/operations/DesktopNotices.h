@@ -2,6 +2,7 @@
 // Results and alerts on the desktop: one notification per event, with the
 // auction's title; a click on it opens the item page. Off with the Notify
 // setting.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ public:
 
   // `title`, `auctionId` and `detail` (a second line, may be empty) are CP932.
   void Show(TNotice kind, std::string_view title, std::string_view auctionId, std::string_view detail = {});
+
+  // A bid's result, with the title of its reservation row (`reservationKey`,
+  // 0 for a bid made now) or else of a list row of the auction.
+  void BidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId, std::string_view amount);
 
 private:
   TOperationHost& host;

@@ -140,6 +140,8 @@ public:
   // A result or an alert on the desktop too (texts CP932; detail may be empty).
   virtual void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,
                              std::string_view detail) = 0;
+  virtual void NotifyBidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
+                               std::string_view amount) = 0;
   // The last step of every tick: the sleep lock lets go once its time has passed.
   virtual void KeepAwakeTick(const QDateTime& now) = 0;
   // The clock text of the last tick, as status panel 3 shows it.

@@ -92,6 +92,8 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   const std::string reserved = "\"r\",x3,-,1000,\"" + Sj("12/24 21:35:00") + "\"," + Sj("入札待ち") + ",1\r\n";
   Write(ListPath(0), watch);
   Write(ListPath(6), reserved);
+  // Signed in already: the waiting reservation asks for nothing at start.
+  Write(folder.path() + QStringLiteral("/Bidwarden.ini"), "[Regist]\r\nID=taro\r\nPass=pw\r\n");
   auto form = Start();
   TListModel* m0 = form->ListModel(0);
   ASSERT_EQ(m0->RowCount(), 2);

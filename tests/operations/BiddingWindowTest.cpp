@@ -35,6 +35,7 @@
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
+#include "transfer/Endpoints.h"
 
 namespace bw {
 namespace {
@@ -699,6 +700,79 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
   TickAt(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
   ASSERT_EQ(BidRequests().size(), 2u);
   EXPECT_EQ(Param(BidRequests()[0], "Quantity"), "1");
+}
+
+// ---- the desktop: the sleep lock and the results' notifications ----
+
+TEST_F(BiddingWindow, TheSleepLockIsHeldWhileAReservationWaitsThroughReserveFireChangeCancelAndQuit) {
+  SignIn();
+  service.PutAuction(Auction("b101", kEnd));
+  AddWatchRow("b101", "07/20 23:30:00");
+  form->Refresh.FetchItemDetail(kWatch, 0);
+  ASSERT_TRUE(Settle());
+  const QStringList take{QStringLiteral("take")};
+  const QStringList takeRelease{QStringLiteral("take"), QStringLiteral("release")};
+  EXPECT_TRUE(fake.sleepCalls.isEmpty());
+
+  // Reserve: taken.
+  Select(kWatch, {0});
+  AnswerBidBox("1500");
+  form->Reservations.BidReserveClick();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(List(kReservations).RowCount(), 1);
+  EXPECT_EQ(fake.sleepCalls, take);
+  EXPECT_EQ(fake.sleepWhy, QStringLiteral("入札予約があります"));
+  // Fired and won: let go as the result is written.
+  TickAt(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
+  ASSERT_EQ(State(0), Sj("入札成功"));
+  EXPECT_EQ(fake.sleepCalls, takeRelease);
+
+  // Change arms it again: taken; cancel: let go.
+  Select(kReservations, {0});
+  AnswerBidBox("1800");
+  form->Reservations.BidChangeClick();
+  EXPECT_EQ(State(0), Sj("入札待ち"));
+  // Its second (23:15:00) is behind now: nothing waits ahead.
+  EXPECT_EQ(fake.sleepCalls, takeRelease);
+  AnswerBidBox("1800", QStringLiteral("1"), true, std::array{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")});
+  form->Reservations.BidChangeClick();
+  EXPECT_EQ(List(kReservations).Row(0).SubItems.at(3), "07/20 23:25:00");
+  EXPECT_EQ(fake.sleepCalls.size(), 3);
+  EXPECT_TRUE(fake.sleepHeld);
+  Select(kReservations, {0});
+  form->Reservations.BidCancelClick();
+  EXPECT_EQ(fake.sleepCalls.size(), 4);
+  EXPECT_FALSE(fake.sleepHeld);
+
+  // Quit with one waiting: let go at the close.
+  AddReservation("b101", "07/20 23:29:00");
+  EXPECT_TRUE(fake.sleepHeld);
+  form->close();
+  EXPECT_FALSE(fake.sleepHeld);
+  EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("take")), 3);
+  EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("release")), 3);
+}
+
+TEST_F(BiddingWindow, EachBidResultReachesTheDesktopWithItsTitleAndAClickOpensTheItem) {
+  SignIn();
+  form->AppSettings.BiddingOK = false;  // only the notification opens anything
+  for (const char* id : {"b101", "c202"}) service.PutAuction(Auction(id, kEnd));
+  AddReservation("b101", "07/20 23:15:00", "1500");
+  AddReservation("c202", "07/20 23:16:00", "1500");
+  TickAt(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
+  service.SetFault("/jp/config/placebid", {sim::Fault::Kind::Status, 500, "", 0ms, 0, -1});
+  TickAt(QDateTime(QDate(2026, 7, 20), QTime(23, 16, 0)));
+  ASSERT_EQ(State(0), Sj("入札成功"));
+  ASSERT_EQ(State(1), Sj("入札失敗"));
+  ASSERT_EQ(fake.notifications.size(), 2u);
+  EXPECT_EQ(fake.notifications[0].summary, QStringLiteral("入札成功"));
+  EXPECT_EQ(fake.notifications[0].body, QStringLiteral("item b101\n入札額 1500"));
+  EXPECT_EQ(fake.notifications[1].summary, QStringLiteral("入札失敗"));
+  EXPECT_EQ(fake.notifications[1].body, QStringLiteral("item c202\n入札額 1500"));
+  EXPECT_TRUE(fake.shellCalls.empty());
+  fake.notifications[1].clicked();
+  ASSERT_EQ(fake.shellCalls.size(), 1u);
+  EXPECT_EQ(fake.shellCalls[0].target, QStr(*ItemPageBrowserUrl("c202")));
 }
 
 }  // namespace

@@ -39,7 +39,12 @@ protected:
     form = std::make_unique<TMainForm>(fake, folder.path());
     form->Tick.Timer1.stop();
     form->Tick.Rearm = false;
-    form->Later.FireDueReservationSeen = [this](std::string_view t) { handedOn.emplace_back(t); };
+    // Nothing here is to reach the service; a bid that fired would stay on loopback.
+    form->AppSettings.ConnectCheck = false;
+    form->AppSettings.Alive = true;
+    form->AppSettings.Name = "127.0.0.1";
+    form->AppSettings.Port = 9;
+    form->Reservations.TriggerSeen = [this](std::string_view t) { handedOn.emplace_back(t); };
   }
   void TearDown() override { form.reset(); }
 
@@ -68,29 +73,22 @@ protected:
 
 const QStringList kTake{QStringLiteral("take")};
 
+// The rule over the list's own changes and the passing time; the commands
+// that make those changes are followed in the bidding window's tests.
 TEST_F(DesktopWindow, TheSleepLockFollowsTheReservationsThatWait) {
   Start();
   EXPECT_TRUE(fake.sleepCalls.isEmpty());
 
-  // Reserve: taken once, for whom and why logind is told.
   Reservations().AppendRow(Reservation("r1", "12/24 21:31:00"));
   EXPECT_EQ(fake.sleepCalls, kTake);
-  EXPECT_EQ(fake.sleepWho, QStringLiteral("Bidwarden"));
-  EXPECT_EQ(fake.sleepWhy, QStringLiteral("入札予約があります"));
   Reservations().AppendRow(Reservation("r2", "12/24 22:00:00"));
   EXPECT_EQ(fake.sleepCalls, kTake);
-
-  // Cancel one: the other still waits.
-  Reservations().RemoveRows(0, 1);
-  EXPECT_EQ(fake.sleepCalls, kTake);
-  // Change it to a second already past: nothing waits.
+  Reservations().RemoveRows(1, 1);
+  // A second already past: nothing waits.
   Reservations().SetSubItem(0, 3, "12/24 21:00:00");
   EXPECT_EQ(fake.sleepCalls, (QStringList{QStringLiteral("take"), QStringLiteral("release")}));
-  EXPECT_FALSE(fake.sleepHeld);
-  // And back into the future: taken again.
-  Reservations().SetSubItem(0, 3, "12/24 21:40:00");
+  Reservations().SetSubItem(0, 3, "12/24 21:31:00");
   EXPECT_TRUE(fake.sleepHeld);
-  EXPECT_EQ(fake.sleepCalls.size(), 3);
 
   // Fired: the bid in flight keeps the machine awake; its result lets go at once.
   Reservations().SetSubItem(0, 4, Sj("入札中"));
@@ -109,8 +107,9 @@ TEST_F(DesktopWindow, TheSleepLockFollowsTheReservationsThatWait) {
   Tick(2);
   EXPECT_FALSE(fake.sleepHeld);
 
-  // A waiting row whose second passes unfired holds it for the same five
-  // minutes; a clock step past them lets go in the next tick.
+  // Its bid fails here (nobody listens on the port): without a result the
+  // row holds it for the five minutes; a clock step past them lets go in the
+  // next tick.
   Reservations().AppendRow(Reservation("r4", "12/24 21:36:20"));
   EXPECT_TRUE(fake.sleepHeld);
   Reservations().SetSubItem(2, 4, Sj("入札待ち"));  // unchanged state, another change
@@ -196,7 +195,7 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
   // Now is 12/24 21:30:00.
   WriteReservationFile({
       Reservation("m1", "12/24 21:29:59"),                  // a second ago: missed
-      Reservation("f1", "12/24 21:30:30"),                  // ahead: waits
+      Reservation("f1", "12/24 21:31:30"),                  // ahead: waits
       Reservation("m2", "12/01 08:00:00"),                  // 23 days ago: missed
       Reservation("old", "10/01 08:00:00"),                 // past the 30 days: not reported
       Reservation("done", "12/24 21:00:00", "入札成功"),    // has its result
@@ -222,6 +221,7 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
   Tick(40);
   EXPECT_EQ(std::count(handedOn.begin(), handedOn.end(), "12/24 21:29:59"), 0);
   EXPECT_EQ(std::count(handedOn.begin(), handedOn.end(), "12/24 21:30:30"), 1);
+  EXPECT_EQ(Reservations().Row(1).SubItems[4], Sj("入札待ち"));
   for (int i = 0; i < Reservations().RowCount(); ++i)
     if (Reservations().Row(i).SubItems[0][0] == 'm') {
       EXPECT_EQ(Reservations().Row(i).SubItems[4], Sj("入札待ち"));
