@@ -84,7 +84,9 @@ void TOptionBox::CreateControls() {
   CheckBox8 = Named(new QCheckBox(U("詳細のキャッシュがあるときは受信しない（更新時）")), "CheckBox8");
   CheckBox9 = Named(new QCheckBox(U("終了したウォッチリストを見る")), "CheckBox9");
   CheckBox9->setVisible(false);
-  for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9}) WatchTab->addWidget(box);
+  // Results and alerts also as the desktop's notifications.
+  Notify = Named(new QCheckBox(U("デスクトップに通知する")), "Notify");
+  for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify}) WatchTab->addWidget(box);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
 
@@ -269,6 +271,7 @@ void TOptionBox::FillControls() {
   CheckBox3->setChecked(s.BiddingPrice2);
   CheckBox4->setChecked(s.BiddingOK);
   CheckBox5->setChecked(s.NoDetailCheck);
+  Notify->setChecked(s.Notify);
   StartUp1->setChecked(s.StartUp1);
   StartUp2->setChecked(s.StartUp2);
   StartUp3->setChecked(s.StartUp3);
@@ -305,6 +308,7 @@ void TOptionBox::StoreControls() {
   s.BiddingPrice2 = CheckBox3->isChecked();
   s.BiddingOK = CheckBox4->isChecked();
   s.NoDetailCheck = CheckBox5->isChecked();
+  s.Notify = Notify->isChecked();
   s.StartUp1 = StartUp1->isChecked();
   s.StartUp2 = StartUp2->isChecked();
   s.StartUp3 = StartUp3->isChecked();

@@ -61,6 +61,7 @@ public:
   QCheckBox* CheckBox4 = nullptr;
   QCheckBox* CheckBox8 = nullptr;
   QCheckBox* CheckBox9 = nullptr;  // hidden
+  QCheckBox* Notify = nullptr;     // "デスクトップに通知する"
   // "更新"
   QWidget* TabSheet2 = nullptr;
   QLineEdit* Edit3 = nullptr;

@@ -212,5 +212,18 @@ TEST_F(OptionBoxTest, TheClockFieldFollowsTheProgramsClockEverySecond) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return box->Edit9->text() == QStringLiteral("12/24 21:30:08"); }, 3000));
 }
 
+TEST_F(OptionBoxTest, DesktopNotificationsAreAWatchTabBoxOnByDefault) {
+  Open();
+  ASSERT_NE(box->Notify, nullptr);
+  EXPECT_EQ(box->Notify->text(), QString::fromUtf8("デスクトップに通知する"));
+  EXPECT_TRUE(box->TabSheet1->isAncestorOf(box->Notify));
+  EXPECT_TRUE(box->Notify->isChecked());
+  box->Notify->click();
+  box->StoreControls();
+  EXPECT_FALSE(settings.Notify);
+  Open();
+  EXPECT_FALSE(box->Notify->isChecked());
+}
+
 }  // namespace
 }  // namespace bw
