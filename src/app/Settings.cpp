@@ -95,7 +95,8 @@ void TMainForm::LoadSettings() {
   data.Height = height();
   ReadSettings(ini, data);
 
-  // 1. Window bounds, before the window is first shown; ListView1's widths.
+  // Window bounds before the window is first shown, so it never jumps;
+  // ListView1's widths.
   // A size past what the screens show (a hand-edited or stale file) would
   // cost a backing store of gigabytes, so it is held to the desktop's.
   if (const QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -112,17 +113,17 @@ void TMainForm::LoadSettings() {
   CreateListModels();
   for (int c = 0; c < kColumnKeys; ++c) ListModels[ListIndex::Watch]->SetColumnWidth(c, data.*kColumnFields[c]);
 
-  // 2., 3. Proxy and Option keys; the refresh cycle takes its start-up
+  // Proxy and Option keys; the refresh cycle takes its start-up
   // fetches and countdowns from them when it starts.
   AppSettings = data;
 
-  // 4. The last search.
+  // The last search, as the user left it.
   if (Find) Find->setText(QStr(data.Title));
   if (Cate) Cate->setText(QStr(data.Cate));
   TitleAsRead = data.Title;
   CateAsRead = data.Cate;
 
-  // 5. Credentials. A plain password from an older file is taken as it is;
+  // Credentials. A plain password from an older file is taken as it is;
   // SaveSettings always writes the protected form.
   std::string& LoginID = SessionRecord.LoginID;
   std::string& Password = SessionRecord.Password;

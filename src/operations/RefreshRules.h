@@ -68,7 +68,7 @@ bool StepCountdown(std::int32_t& countdown, std::int32_t interval);
 enum class TRefreshWork { None, Watch, Bidding, Selling, Won, Closed, Details };
 TRefreshWork NextRefreshWork(const TRefreshState& state);
 
-// Step 2 of the tick: every countdown one second on, in table order, each
+// The tick's countdown step: every countdown one second on, in table order, each
 // raising its flag when it runs out and restarting at its interval.
 void StepCountdowns(TRefreshState& state, const TAppSettings& settings);
 // The countdowns at their intervals, as at start-up and after the options
