@@ -7,23 +7,9 @@
 
 namespace bw {
 
-void TMainForm::btnHelpClick() {}
-void TMainForm::LumpClick() {}
 void TMainForm::LumpValueClick() {}
-void TMainForm::ClosedDeleteClick() {}
-void TMainForm::PopupMenu1Popup() {}
-void TMainForm::InfoClick() {}
-void TMainForm::HistClick() {}
-void TMainForm::QandAClick() {}
-void TMainForm::CountDownClick() {}
-void TMainForm::UserInfoClick() {}
-void TMainForm::RatingClick() {}
-void TMainForm::RememberClick() {}
 void TMainForm::ValueGetClick() {}
 void TMainForm::GoValueClick() {}
-void TMainForm::MailToClick() {}
-void TMainForm::ForgetClick() {}
 void TMainForm::TabSheet6Show() {}
-void TMainForm::ClearMailSending() {}
 
 }  // namespace bw

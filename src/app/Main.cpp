@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -55,7 +56,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate() {
   // Minimize and hint events are handled from the start (changeEvent, event).
   Tray->Add();
-  ClearMailSending();
+  Mail.ClearMailSending();
   // The data folder is where the start-up's decision put it (under the
   // program folder, or the XDG data folder).
   DataFolder = Files.DataFolder;
@@ -286,13 +287,16 @@ QString TMainForm::DataPath(const QString& fileName) const {
   return DataFolder + QLatin1Char('/') + fileName;
 }
 
-// Calls into operations not built yet go to their call points.
+bool TMainForm::IsBusy() const { return btnStop && btnStop->isEnabled(); }
+
+// Calls between operations; those not built yet go to their call points.
 void TMainForm::OpenInBrowser(std::string_view urlTemplate, std::string_view key) {
-  Later.OpenInBrowser(urlTemplate, key);
+  Pages.OpenInBrowser(urlTemplate, key);
 }
 void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
-  Later.SendItemMail(row, message);
+  Mail.SendItemMail(row, message);
 }
+void TMainForm::EndRatingBatch() { Later.EndRatingBatch(); }
 std::string TMainForm::ReadRating(const QString& fileName) { return Later.ReadRating(fileName); }
 void TMainForm::FireDueReservation(std::string_view clockText) {
   Reservations.FireDueReservation(clockText);

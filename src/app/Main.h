@@ -18,16 +18,19 @@
 #include "app/AppSettings.h"
 #include "app/FileBytes.h"
 #include "clock/CorrectedOutside.h"
+#include "operations/BrowserPages.h"
 #include "operations/ClockAdjust.h"
 #include "operations/Bids.h"
 #include "operations/DesktopNotices.h"
 #include "operations/KeepAwake.h"
 #include "operations/LaterOperations.h"
+#include "operations/Mail.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshCycle.h"
 #include "operations/Reservations.h"
 #include "operations/SignIn.h"
 #include "operations/Tick.h"
+#include "operations/WatchListEdit.h"
 #include "platform/FileLocations.h"
 #include "readers/ItemPage.h"
 #include "transfer/TransferSlots.h"
@@ -199,7 +202,6 @@ public:
 
   // Defined by the subsystems that own them (app/LaterHandlers.cpp until then).
   void btnStopClick();
-  void btnHelpClick();
   void ExportClick();
   void TotalClick();
   void ListClearClick();
@@ -207,23 +209,12 @@ public:
   void LumpClick();
   void O1Click();
   void LumpValueClick();
-  void ClosedDeleteClick();
   void PopupMenu1Popup();
-  void InfoClick();
-  void HistClick();
-  void QandAClick();
-  void CountDownClick();
-  void UserInfoClick();
-  void RatingClick();
-  void RememberClick();
   void ValueGetClick();
   void GoValueClick();
-  void MailToClick();
-  void ForgetClick();
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
   void TabSheet6Show();
-  void ClearMailSending();            // start-up: no mail is in flight
   void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
@@ -244,9 +235,11 @@ public:
   void SetPagesEnabled(bool enabled) override;
   void ShowTrayPicture(TTrayPicture picture) override;
   bool IsClosing() const override { return Closing; }
+  bool IsBusy() const override;
   TAppSettings& Settings() override { return AppSettings; }
   TSessionRecord& Session() override { return SessionRecord; }
   QString DataPath(const QString& fileName) const override;
+  QString HelpFile() const override { return Files.HelpFile; }
   TOutside& World() override { return Outside; }
   const std::string& ClockText() const override { return Tick.ClockText(); }
   // ==== end window ====
@@ -362,14 +355,16 @@ public:
   TReservations Reservations{*this, Bidding};  // scheduled bids
   TDesktopNotices Notices{*this};    // results and alerts on the desktop
   TKeepAwake KeepAwake{*this};       // no sleep while a reservation waits
-  bool MailSending = false;  // a mail is in flight: the tray blinks
+  TBrowserPages Pages{*this};        // pages in the browser, the help page
+  TMail Mail{*this};                 // mail through the service, one after another
+  TWatchListEdit WatchEdit{*this, Refresh};  // watch-list add and remove
 
   // Calls between operations, mediated here.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;
   void SendItemMail(const ListRow& row, std::string_view message) override;
   std::string ReadRating(const QString& fileName) override;
   void FireDueReservation(std::string_view clockText) override;
-  bool IsMailSending() const override { return MailSending; }
+  bool IsMailSending() const override { return Mail.MailSending(); }
   void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,
                      std::string_view detail) override {
     Notices.Show(kind, title, auctionId, detail);
@@ -379,6 +374,7 @@ public:
     Notices.BidResult(success, reservationKey, auctionId, amount);
   }
   void KeepAwakeTick(const QDateTime& now) override { KeepAwake.Tick(now); }
+  void EndRatingBatch() override;
   // ==== end operations ====
 };
 

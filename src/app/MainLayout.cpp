@@ -182,7 +182,7 @@ void TMainForm::CreateToolBar() {
                         ThemeIcon("appointment-new", "reserve.svg"), [this] { Reservations.BidReserveClick(); });
   ToolBar1->addSeparator();
   btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
-                   &TMainForm::btnHelpClick);
+                   [this] { Pages.btnHelpClick(); });
 }
 
 // The tabs with the eight lists, the search bar of TabSheet6, the log pane.
@@ -320,7 +320,7 @@ void TMainForm::CreateMainMenu() {
   connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
   LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr, &TMainForm::LumpValueClick);
   ClosedDelete = AddItem(*this, Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
-                      &TMainForm::ClosedDeleteClick);
+                      [this] { WatchEdit.ClosedDeleteClick(); });
   LumpAdd = AddItem(*this, Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
   LumpAdd->setEnabled(false);
   LumpDelete = AddItem(*this, Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
@@ -329,7 +329,7 @@ void TMainForm::CreateMainMenu() {
   Help1 = menuBar()->addMenu(U("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
   HookHints(*this, Help1);
-  Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します", &TMainForm::btnHelpClick);
+  Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します", [this] { Pages.btnHelpClick(); });
   About1 = AddItem(*this, Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
                 &TMainForm::About1Click);
 }
@@ -340,29 +340,29 @@ void TMainForm::CreateItemMenus() {
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   HookHints(*this, PopupMenu1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
-  Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", &TMainForm::InfoClick);
-  Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", &TMainForm::HistClick);
-  QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", &TMainForm::QandAClick);
+  Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", [this] { Pages.InfoClick(); });
+  Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", [this] { Pages.HistClick(); });
+  QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", [this] { Pages.QandAClick(); });
   CountDown = AddItem(*this, PopupMenu1, "CountDown", "詳細な残り時間", "詳細な残り時間をブラウザで表示します",
-                   &TMainForm::CountDownClick);
+                   [this] { Pages.CountDownClick(); });
   PopupMenu1->addSeparator();
   UserInfo = AddItem(*this, PopupMenu1, "UserInfo", "出品/入札者の情報", "出品/入札者の情報をブラウザで表示します",
-                  &TMainForm::UserInfoClick);
+                  [this] { Pages.UserInfoClick(); });
   Rating = AddItem(*this, PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
-                &TMainForm::RatingClick);
+                [this] { Pages.RatingClick(); });
   PopupMenu1->addSeparator();
   BidNow = AddItem(*this, PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", [this] { Bidding.BidNowClick(); });
   BidReserve = AddItem(*this, PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", [this] { Reservations.BidReserveClick(); });
   Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
-                  &TMainForm::RememberClick);
+                  [this] { WatchEdit.RememberClick(); });
   PopupMenu1->addSeparator();
   ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
   GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
   PopupMenu1->addSeparator();
   DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
-  MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします", &TMainForm::MailToClick);
+  MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします", [this] { Mail.MailToClick(); });
   PopupMenu1->addSeparator();
-  Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr, &TMainForm::ForgetClick);
+  Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr, [this] { WatchEdit.ForgetClick(); });
 
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -386,7 +386,7 @@ void TMainForm::CreateItemMenus() {
     const bool reservations = i == ListIndex::Reservations;
     QMenu* menu = reservations ? PopupMenu2 : PopupMenu1;
     carry(view, menu, view->viewport());
-    if (!reservations) connect(view, &QTreeView::doubleClicked, this, [this] { InfoClick(); });
+    if (!reservations) connect(view, &QTreeView::doubleClicked, this, [this] { Pages.InfoClick(); });
     connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, view](int section) { ListView7ColumnClick(view, section); });
     QWidget* sheet = view->parentWidget();  // its tab sheet

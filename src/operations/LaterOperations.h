@@ -5,7 +5,6 @@
 // and deletes the member here (and its observer, where it has one).
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,16 +19,10 @@ public:
   TLaterOperations(const TLaterOperations&) = delete;
   TLaterOperations& operator=(const TLaterOperations&) = delete;
 
-  // Browser pages: opens the page built from `urlTemplate` and `key`.
-  void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
-  // Mail: the row's information with `message` (percent-encoded EUC-JP).
-  void SendItemMail(const ListRow& row, std::string_view message);
   // Ratings: the rating text of a saved feedback page, "-" when none.
   std::string ReadRating(const QString& fileName);
-
-  // Until mail exists its calls have no effect in the world to be seen by;
-  // this sees each call instead.
-  std::function<void(const ListRow& row, std::string_view message)> SendItemMailSeen;
+  // Ratings: a batch rating fetch goes on to no further row (none runs yet).
+  void EndRatingBatch() {}
 
 private:
   TOperationHost& host;

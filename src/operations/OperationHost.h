@@ -112,11 +112,14 @@ public:
   virtual void EndOfWork() = 0;
   // Set when the window has begun to close: start nothing more.
   virtual bool IsClosing() const = 0;
+  // The stop button is enabled: a command is under way.
+  virtual bool IsBusy() const = 0;
 
   // ---- settings, the session record, files, the outside world
   virtual TAppSettings& Settings() = 0;
   virtual TSessionRecord& Session() = 0;
   virtual QString DataPath(const QString& fileName) const = 0;  // file of the data folder
+  virtual QString HelpFile() const = 0;                          // the help page, index.html
   virtual TOutside& World() = 0;
 
   // ---- page reading (readers/ glue): into the lists, the log, the caption
@@ -144,6 +147,8 @@ public:
                                std::string_view amount) = 0;
   // The last step of every tick: the sleep lock lets go once its time has passed.
   virtual void KeepAwakeTick(const QDateTime& now) = 0;
+  // A batch rating fetch in progress goes on to no further row.
+  virtual void EndRatingBatch() = 0;
   // The clock text of the last tick, as status panel 3 shows it.
   virtual const std::string& ClockText() const = 0;
 

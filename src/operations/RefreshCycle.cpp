@@ -176,6 +176,17 @@ void TRefreshCycle::StartListPage(const TListChain& chain, const std::string& ur
 }
 
 void TRefreshCycle::StartWatchListFetch(const std::string& url) { StartListPage(kWatchChain, url); }
+
+void TRefreshCycle::StartWatchListEdit(const std::string& url, bool closedView,
+                                       std::string_view text) {
+  state.WatchClosedView = closedView;
+  state.ListTransferActive = true;
+  // An answer that does not arrive changes no list: without this, the page
+  // of an earlier refresh would be read as the answer.
+  QFile::remove(host.DataPath(QString::fromLatin1(kWatchChain.file)));
+  host.StartTransfer(TSlot::WatchThread, url, false, QString::fromLatin1(kWatchChain.file),
+                     CarryChainSerial(&TRefreshCycle::WatchListDone), text);
+}
 void TRefreshCycle::StartBiddingFetch(const std::string& url) { StartListPage(kBiddingChain, url); }
 void TRefreshCycle::StartSellingFetch(const std::string& url) { StartListPage(kSellingChain, url); }
 void TRefreshCycle::StartWonFetch(const std::string& url) { StartListPage(kWonChain, url); }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "operations/OperationHost.h"
 #include "operations/RefreshState.h"
@@ -56,6 +57,10 @@ public:
   void StartWonFetch(const std::string& url);
   void StartClosedFetch(const std::string& url);
   void WatchListDone(const TTransferOutcome& outcome);
+  // A watch-list edit in WatchThread whose answer is the updated watch list
+  // (the closed one when `closedView`), read by WatchListDone as after a
+  // refresh. The caller has found the slot free.
+  void StartWatchListEdit(const std::string& url, bool closedView, std::string_view text);
   void BiddingDone(const TTransferOutcome& outcome);
   void SellingDone(const TTransferOutcome& outcome);
   void WonDone(const TTransferOutcome& outcome);

@@ -213,6 +213,7 @@ void TMainForm::btnStopClick() {
   // Each operation drops what it would start next; the batch rating
   // position joins once ratings exist.
   Refresh.Stop();
+  Mail.Stop();
   // The slots in their order, then any worker whose slot was taken over
   // or that still waits for its file.
   for (THttpThread* worker : Slots)

@@ -58,7 +58,7 @@ protected:
   QTemporaryDir folder;
   TFakeOutside fake;
   std::unique_ptr<TMainForm> form;
-  std::vector<std::pair<std::string, std::string>> mails;  // auction ID, message
+  std::size_t mailBase = 0;  // mails the sim had received before the case
   std::vector<TBoxSeen> boxes;
   int loginBoxes = 0;
 
@@ -85,13 +85,17 @@ protected:
     // Nor a price-change alert: the bids here raise prices.
     s.BiddingPrice1 = s.BiddingPrice2 = s.BidUpdateMail = false;
     form->Refresh.ResetRefreshCountdowns();
-    form->Later.SendItemMailSeen = [this](const ListRow& row, std::string_view message) {
-      mails.emplace_back(row.SubItems.at(0), message);
-    };
   }
   void TearDown() override {
     form.reset();
     service.Stop();
+  }
+  // The mails the sim received since mailBase: auction ID and message.
+  std::vector<std::pair<std::string, std::string>> Mailed() const {
+    std::vector<std::pair<std::string, std::string>> seen;
+    const auto all = service.Mails();
+    for (std::size_t i = mailBase; i < all.size(); ++i) seen.emplace_back(all[i].auctionId, all[i].message);
+    return seen;
   }
 
   void SetNow(const QDateTime& t) {
@@ -258,7 +262,7 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
       EXPECT_EQ(fake.shellCalls[0].target, QStr(*ItemPageBrowserUrl(c.id)));
     }
     EXPECT_EQ(List(kReservations).RowCount(), 0);
-    EXPECT_TRUE(mails.empty());
+    EXPECT_TRUE(Mailed().empty());
     EXPECT_EQ(List(kBidding).FindRowById(c.id) >= 0, true);
     EXPECT_TRUE(form->PageControl1->isEnabled());
   }
@@ -334,7 +338,7 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
     }
     form->AppSettings.BiddingOK = c.biddingOK;
     fake.shellCalls.clear();
-    mails.clear();
+    mailBase = service.Mails().size();
     List(kReservations).Clear();
     const QDateTime at = QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)).addSecs(second++ * 10);
     AddReservation("b101", at.toString(QStringLiteral("MM/dd hh:mm:ss")).toStdString(), std::to_string(2000 + second * 100));
@@ -349,6 +353,7 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
     if (c.savedPageOpened) want.push_back(form->DataPath(QStringLiteral("placebid.html")));
     if (c.won && c.biddingOK) want.push_back(QStr(*ItemPageBrowserUrl("b101")));
     EXPECT_EQ(opened, want);
+    const auto mails = Mailed();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].first, "b101");
     EXPECT_EQ(mails[0].second, c.won ? "%C6%FE%BB%A5%C0%AE%B8%F9%A4%B7%A4%DE%A4%B7%A4%BF"
@@ -582,7 +587,7 @@ TEST_F(BiddingWindow, AResultReachesItsRowAfterASortAndNoDeletedRow) {
 
   // Deleted while its bid is in flight: the bid goes on, records nothing.
   AddReservation("c202", "07/20 23:15:02");
-  mails.clear();
+  mailBase = service.Mails().size();
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 2)));
   form->Tick.Timer1Timer();
   Select(kReservations, {1});
@@ -590,7 +595,7 @@ TEST_F(BiddingWindow, AResultReachesItsRowAfterASortAndNoDeletedRow) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(kReservations).RowCount(), 1);
   EXPECT_EQ(BidRequests().size(), 4u);
-  EXPECT_TRUE(mails.empty());
+  EXPECT_TRUE(Mailed().empty());
 }
 
 TEST_F(BiddingWindow, ABidMadeNowWhileAReservationIsInFlightWaitsAndThenGoes) {

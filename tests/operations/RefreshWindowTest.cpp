@@ -26,6 +26,7 @@
 #include "operations/RefreshRules.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
+#include "support/SimWindow.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -39,25 +40,11 @@ protected:
   QTemporaryDir folder;
   TFakeOutside fake;
   std::unique_ptr<TMainForm> form;
-  std::vector<std::pair<std::string, std::string>> mails;  // auction ID, message
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(service.Start(&error)) << error;
-    service.AddAccount("alice", "pw123");
-    service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
-    service.Clock().Freeze();
-    form = std::make_unique<TMainForm>(fake, folder.path());
+    test::StartFrozenSim(service, fake.now);
     // The test is the clock: the real tick stays off.
-    form->Tick.Timer1.stop();
-    form->Tick.Rearm = false;
-    form->AppSettings.ConnectCheck = false;
-    form->AppSettings.Alive = true;
-    form->AppSettings.Name = "127.0.0.1";
-    form->AppSettings.Port = service.HttpPort();
-    form->Later.SendItemMailSeen = [this](const ListRow& row, std::string_view message) {
-      mails.emplace_back(row.SubItems.at(0), message);
-    };
+    form = test::MakeSimWindow(fake, folder.path(), service);
   }
   void TearDown() override {
     form.reset();
@@ -240,9 +227,10 @@ TEST_F(RefreshWindow, BiddingPriceRiseOpensAndMailsThatRowOnly) {
   Tick();
   EXPECT_EQ(Ids(1).size(), 3u);
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("x1")});
+  const auto mails = service.Mails();
   ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].first, "x1");
-  EXPECT_EQ(mails[0].second, PriceChangeMailMessage);
+  EXPECT_EQ(mails[0].auctionId, "x1");
+  EXPECT_EQ(mails[0].message, PriceChangeMailMessage);
 }
 
 TEST_F(RefreshWindow, ClosedWatchListTab) {
@@ -392,12 +380,23 @@ TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {
     Tick();
     shown.push_back(form->Tick.TrayIconIndex());
   }
-  form->MailSending = true;
+  // A mail whose answer takes a while.
+  SignIn();
+  sim::Fault stall;
+  stall.kind = sim::Fault::Kind::Stall;
+  stall.delay = 3s;
+  service.SetFault("/jp/config/amgr", stall);
+  form->Mail.SendItemMail(ListRow{"t", {"m1", "1", "-", "-", "-"}, 0}, PriceChangeMailMessage);
   for (int i = 0; i < 3; ++i) {
-    Tick();
+    fake.now = fake.now.addSecs(1);
+    form->Tick.Timer1Timer();
     shown.push_back(form->Tick.TrayIconIndex());
   }
-  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 2}));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(service.Mails().size(), 1u);
+  Tick();
+  shown.push_back(form->Tick.TrayIconIndex());
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 2, 1}));
 }
 
 TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {

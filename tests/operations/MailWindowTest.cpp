@@ -1,0 +1,204 @@
+// Mail in the real window against the in-process service: the item form's
+// POST body byte for byte, the mobile two-step exchange, and mails that wait
+// their turn in order.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include "app/ListModel.h"
+#include "app/SjisText.h"
+#include "operations/MailRules.h"
+#include "operations/PagesWindow.h"
+#include "operations/RefreshRules.h"
+#include "transfer/Endpoints.h"
+
+namespace bw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MailWindow : public TPagesWindow {
+protected:
+  void SetUp() override {
+    TPagesWindow::SetUp();
+    SignIn();
+    form->AppSettings.SendAddress = "to@example.jp";
+    form->AppSettings.FromAddress = "me@example.jp";
+  }
+  static ListRow Row(const std::string& id, const std::string& title = "t") {
+    return ListRow{title, {id, "1,000", "bob", "1", "-"}, 0};
+  }
+  void SlowMailForm(const char* path, std::chrono::milliseconds delay) {
+    sim::Fault stall;
+    stall.kind = sim::Fault::Kind::Stall;
+    stall.delay = delay;
+    service.SetFault(path, stall);
+  }
+  std::vector<std::string> MailedIds() const {
+    std::vector<std::string> ids;
+    for (const sim::Mail& m : service.Mails()) ids.push_back(m.auctionId);
+    return ids;
+  }
+  bool PanelsClear() const {
+    return form->StatusPanels[1]->text().isEmpty() && form->StatusPanels[2]->text().isEmpty();
+  }
+};
+
+TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
+  const std::string title = Sj("赤い 傘&帽子");
+  AddRow(0, Row("b101", title));
+  Select(0, 0);
+  const std::size_t before = service.Requests().size();
+  form->MailTo->trigger();
+  EXPECT_TRUE(form->IsMailSending());
+  ASSERT_TRUE(Settle());
+  const auto requests = RequestsFrom(before);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].host, "edit2.auctions.yahoo.co.jp");
+  EXPECT_EQ(requests[0].path, "/jp/config/amgr");
+  // Single "&" separators, the blank of the subject and the Shift-JIS title
+  // as they are, the message percent-encoded as it is stored.
+  EXPECT_EQ(requests[0].body,
+            "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
+            "&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1&u=&action=sendmail"
+            "&Title=" + title);
+  ASSERT_EQ(service.Mails().size(), 1u);
+  EXPECT_EQ(service.Mails()[0].title, title);
+  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_TRUE(PanelsClear());
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("メール送信")));
+}
+
+TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
+  form->AppSettings.MobileMail = true;
+  form->AppSettings.SendAddress = "keitai@example.jp";
+  AddRow(1, Row("c7"));
+  Select(1, 0);
+  const std::size_t before = service.Requests().size();
+  form->MailTo->trigger();
+  ASSERT_TRUE(Settle());
+  const auto targets = Targets(before);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/web/easy/confirm?mobmail=keitai@example.jp&mobmail2=keitai@example.jp"
+                        "&login=alice&passwd=pw123&dest=2&.chpw=" + Sj("URLを送信"));
+  // The value comes from the confirmation page the service sent.
+  QFile page(form->DataPath(QStringLiteral("mail.html")));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const auto value = QRegularExpression(QStringLiteral("name=\"passwd\" value=\"([^\"]+)\""))
+                         .match(QString::fromLatin1(page.readAll()));
+  ASSERT_TRUE(value.hasMatch());
+  EXPECT_EQ(targets[1], "/web/easy/ok?mobmail=keitai@example.jp&login=alice&passwd=" +
+                            value.captured(1).toStdString() + "&dest=2&.chpw=" + Sj("確認・URLを送信"));
+  const auto mails = service.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].kind, "mobile");
+  EXPECT_EQ(mails[0].recipients, "keitai@example.jp");
+  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_TRUE(PanelsClear());
+  EXPECT_FALSE(LogText().contains(QStringLiteral("pw123")));
+}
+
+TEST_F(MailWindow, AConfirmationThatCannotBeReadEndsThatMailAndTheNextGoesOn) {
+  form->AppSettings.MobileMail = true;
+  struct Case {
+    const char* what;
+    bool wrongPassword;  // the service answers its error page, no form
+    std::optional<sim::Fault> fault;
+  };
+  sim::Fault status;
+  status.kind = sim::Fault::Kind::Status;
+  status.status = 500;
+  status.times = 1;
+  sim::Fault cut;
+  cut.kind = sim::Fault::Kind::CutBody;
+  cut.bytes = 200;
+  cut.times = 1;
+  const Case cases[] = {{"error page", true, std::nullopt},
+                        {"status 500", false, status},
+                        {"cut body", false, cut}};
+  for (const Case& c : cases) {
+    if (c.fault) service.SetFault("/web/easy/confirm", *c.fault);
+    form->SessionRecord.Password = c.wrongPassword ? "wrong" : "pw123";
+    const std::size_t before = service.Requests().size();
+    const std::size_t mailed = service.Mails().size();
+    form->Mail.SendItemMail(Row("1"), MailToMessage);
+    form->SessionRecord.Password = "pw123";
+    form->Mail.SendItemMail(Row("2"), MailToMessage);
+    ASSERT_TRUE(Settle()) << c.what;
+    const auto targets = Targets(before);
+    ASSERT_EQ(targets.size(), 3u) << c.what;
+    EXPECT_EQ(targets[0].rfind("/web/easy/confirm?", 0), 0u) << c.what;
+    EXPECT_EQ(targets[1].rfind("/web/easy/confirm?", 0), 0u) << c.what;
+    EXPECT_EQ(targets[2].rfind("/web/easy/ok?", 0), 0u) << c.what;
+    EXPECT_EQ(service.Mails().size(), mailed + 1) << c.what;
+    EXPECT_FALSE(form->IsMailSending()) << c.what;
+    service.ClearFaults();
+  }
+}
+
+TEST_F(MailWindow, FivePriceChangesInOneRefreshSendFiveMailsInListOrder) {
+  form->AppSettings.BidUpdateMail = true;
+  const std::vector<std::string> ids = {"b1", "c2", "3", "d4", "e5"};
+  for (const std::string& id : ids) {
+    sim::Auction a = Auction(id, 600);
+    a.price = a.startPrice = 1000;
+    a.bidder = "alice";
+    a.bids = 1;
+    a.history.push_back({"alice", 1000, service.Clock().Now() - 1h});
+    service.PutAuction(a);
+  }
+  form->Refresh.RaiseDue(TDue::Bidding);
+  Tick();
+  ASSERT_EQ(Ids(1).size(), ids.size());
+  for (const std::string& id : ids)
+    ASSERT_EQ(service.RivalBid(id, "carol", 1500).outcome, sim::BidOutcome::Accepted);
+  // Each mail takes a while, so the others are started while one is in flight.
+  SlowMailForm("/jp/config/amgr", 150ms);
+  form->Refresh.RaiseDue(TDue::Bidding);
+  Tick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(MailedIds(), Ids(1));
+  for (const sim::Mail& m : service.Mails()) EXPECT_EQ(m.message, PriceChangeMailMessage);
+  // One at a time: each form went out after the one before was answered.
+  std::vector<sim::LoggedRequest> forms;
+  for (const auto& r : service.Requests())
+    if (r.path == "/jp/config/amgr") forms.push_back(r);
+  ASSERT_EQ(forms.size(), ids.size());
+  for (std::size_t i = 1; i < forms.size(); ++i)
+    EXPECT_GE(forms[i].wallTime - forms[i - 1].wallTime, 150ms) << i;
+  EXPECT_FALSE(form->IsMailSending());
+}
+
+TEST_F(MailWindow, AMailPastItsLimitIsNotSentAndTheQueueGoesOn) {
+  SlowMailForm("/jp/config/amgr", 100ms);
+  form->Mail.SendItemMail(Row("1"), MailToMessage);
+  form->Mail.SendItemMail(Row("2", std::string(MailUrlMax, 't')), MailToMessage);
+  form->Mail.SendItemMail(Row("3"), MailToMessage);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(MailedIds(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("メールが長すぎるため送信しません")));
+}
+
+TEST_F(MailWindow, StopEndsTheMailInFlightAndTheWaitingOnes) {
+  SlowMailForm("/jp/config/amgr", 2000ms);
+  const std::size_t before = service.Requests().size();
+  for (const char* id : {"1", "2", "3"}) form->Mail.SendItemMail(Row(id), MailToMessage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RequestsFrom(before).size() == 1; }, 5000));
+  form->EnterBusy();
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  form->btnStopClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(RequestsFrom(before).size(), 1u);
+  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_TRUE(LogText().contains(QString::fromUtf8("送信を待つメールを取り消しました")));
+  // The next mail goes out as usual.
+  service.ClearFaults();
+  form->Mail.SendItemMail(Row("4"), MailToMessage);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(MailedIds().back(), "4");
+}
+
+}  // namespace
+}  // namespace bw::test

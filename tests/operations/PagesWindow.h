@@ -1,0 +1,51 @@
+#pragma once
+// The window with the in-process stand-in of the service, for the item menu,
+// the browser pages, mail and watch-list editing: time stands still unless a
+// test ticks, transfers are real, the outside world is the fake.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sim.h"
+#include "app/ListRow.h"
+#include "app/Main.h"
+#include "support/FakeOutside.h"
+
+namespace bw::test {
+
+class TPagesWindow : public ::testing::Test {
+protected:
+  sim::Sim service;
+  QTemporaryDir folder;
+  TFakeOutside fake;
+  std::unique_ptr<TMainForm> form;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Signed in as far as the program and the service know (alice, pw123).
+  void SignIn();
+  // An auction of the sim, ending `minutesLeft` from now (negative: ended).
+  sim::Auction Auction(const std::string& id, int minutesLeft, const std::string& seller = "bob");
+  // No transfer running any more (mail chains and list chains included).
+  bool Settle();
+  // The tick of the next second, and what it started read.
+  void Tick();
+
+  // Row `row` of list `list` selected, with that list's tab in front.
+  void Select(int list, int row);
+  void AddRow(int list, ListRow row);
+  std::vector<std::string> Ids(int list) const;
+  // Requests the sim got from the `from`-th on.
+  std::vector<sim::LoggedRequest> RequestsFrom(std::size_t from) const;
+  std::vector<std::string> Targets(std::size_t from) const;  // "path?query"
+  std::vector<QString> Opened() const;                         // shell targets
+  QString LogText() const;
+};
+
+}  // namespace bw::test
