@@ -1,0 +1,130 @@
+// The real bidwarden against the real bidwarden-sim: a reservation a few
+// seconds ahead fires by itself, and with BidResultMail on its result mail
+// reaches the service's mail form, its body byte for byte.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "app/ListFile.h"
+#include "app/SjisText.h"
+#include "operations/MailRules.h"
+#include "support/TestFiles.h"
+
+namespace bw {
+namespace {
+
+constexpr const char* kScenario = R"({
+ "accounts": [{"id": "e2e_user", "password": "e2e-pass"}],
+ "browserSignedIn": "e2e_user",
+ "auctions": [{"id": "b1001", "price": 1000, "endsIn": 3600}]
+})";
+
+// The bodies file of the sim: records "<method> <path> <length>\n<bytes>\n".
+std::vector<std::pair<std::string, std::string>> Bodies(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    const std::size_t eol = file.find('\n', at);
+    if (eol == std::string::npos) break;
+    const std::string head = file.substr(at, eol - at);
+    const std::size_t blank = head.rfind(' ');
+    const std::size_t length = std::stoul(head.substr(blank + 1));
+    if (eol + 1 + length > file.size()) break;
+    out.emplace_back(head.substr(0, blank), file.substr(eol + 1, length));
+    at = eol + 1 + length + 1;
+  }
+  return out;
+}
+
+TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
+  QTemporaryDir dir;
+  QDir root(dir.path());
+  for (const char* d : {"prog", "prog/DATA", "home", "run"}) root.mkpath(QString::fromLatin1(d));
+  const QString prog = dir.filePath(QStringLiteral("prog"));
+  QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
+  ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")), kScenario));
+
+  QProcess sim;
+  const QString portsFile = dir.filePath(QStringLiteral("ports"));
+  const QString bodiesFile = dir.filePath(QStringLiteral("bodies"));
+  sim.start(QStringLiteral(BW_SIM),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"), QStringLiteral("0"),
+             QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
+             QStringLiteral("--ports-file"), portsFile, QStringLiteral("--bodies"), bodiesFile});
+  ASSERT_TRUE(sim.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
+  const auto m = QRegularExpression(QStringLiteral("http (\\d+)")).match(QString::fromLatin1(ReadBytes(portsFile)));
+  ASSERT_TRUE(m.hasMatch());
+
+  const std::string title = Sj("腕時計 セイコー&箱付き");
+  const QDateTime due = QDateTime::currentDateTime().addSecs(6);
+  std::string rows;
+  AppendListLine(rows, ListRow{title,
+                               {"b1001", "-", "1500", due.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(),
+                                Sj("入札待ち"), "1"},
+                               0});
+  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
+  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
+                         "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
+                             "\r\nAlive=1\r\n"
+                             "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
+                             "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+                             "SellingInitTime=0\r\nWatchDetailInitTime=0\r\nBiddingDetailInitTime=0\r\n"
+                             "BiddingCountDown=0\r\nBiddingOK=0\r\nAutoAdjust=0\r\nBidResultMail=1\r\n"
+                             "SendAddress=to@example.jp\r\nFromAddress=me@example.jp\r\n"
+                             "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n"));
+
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  client.setProcessEnvironment(env);
+  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QString binary = prog + QStringLiteral("/bidwarden");
+  if (::geteuid() == 0)
+    client.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"), binary});
+  else
+    client.start(binary, {});
+  ASSERT_TRUE(client.waitForStarted(5000));
+
+  const auto mails = [&] {
+    std::vector<std::string> found;
+    for (const auto& [what, body] : Bodies(ReadBytes(bodiesFile)))
+      if (what == "POST /jp/config/amgr") found.push_back(body);
+    return found;
+  };
+  const bool mailed = QTest::qWaitFor([&] { return !mails().empty(); }, 30000);
+  QTest::qWait(500);  // nothing more may follow
+  ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
+  EXPECT_TRUE(client.waitForFinished(15000));
+  sim.terminate();
+  sim.waitForFinished(5000);
+  ASSERT_TRUE(mailed) << ReadBytes(bodiesFile);
+
+  const auto sent = mails();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
+                     "&subject=Bidwarden Send&emsg=" + std::string(BidSucceededMailMessage) +
+                     "&aID=b1001&doit=1&u=&action=sendmail&Title=" + title);
+  const auto stored = ParseListFile(ReadBytes(prog + QStringLiteral("/DATA/log6.csv")));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].SubItems.at(4), Sj("入札成功"));
+}
+
+}  // namespace
+}  // namespace bw
