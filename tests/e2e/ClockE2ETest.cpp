@@ -1,0 +1,149 @@
+// The real binary without the right to set the clock, against the real
+// bidwarden-sim whose time server runs an hour and 0.345 s ahead of the PC.
+// The set fails, the program keeps the offset, and its cache rule goes by
+// the corrected clock: an auction that has ended by the service's time is
+// fetched again although its page is saved; with the PC's time it is not.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <time.h>
+#include <unistd.h>
+
+#include "app/ListFile.h"
+#include "readers/EucText.h"
+#include "readers/ItemPage.h"
+#include "support/TestFiles.h"
+#include "transfer/Endpoints.h"
+
+namespace bw {
+namespace {
+
+// Real minus monotonic time: moves only when someone sets the clock.
+double ClockStep() {
+  timespec r{}, m{};
+  clock_gettime(CLOCK_REALTIME, &r);
+  clock_gettime(CLOCK_MONOTONIC, &m);
+  return static_cast<double>(r.tv_sec - m.tv_sec) + static_cast<double>(r.tv_nsec - m.tv_nsec) / 1e9;
+}
+
+class ClockE2E : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QProcess sim;
+  std::string simLog;
+  QString prog, httpPort, sntpPort;
+
+  void SetUp() override {
+    QDir root(dir.path());
+    for (const char* d : {"prog", "home", "run", "prog/DATA"}) root.mkdir(QString::fromLatin1(d));
+    prog = dir.filePath(QStringLiteral("prog"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")),
+                           R"({"sntpOffsetSeconds": 3600.345,
+                               "auctions": [{"id": "x1", "price": 1000, "endsIn": 1800}]})"));
+    const QString portsFile = dir.filePath(QStringLiteral("ports"));
+    sim.start(QStringLiteral(BW_SIM),
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"), QStringLiteral("0"),
+               QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
+               QStringLiteral("--ports-file"), portsFile, QStringLiteral("--log")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
+    const QString ports = QString::fromLatin1(ReadBytes(portsFile));
+    httpPort = QRegularExpression(QStringLiteral("http (\\d+)")).match(ports).captured(1);
+    sntpPort = QRegularExpression(QStringLiteral("sntp (\\d+)")).match(ports).captured(1);
+    ASSERT_FALSE(httpPort.isEmpty());
+    ASSERT_FALSE(sntpPort.isEmpty());
+
+    // The auction's page, saved as an earlier run would have.
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-x"),
+                                        QStringLiteral("http://127.0.0.1:") + httpPort,
+                                        QString::fromStdString(ItemPageUrl("x1")), QStringLiteral("-o"),
+                                        prog + QStringLiteral("/DATA/x1.html")});
+    ASSERT_TRUE(curl.waitForFinished(10000));
+    ASSERT_EQ(curl.exitCode(), 0);
+    // The row with the end time its page gives, as a detail walk leaves it.
+    const ItemPageResult page = ParseItemPage(ConvertEucPage(ReadBytes(prog + QStringLiteral("/DATA/x1.html"))));
+    ASSERT_TRUE(page.endTimeRead);
+    const std::string endTime = page.detail.Rows[TItemDetail::kEndTime];
+    ASSERT_FALSE(endTime.empty());
+    ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log0.csv"),
+                           FormatListLine(ListRow{"item", {"x1", "1000", "-", "0", endTime}, 0})));
+  }
+  void TearDown() override {
+    sim.terminate();
+    sim.waitForFinished(5000);
+  }
+
+  // Runs the program for one detail walk of the watch list (3 s after the
+  // start; item pages need a signed-in ID) and says whether it asked the
+  // service for the item page.
+  bool RunAndFetched(bool autoAdjust) {
+    SCOPED_TRACE(autoAdjust ? "adjusting" : "not adjusting");
+    EXPECT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
+                           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + httpPort.toStdString() +
+                               "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nAutoAdjust=" +
+                               (autoAdjust ? "1" : "0") + "\r\nHostName=127.0.0.1\r\nHostPort=" +
+                               sntpPort.toStdString() +
+                               "\r\nSNTPTimeOut=3\r\nCacheUse=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+                               "WatchDetailInitTime=3\r\nBiddingCountDown=0\r\nBiddingPrice1=0\r\n"
+                               "BiddingPrice2=0\r\n[Regist]\r\nID=e2e_user\r\n"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // No system bus either: no timedated to ask in its stead.
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The machines run tests as root: the binary loses the right to set the clock.
+    if (::geteuid() == 0)
+      client.start(QStringLiteral("setpriv"), {QStringLiteral("--bounding-set=-sys_time"),
+                                               QStringLiteral("--inh-caps=-sys_time"),
+                                               prog + QStringLiteral("/bidwarden")});
+    else
+      client.start(prog + QStringLiteral("/bidwarden"), {});
+    EXPECT_TRUE(client.waitForStarted(5000));
+    // What the sim logged before (the saved page's own fetch) is not this run's.
+    sim.waitForReadyRead(100);
+    sim.readAllStandardOutput();
+    simLog.clear();
+    const auto fetched = [&] { return simLog.find("/jp/auction/x1") != std::string::npos; };
+    // The walk comes 3 s in; 3 s more for a request that would follow.
+    (void)QTest::qWaitFor(
+        [&] {
+          sim.waitForReadyRead(50);
+          simLog += sim.readAllStandardOutput().toStdString();
+          return fetched();
+        },
+        6000);
+    kill(static_cast<pid_t>(client.processId()), SIGTERM);
+    EXPECT_TRUE(client.waitForFinished(15000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    simLog += sim.readAllStandardOutput().toStdString();
+    return fetched();
+  }
+};
+
+TEST_F(ClockE2E, WithoutTheRightToSetTheClockTheProgramRunsByTheMeasuredOffset) {
+  const double stepBefore = ClockStep();
+  // By the service's clock the auction ended half an hour ago: no cache.
+  EXPECT_TRUE(RunAndFetched(true)) << simLog;
+  // The set failed, and nothing else moved the PC clock either.
+  EXPECT_NEAR(ClockStep(), stepBefore, 0.5);
+  // By the PC's clock it runs for half an hour yet: the saved page is used.
+  EXPECT_FALSE(RunAndFetched(false)) << simLog;
+}
+
+}  // namespace
+}  // namespace bw
