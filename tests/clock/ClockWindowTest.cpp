@@ -106,7 +106,7 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
   EXPECT_NEAR(ShiftSeconds(2), 2.345, kTolerance);
 }
 
-TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3TheTriggerAndTheDialogsClock) {
+TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInItsSecondAndShowsInTheDialog) {
   fake.clockError = QStringLiteral("Operation not permitted");
   Open();
   Adjust();
@@ -116,17 +116,41 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3TheTriggerAndTheDial
   EXPECT_NEAR(static_cast<double>(correction.count()) / 1e6, 2.345, kTolerance) << LogText().toStdString();
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("補正して動作します")));
 
-  // The PC reads 21:29:57 and a little, the service 2.345 s more. A
-  // reservation for 21:30:00 comes due when the corrected clock gets there.
+  // A scheduled bid for 21:30:00, signed in.
+  service.AddAccount("alice", "pw123");
+  service.SignInBrowser("alice");
+  form->SessionRecord.LoginID = "alice";
+  form->SessionRecord.Password = "pw123";
+  sim::Auction a;
+  a.id = "b101";
+  a.title = "item";
+  a.seller = "bob";
+  a.price = a.startPrice = 1000;
+  a.start = service.Clock().Now() - 24h;
+  a.end = service.Clock().Now() + 24h;
+  service.PutAuction(a);
+  form->ListModel(ListIndex::Reservations)
+      ->AppendRow(ListRow{"item", {"b101", "12/24 21:45:00", "1500", "12/24 21:30:00", Sj("入札待ち"), "1"}, 0});
+  const auto previews = [&] {
+    int n = 0;
+    for (const auto& r : service.Requests()) n += r.path == "/jp/show/bid_preview";
+    return n;
+  };
+
+  // The PC reads 21:29:57 and a little, the service 2.345 s more: the bid
+  // fires when the corrected clock reaches 21:30:00, by the PC's 21:29:57.7.
   const qint64 corr = std::llround(static_cast<double>(correction.count()) / 1000.0);
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59)).addMSecs(950 - corr);
   form->Tick.Timer1Timer();
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:59"));
+  EXPECT_EQ(previews(), 0);
   fake.now = fake.now.addMSecs(100);  // 50 ms past 21:30:00 by the service's clock
   form->Tick.Timer1Timer();
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
   EXPECT_EQ(triggered, (std::vector<std::string>{"12/24 21:29:59", "12/24 21:30:00"}));
   EXPECT_EQ(form->ClockText(), "12/24 21:30:00");  // what the cache rule compares with
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning() && previews() == 1; }, 15000));
+  EXPECT_LT(fake.now.time(), QTime(21, 29, 58));  // the PC's own clock is not there yet
 
   // The options dialog's clock too.
   bool looked = false;
