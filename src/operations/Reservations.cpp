@@ -17,6 +17,7 @@
 #include "operations/Bidding.h"
 #include "operations/Bids.h"
 #include "operations/Login.h"
+#include "operations/MailRules.h"
 #include "operations/RefreshRules.h"
 #include "operations/ReservationRules.h"
 #include "platform/Outside.h"
@@ -237,10 +238,8 @@ void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
   model->SetSubItem(row, C::kState, success ? won : lost);
   Save();
   if (host.Settings().BidResultMail) {
-    static constexpr std::string_view wonMail = "%C6%FE%BB%A5%C0%AE%B8%F9%A4%B7%A4%DE%A4%B7%A4%BF";
-    static constexpr std::string_view lostMail = "%C6%FE%BB%A5%BC%BA%C7%D4%A4%B7%A4%DE%A4%B7%A4%BF";
     const ListRow copy = model->Row(row);
-    host.SendItemMail(copy, success ? wonMail : lostMail);
+    host.SendItemMail(copy, success ? BidSucceededMailMessage : BidFailedMailMessage);
   }
 }
 
