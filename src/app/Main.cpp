@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <algorithm>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -273,6 +276,17 @@ void TMainForm::ShowSignedIn(std::string_view loginId) {
 }
 
 void TMainForm::SetPagesEnabled(bool enabled) { PageControl1->setEnabled(enabled); }
+
+void TMainForm::ShowProgress(int done, int total) {
+  if (!ProgressBar1) return;
+  if (total <= 0) {
+    ProgressBar1->hide();
+    return;
+  }
+  ProgressBar1->setRange(0, total);
+  ProgressBar1->show();
+  ProgressBar1->setValue(std::clamp(done, 0, total));
+}
 
 void TMainForm::ShowTrayPicture(TTrayPicture picture) {
   if (!Tray) return;

@@ -41,6 +41,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolBar;
@@ -111,6 +112,7 @@ public:
   QPushButton* btnFind = nullptr;
   QPushButton* NextPage = nullptr;  // hidden until a result has a next page
   std::array<QLabel*, 4> StatusPanels{};
+  QProgressBar* ProgressBar1 = nullptr;  // beside the panels, hidden when idle
   // Main menu
   QMenu* File1 = nullptr;
   QAction* Login = nullptr;
@@ -233,6 +235,7 @@ public:
   int SelectedRow(int index) const override;
   std::vector<int> SelectedRows(int index) const override;
   void SetPagesEnabled(bool enabled) override;
+  void ShowProgress(int done, int total) override;
   void ShowTrayPicture(TTrayPicture picture) override;
   bool IsClosing() const override { return Closing; }
   bool IsBusy() const override;

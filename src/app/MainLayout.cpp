@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
@@ -274,6 +275,14 @@ void TMainForm::CreateStatusBar() {
     StatusBar1->addWidget(panel, i + 1 < widths.size() ? 0 : 1);
     StatusPanels[i] = panel;
   }
+  // A long run's progress, beside the panels; their texts stay as they are.
+  ProgressBar1 = new QProgressBar(StatusBar1);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+  ProgressBar1->setTextVisible(true);
+  ProgressBar1->setFixedWidth(120);
+  ProgressBar1->hide();
+  StatusBar1->addPermanentWidget(ProgressBar1);
 }
 
 // The main menu.

@@ -54,6 +54,7 @@ void TRefreshCycle::FetchWalkRow() {
     if (FetchItemDetail(state.DetailWalkList, state.DetailWalkRow)) return;
     if (!AdvanceDetailWalk(state, RowsOf(host, L::Watch), RowsOf(host, L::Bidding))) break;
   }
+  host.ShowProgress(0, 0);
   state.ListTransferActive = false;
   host.EndOfWork();
 }
@@ -76,6 +77,8 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
   state.DetailRowKey = r.Key;
   state.DetailAuctionID = id;
   state.ListTransferActive = true;
+  // The walk's rows done of its list's rows; a single row shows none.
+  if (state.DetailWalkList == list) host.ShowProgress(row, RowsOf(host, list));
   static const std::string fetching = Sj("を取得中");
   host.StartTransfer(TSlot::ListThread, ItemPageUrl(id), useCache,
                      QString::fromLatin1(id) + QStringLiteral(".html"),
@@ -120,6 +123,7 @@ void TRefreshCycle::ItemDetailDone(const TTransferOutcome&) {
     FetchWalkRow();
     return;
   }
+  host.ShowProgress(0, 0);
   state.ListTransferActive = false;
   host.EndOfWork();
 }

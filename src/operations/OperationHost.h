@@ -91,6 +91,11 @@ public:
   // logged with its reason; false then.
   virtual bool SaveListFile(int index) = 0;
   virtual void SetPagesEnabled(bool enabled) = 0;
+  // How far a long run has got (a detail walk, a chain of list pages, a
+  // search through its pages, a rating batch), as "done / total" in a bar
+  // beside the status panels; a total of 0 or less hides it. The bar also
+  // hides itself when the commands return to idle.
+  virtual void ShowProgress(int done, int total) = 0;
   virtual void ShowTrayPicture(TTrayPicture picture) = 0;
 
   // ---- transfers and the busy state

@@ -201,6 +201,7 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   std::string next;
   host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next);
   if (superseded) return false;
+  chainPagesRead = appending ? chainPagesRead + 1 : 1;
   // A stopped chain reads what arrived but starts nothing more.
   if (!next.empty() && !outcome.Stopped() && !host.IsClosing()) {
     state.*chain.due = true;
@@ -209,9 +210,12 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
     // rows twice and send the chain to the same next page for ever.
     QFile::remove(host.DataPath(QString::fromLatin1(chain.file)));
     nextPage = true;
+    // Pages read of the pages known to exist: one more is on its way.
+    host.ShowProgress(chainPagesRead, chainPagesRead + 1);
     StartListPage(chain, next);
     return false;
   }
+  if (chainPagesRead > 1) host.ShowProgress(0, 0);
   state.ListTransferActive = false;
   return true;
 }

@@ -96,6 +96,7 @@ private:
 
   TOperationHost& host;
   TRefreshState state;
+  int chainPagesRead = 0;  // of the list chain running (one at a time)
 };
 
 }  // namespace bw

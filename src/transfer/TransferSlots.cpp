@@ -191,6 +191,7 @@ void TMainForm::LeaveBusy() {
   Enable(DetailNew, true);
   Enable(Forget, true);
   // Remember stays as it is: the item menu enables it on the search tab.
+  ShowProgress(0, 0);
 }
 
 void TMainForm::EndOfWork() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -517,6 +518,41 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
   EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
   EXPECT_FALSE(form->Refresh.State().BiddingDetailDue);
   EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(Busy());
+}
+
+// A chain of pages and a detail walk show how far they have got beside the
+// panels, whose own texts stay; the bar is gone once the work is done.
+TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
+  SignIn();
+  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(100 + i));
+  for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
+  service.Watch("alice", ids);
+  QProgressBar* bar = form->ProgressBar1;
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isHidden());
+  std::vector<std::string> seen;
+  std::vector<QString> panel1;
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&] {
+    if (bar->isHidden()) return;
+    seen.push_back(std::to_string(bar->value()) + " / " + std::to_string(bar->maximum()));
+    panel1.push_back(form->StatusPanels[1]->text());
+  });
+  form->PageControl1->setCurrentIndex(0);
+  form->Refresh.NewListClick();  // the list, then its details
+  Tick();
+  Tick();
+  ASSERT_EQ(List(0).RowCount(), 12);
+  const std::vector<std::string> pages{"1 / 2", "2 / 3"};
+  ASSERT_GE(seen.size(), 2u + 11u) << testing::PrintToString(seen);
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), pages);
+  for (int row = 1; row < 12; ++row)  // row 0 of 12 done is the bar's value before it
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::to_string(row) + " / 12"), seen.end()) << row;
+  EXPECT_EQ(panel1.front(), QString::fromUtf8("ウォッチリストを取得中"));
+  EXPECT_EQ(bar->format(), QStringLiteral("%v / %m"));
+  EXPECT_TRUE(bar->isHidden());
   EXPECT_FALSE(Busy());
 }
 
