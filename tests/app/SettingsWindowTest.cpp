@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -198,6 +199,33 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
     if (c.atStart) c.atStart(*form);
     ASSERT_TRUE(form->SaveSettings());
     if (c.saved) c.saved(ReadIni());
+  }
+}
+
+// A settings file that is no regular file, or far too large, gives the
+// defaults without hanging, and is not replaced (its keys would be lost).
+TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileIsLeftAlone) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "5 MB");
+    QFile::remove(IniPath());
+    const std::string large = "[Option]\nWatchInitTime=60\n[Mine]\nk=" + std::string(5u << 20, 'x') + "\n";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    } else {
+      WriteIni(large);
+    }
+    outside.dialogTexts.clear();
+    auto form = Start();
+    EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
+    EXPECT_FALSE(form->SaveSettings());
+    form->close();
+    ASSERT_EQ(outside.dialogTexts.size(), 1);
+    EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(IniPath()) +
+                                          QString::fromUtf8(" は開けなかったため保存していません"));
+    EXPECT_EQ(QFileInfo(IniPath()).isFile(), !fifo);
+    if (!fifo) {
+      EXPECT_EQ(ReadIni(), large);
+    }
   }
 }
 

@@ -52,6 +52,16 @@ protected:
     service.Stop();
   }
 
+  // Signed in, with twelve watched auctions on three pages of five.
+  void WatchTwelveOnThreePages() {
+    SignIn();
+    service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(100 + i));
+    for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
+    service.Watch("alice", ids);
+  }
+
   // Signed in as far as the program and the service know.
   void SignIn() {
     service.SignInBrowser("alice");
@@ -524,12 +534,7 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
 // A chain of pages and a detail walk show how far they have got beside the
 // panels, whose own texts stay; the bar is gone once the work is done.
 TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
-  SignIn();
-  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
-  std::vector<std::string> ids;
-  for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(100 + i));
-  for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
-  service.Watch("alice", ids);
+  WatchTwelveOnThreePages();
   QProgressBar* bar = form->ProgressBar1;
   ASSERT_TRUE(bar);
   EXPECT_TRUE(bar->isHidden());
@@ -638,12 +643,7 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
 // A refresh whose first page does not arrive must not read the last page of
 // the refresh before (the file it left) as its first: 12 rows became 2.
 TEST_F(RefreshWindow, AFirstPageThatDoesNotArriveLeavesTheListAsItWas) {
-  SignIn();
-  service.Model().With([](sim::WorldData& w) { w.statusPageSize = 5; });
-  std::vector<std::string> ids;
-  for (int i = 0; i < 12; ++i) ids.push_back("w" + std::to_string(100 + i));
-  for (const std::string& id : ids) service.PutAuction(Auction(id, 1000, 300min));
-  service.Watch("alice", ids);
+  WatchTwelveOnThreePages();
   form->AppSettings.NoDetailCheck = true;
   form->Refresh.RaiseDue(TDue::Watch);
   ASSERT_EQ(Tick().size(), 3u);
