@@ -222,7 +222,7 @@ bool TMainForm::event(QEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TabSheet6 && event->type() == QEvent::Show) TabSheet6Show();
+  if (watched == TabSheet6 && event->type() == QEvent::Show) Search.TabSheet6Show();
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -310,8 +310,8 @@ void TMainForm::OpenInBrowser(std::string_view urlTemplate, std::string_view key
 void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
   Mail.SendItemMail(row, message);
 }
-void TMainForm::EndRatingBatch() { Later.EndRatingBatch(); }
-std::string TMainForm::ReadRating(const QString& fileName) { return Later.ReadRating(fileName); }
+void TMainForm::EndRatingBatch() { Ratings.Stop(); }
+std::string TMainForm::ReadRating(const QString& fileName) { return Ratings.ReadRating(fileName); }
 void TMainForm::FireDueReservation(std::string_view clockText) {
   Reservations.FireDueReservation(clockText);
 }

@@ -23,11 +23,12 @@
 #include "operations/Bids.h"
 #include "operations/DesktopNotices.h"
 #include "operations/KeepAwake.h"
-#include "operations/LaterOperations.h"
 #include "operations/Mail.h"
 #include "operations/OperationHost.h"
+#include "operations/Ratings.h"
 #include "operations/RefreshCycle.h"
 #include "operations/Reservations.h"
+#include "operations/Search.h"
 #include "operations/SignIn.h"
 #include "operations/Tick.h"
 #include "operations/WatchListEdit.h"
@@ -202,7 +203,7 @@ public:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
-  // Defined by the subsystems that own them (app/LaterHandlers.cpp until then).
+  // Handlers the form defines itself.
   void btnStopClick();
   void ExportClick();
   void TotalClick();
@@ -210,13 +211,9 @@ public:
   void Show1Click();
   void LumpClick();
   void O1Click();
-  void LumpValueClick();
   void PopupMenu1Popup();
-  void ValueGetClick();
-  void GoValueClick();
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
-  void TabSheet6Show();
   void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
   bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
 
@@ -349,7 +346,6 @@ public:
   // ==== end page reading ====
 
   // ==== operations (operations/), each told to stop by btnStopClick ====
-  TLaterOperations Later{*this};     // call points of operations not built yet
   TRefreshCycle Refresh{*this};      // refresh cycle with the detail walk
   TTick Tick{*this, Refresh};        // Timer1 and the one-second tick
   TSignIn SignIn{*this, Refresh};    // login and logout
@@ -361,6 +357,8 @@ public:
   TBrowserPages Pages{*this};        // pages in the browser, the help page
   TMail Mail{*this};                 // mail through the service, one after another
   TWatchListEdit WatchEdit{*this, Refresh};  // watch-list add and remove
+  TSearch Search{*this};             // search and the category picker
+  TRatings Ratings{*this};           // ratings and feedback
 
   // Calls between operations, mediated here.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;

@@ -237,6 +237,15 @@ void TMainForm::CreatePages() {
   searchRow->addStretch(1);
   TabSheet6->layout()->addWidget(searchBar);
   TabSheet6->installEventFilter(this);  // its show event is TabSheet6Show
+  NextPage->setEnabled(false);
+  btnFind->setDefault(true);
+  connect(btnFind, &QPushButton::clicked, this, [this] { Search.btnFindClick(); });
+  // Enter in either box searches, as the tab's default button does.
+  connect(Find, &QLineEdit::returnPressed, this, [this] { Search.btnFindClick(); });
+  connect(Cate, &QLineEdit::returnPressed, this, [this] { Search.btnFindClick(); });
+  connect(CateNo, &QPushButton::clicked, this, [this] { Search.CateNoClick(); });
+  connect(NextPage, &QPushButton::clicked, this, [this] { Search.NextPageClick(); });
+  Search.Attach({Find, Cate, CateNo, btnFind, NextPage, Files.CateFile});
 
   ListView1 = MakeListView(TabSheet1, "ListView1", false);
   ListView2 = MakeListView(TabSheet2, "ListView2", false);
@@ -327,7 +336,7 @@ void TMainForm::CreateMainMenu() {
   Lump->setObjectName(QStringLiteral("Lump"));
   HookHints(*this, Lump);
   connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
-  LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr, &TMainForm::LumpValueClick);
+  LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr, [this] { Ratings.LumpValueClick(); });
   ClosedDelete = AddItem(*this, Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
                       [this] { WatchEdit.ClosedDeleteClick(); });
   LumpAdd = AddItem(*this, Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
@@ -365,8 +374,9 @@ void TMainForm::CreateItemMenus() {
   Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
                   [this] { WatchEdit.RememberClick(); });
   PopupMenu1->addSeparator();
-  ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", &TMainForm::ValueGetClick);
-  GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", &TMainForm::GoValueClick);
+  ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", [this] { Ratings.ValueGetClick(); });
+  GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", [this] { Ratings.GoValueClick(); });
+  Ratings.Attach(ValueGet, LumpValue);
   PopupMenu1->addSeparator();
   DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
   MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします", [this] { Mail.MailToClick(); });

@@ -3,5 +3,5 @@
 bw_sources(
   CORE RefreshRules.h RefreshRules.cpp
   APP OperationHost.h RefreshState.h RefreshCycle.h RefreshCycle.cpp DetailWalk.cpp Tick.h
-      Tick.cpp LaterOperations.h LaterOperations.cpp
+      Tick.cpp
 )

@@ -8,6 +8,7 @@
 #include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/SjisText.h"
+#include "operations/RatingRules.h"
 #include "operations/RefreshRules.h"
 #include "transfer/Endpoints.h"
 
@@ -266,11 +267,8 @@ void TRefreshCycle::RereadRatings(int list) {
     const ListRow& r = model->Row(row);
     const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[TSubItem::kAuctionId];
     // Only a plain ID names a file of the data folder.
-    std::string rating =
-        AuctionIdNamesFile(id)
-            ? host.ReadRating(host.DataPath(QStringLiteral("v") + QString::fromLatin1(id) +
-                                            QStringLiteral(".html")))
-            : std::string("-");
+    const std::optional<std::string> file = RatingFileName(id);
+    std::string rating = file ? host.ReadRating(host.DataPath(QString::fromLatin1(*file))) : std::string("-");
     model->SetSubItem(row, TSubItem::kRemaining, std::move(rating));
   }
 }

@@ -211,10 +211,11 @@ void TMainForm::btnStopClick() {
       QMessageBox::Yes)
     return;
   Enable(btnStop, false);
-  // Each operation drops what it would start next; the batch rating
-  // position joins once ratings exist.
+  // Each operation drops what it would start next.
   Refresh.Stop();
   Mail.Stop();
+  Search.Stop();
+  Ratings.Stop();
   // The slots in their order, then any worker whose slot was taken over
   // or that still waits for its file.
   for (THttpThread* worker : Slots)
