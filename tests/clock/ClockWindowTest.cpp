@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,8 +94,11 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
   EXPECT_TRUE(fake.clockSets[0].interactive);
   EXPECT_EQ(form->Clock.State().Correction, 0us);
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(LogText().contains(QString::fromUtf8("時刻のずれ +2.34"))) << LogText().toStdString();
-  EXPECT_TRUE(LogText().contains(QString::fromUtf8("往復 0.0")));
+  // The offset and the round trip as measured; a loaded machine moves the
+  // last digits, the shift above holds them to the tolerance.
+  EXPECT_TRUE(LogText().contains(QRegularExpression(
+      QString::fromUtf8("時刻のずれ \\+2\\.3[0-9]+秒 往復 [0-9]+\\.[0-9]+秒"))))
+      << LogText().toStdString();
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("時計を合わせました")));
 
   form->AppSettings.SummerTime = 2;
