@@ -1,0 +1,315 @@
+// A simulated day of use: the real window driven second by second through a
+// settable clock against the in-process sim, with 1,000 reservations at random
+// seconds (a tenth sharing a second with another), the list refreshes running
+// all along, faults injected at random (a stalled or cut answer, 404, 5xx, a
+// slow or closed answer, a clock step of 3 s either way) and the window torn
+// down a few times without its close, as a crash leaves it, then started again
+// from the files on disk. Counts what fired, what was reported missed, what was
+// lost or doubled, whether the reservation file matched the list at each crash,
+// and resident memory at the start and the end of the day.
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Sim.h"
+#include "app/ListFile.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/QtText.h"
+#include "app/SjisText.h"
+#include "operations/CivilTime.h"
+#include "operations/ReservationRules.h"
+#include "platform/Outside.h"
+#include "support/BenchSupport.h"
+#include "support/TestFiles.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kReservations = 1000;
+constexpr std::int64_t kDay = 86400;
+
+// The world with a clock the bench sets; boxes are answered OK, dialogs cancelled.
+class TDayOutside final : public TOutside {
+public:
+  QDateTime now;
+  int notifications = 0;
+  int boxes = 0;
+  QDateTime Now() override { return now; }
+  int RunModal(QDialog& dialog) override {
+    ++boxes;
+    return qobject_cast<QMessageBox*>(&dialog) ? int(QMessageBox::Ok) : int(QDialog::Rejected);
+  }
+  bool OpenWithShell(const QString&, const QString&) override { return true; }
+  QString HtmlProgram() override { return {}; }
+  void SetSystemClock(std::chrono::microseconds, bool, TClockSetDone done) override {
+    if (done) done(QStringLiteral("not in a benchmark"));
+  }
+  bool IsConnected() override { return true; }
+  void TakeSleepInhibitor(const QString&, const QString&, std::function<void(const QString&)>) override {}
+  void ReleaseSleepInhibitor() override {}
+  void ShowNotification(const QString&, const QString&, std::function<void()>) override { ++notifications; }
+};
+
+struct TPlanned {
+  std::string id;
+  std::int64_t second;  // epoch second of its reservation time
+};
+
+std::string Param(const sim::LoggedRequest& r, const std::string& name) {
+  const std::string q = "&" + r.query + "&";
+  const std::size_t at = q.find("&" + name + "=");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + name.size() + 2;
+  return q.substr(from, q.find('&', from) - from);
+}
+
+std::string ClockText(const QDateTime& t) { return ClockTextOfSeconds(CivilSecondsOf(t)); }
+
+void BM_DayLong(benchmark::State& state) {
+  for (auto _ : state) {
+    std::mt19937 random(20261220);
+    sim::Sim service;
+    std::string error;
+    if (!service.Start(&error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const QDateTime dayStart(QDate(2026, 7, 20), QTime(0, 0, 0));
+    TDayOutside world;
+    world.now = dayStart;
+    service.Clock().Set(sim::FromUnixSeconds(dayStart.toSecsSinceEpoch()));
+    service.Clock().Freeze();
+    service.AddAccount("bench", "pw");
+    service.SignInBrowser("bench");
+
+    // The reservations and their auctions; every tenth shares a second with an earlier one.
+    std::vector<TPlanned> planned;
+    std::uniform_int_distribution<std::int64_t> secondOfDay(300, kDay - 1200);
+    std::uniform_int_distribution<int> lead(60, 900);
+    std::string listFile;
+    for (int i = 0; i < kReservations; ++i) {
+      const std::string id = std::string(1, "abcd"[i % 4]) + std::to_string(100000 + i);
+      const std::int64_t second = i % 10 == 9 ? planned[random() % planned.size()].second
+                                              : dayStart.toSecsSinceEpoch() + secondOfDay(random);
+      planned.push_back({id, second});
+      const QDateTime at = QDateTime::fromSecsSinceEpoch(second);
+      const QDateTime end = at.addSecs(lead(random));
+      sim::Auction a;
+      a.id = id;
+      a.title = "day item " + id;
+      a.seller = "seller";
+      a.price = a.startPrice = 1000;
+      a.start = sim::FromUnixSeconds(dayStart.toSecsSinceEpoch() - 86400);
+      a.end = sim::FromUnixSeconds(end.toSecsSinceEpoch());
+      service.PutAuction(a);
+      AppendListLine(listFile, ListRow{"day item " + id,
+                                       {id, ClockText(end).substr(0, 12) + "00", "2000", ClockText(at), Sj("入札待ち"), "1"},
+                                       0});
+    }
+    // Lists to refresh all day: 30 watched, 20 bid on.
+    std::vector<std::string> watched;
+    for (int i = 0; i < 50; ++i) {
+      sim::Auction a;
+      a.id = "w" + std::to_string(1000 + i);
+      a.title = "watched " + a.id;
+      a.seller = "seller";
+      a.price = a.startPrice = 500 + i;
+      a.start = sim::FromUnixSeconds(dayStart.toSecsSinceEpoch() - 86400);
+      a.end = sim::FromUnixSeconds(dayStart.toSecsSinceEpoch() + 2 * kDay);
+      if (i >= 30) {
+        a.bidder = "bench";
+        a.bids = 1;
+      } else {
+        watched.push_back(a.id);
+      }
+      service.PutAuction(a);
+    }
+    service.Watch("bench", watched);
+
+    QTemporaryDir folder;
+    WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"), listFile);
+    const std::string ini = "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
+                            "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nWatchInitTime=900\r\nBiddingInitTime=900\r\n"
+                            "WatchDetailInitTime=3600\r\nBiddingDetailInitTime=3600\r\nStartUp1=1\r\nStartUp2=1\r\n"
+                            "BiddingOK=0\r\nBiddingPrice1=0\r\nBiddingPrice2=0\r\n[Regist]\r\nID=bench\r\nPass=pw\r\n";
+    WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"), ini);
+
+    std::unique_ptr<TMainForm> form;
+    std::string logs;  // every window's log, for the missed reports
+    const auto start = [&] {
+      form = std::make_unique<TMainForm>(world, folder.path());
+      form->Tick.Timer1.stop();
+      form->Tick.Rearm = false;
+    };
+    start();
+    const double rssStart = ResidentMB();
+
+    // Three crashes at random moments, each down for 5 to 30 minutes.
+    std::set<std::int64_t> crashAt;
+    while (crashAt.size() < 3) crashAt.insert(3600 + static_cast<std::int64_t>(random() % (kDay - 7200)));
+    std::vector<std::pair<std::int64_t, std::int64_t>> downtimes;  // epoch seconds, both ends open
+    int crashes = 0, fileIntact = 0, faults = 0, steps = 0, stuck = 0;
+    const char* const faultPaths[] = {"/jp/show/bid_preview", "/jp/config/placebid", "/jp/show/mystatus"};
+    std::uniform_int_distribution<int> percent(0, 99);
+
+    // What reached the service, by auction, tallied each hour; the sim's own
+    // log is emptied then, so that its growth does not count as the window's.
+    std::map<std::string, int> previews, placeBids;
+    std::size_t requests = 0;
+    const auto tally = [&] {
+      for (const auto& r : service.Requests()) {
+        if (r.path == "/jp/show/bid_preview") ++previews[Param(r, "ItemID")];
+        if (r.path == "/jp/config/placebid") ++placeBids[Param(r, "ItemID")];
+      }
+      requests += service.Requests().size();
+      service.Http().ClearRequests();
+    };
+    std::vector<double> hourlyRss;
+
+    std::int64_t offset = 0;  // clock steps
+    for (std::int64_t s = 0; s < kDay; ++s) {
+      world.now = dayStart.addSecs(s + offset);
+      service.Clock().Set(sim::FromUnixSeconds(world.now.toSecsSinceEpoch()));
+      form->Tick.Timer1Timer();
+      QCoreApplication::processEvents();
+      if (form->AnyTransferRunning() && !QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 60000))
+        ++stuck;
+
+      if (s % 3600 == 3599) {
+        tally();
+        hourlyRss.push_back(ResidentMB());
+      }
+      if (s % 60 == 0 && percent(random) < 20) {  // a fault about every five minutes
+        sim::Fault f;
+        switch (random() % 6) {
+          case 0: f = {sim::Fault::Kind::Stall, 0, "", 300ms, 0, 1}; break;
+          case 1: f = {sim::Fault::Kind::CutBody, 200, "", 0ms, 100, 1}; break;
+          case 2: f = {sim::Fault::Kind::Status, 404, "", 0ms, 0, 1}; break;
+          case 3: f = {sim::Fault::Kind::Status, 503, "", 0ms, 0, 1}; break;
+          case 4: f = {sim::Fault::Kind::SlowBody, 200, "", 2ms, 512, 1}; break;
+          default: f = {sim::Fault::Kind::Close, 0, "", 0ms, 0, 1}; break;
+        }
+        service.SetFault(faultPaths[random() % 3], f);
+        ++faults;
+      }
+      if (s % 60 == 30 && percent(random) < 3) {  // a clock step about every half hour
+        offset += random() % 2 ? 3 : -3;
+        ++steps;
+      }
+      if (crashAt.count(s)) {
+        // Torn down without its close; the reservation file is what a crash leaves.
+        const std::vector<ListRow> rows = form->ListModel(ListIndex::Reservations)->Rows();
+        logs += form->Log->toPlainText().toStdString();
+        form.reset();
+        ++crashes;
+        const std::vector<ListRow> onDisk =
+            ParseListFile(ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv")));
+        bool same = onDisk.size() == rows.size();
+        for (std::size_t i = 0; same && i < rows.size(); ++i)
+          same = onDisk[i].Title == rows[i].Title && onDisk[i].SubItems == rows[i].SubItems;
+        fileIntact += same ? 1 : 0;
+        const std::int64_t down = 300 + static_cast<std::int64_t>(random() % 1500);
+        const std::int64_t from = world.now.toSecsSinceEpoch();
+        s += down;
+        world.now = dayStart.addSecs(s + offset);
+        downtimes.emplace_back(from, world.now.toSecsSinceEpoch());
+        service.Clock().Set(sim::FromUnixSeconds(world.now.toSecsSinceEpoch()));
+        start();
+      }
+    }
+    tally();
+    const double rssEnd = ResidentMB();
+    const int logLines = form->Log->document()->blockCount();
+    logs += form->Log->toPlainText().toStdString();
+    const std::vector<ListRow> finalRows = form->ListModel(ListIndex::Reservations)->Rows();
+    form->close();
+    form.reset();
+
+    std::map<std::string, const ListRow*> rowsById;
+    int doubled = 0;
+    for (const ListRow& r : finalRows)
+      if (!rowsById.emplace(r.SubItems.at(0), &r).second) ++doubled;
+    int lost = 0, firedOnce = 0, firedTwice = 0, notFired = 0, missedReported = 0, missedFired = 0,
+        missedUnreported = 0, won = 0, failed = 0, noResult = 0;
+    const std::string waiting = Sj("入札待ち"), inFlight = Sj("入札中"), success = Sj("入札成功"),
+                      failure = Sj("入札失敗");
+    const QString logText = QString::fromStdString(logs);
+    for (const TPlanned& p : planned) {
+      const auto row = rowsById.find(p.id);
+      if (row == rowsById.end()) {
+        ++lost;
+        continue;
+      }
+      bool inDowntime = false;
+      for (const auto& [from, to] : downtimes) inDowntime = inDowntime || (p.second > from && p.second < to);
+      const int sent = previews[p.id];
+      const std::string& st = row->second->SubItems.at(4);
+      if (inDowntime) {
+        if (sent > 0) ++missedFired;
+        const std::string line = Sj("予約時刻を過ぎた予約: ") + ClockText(QDateTime::fromSecsSinceEpoch(p.second)) + " " + p.id;
+        if (logText.contains(QStr(line)) && st == waiting) ++missedReported;
+        else ++missedUnreported;
+        continue;
+      }
+      if (sent == 1) ++firedOnce;
+      else if (sent > 1) ++firedTwice;
+      else ++notFired;
+      if (st == success) ++won;
+      else if (st == failure) ++failed;
+      else if (st == inFlight) ++noResult;
+    }
+    state.counters["reservations"] = kReservations;
+    state.counters["fired_once"] = firedOnce;
+    state.counters["fired_twice_or_more"] = firedTwice;
+    state.counters["not_fired"] = notFired;
+    state.counters["missed_reported"] = missedReported;
+    state.counters["missed_unreported"] = missedUnreported;
+    state.counters["missed_but_fired"] = missedFired;
+    state.counters["result_won"] = won;
+    state.counters["result_failed"] = failed;
+    state.counters["fired_without_result"] = noResult;
+    state.counters["rows_lost"] = lost;
+    state.counters["rows_doubled"] = doubled;
+    state.counters["crashes"] = crashes;
+    state.counters["file_intact_after_crash"] = fileIntact;
+    state.counters["faults_injected"] = faults;
+    state.counters["clock_steps"] = steps;
+    state.counters["transfers_past_60s"] = stuck;
+    state.counters["place_bids"] = static_cast<double>(placeBids.size());
+    state.counters["notifications"] = world.notifications;
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["log_lines_last_window"] = logLines;
+    state.counters["rss_start_mb"] = rssStart;
+    state.counters["rss_end_mb"] = rssEnd;
+    // After the first hour the first transfers have set up what stays (libcurl,
+    // the workers' heaps): the day's growth from there.
+    if (!hourlyRss.empty()) state.counters["rss_after_hour1_mb"] = hourlyRss.front();
+    std::fprintf(stderr, "resident MB at the end of each simulated hour:");
+    for (double mb : hourlyRss) std::fprintf(stderr, " %.1f", mb);
+    std::fprintf(stderr, "\n");
+    service.Stop();
+  }
+}
+BENCHMARK(BM_DayLong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) { return bw::RunBenchmarks(argc, argv); }
