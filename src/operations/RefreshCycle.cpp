@@ -200,8 +200,16 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   nextPage = false;
   const int mode = chain.list == L::Watch && state.WatchClosedView ? L::ClosedWatch : chain.list;
   std::string next;
-  host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next);
+  // The list as it was before this refresh: a later page that does not
+  // arrive must not leave it shorter by the pages after the first.
+  TListModel* model = host.ListModel(mode);
+  if (!appending && !superseded && model) rowsBeforeChain = model->Rows();
+  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next);
   if (superseded) return false;
+  if (appending && !read && !outcome.Stopped() && model) {
+    model->Clear();
+    model->AppendRows(rowsBeforeChain);
+  }
   chainPagesRead = appending ? chainPagesRead + 1 : 1;
   // A stopped chain reads what arrived but starts nothing more.
   if (!next.empty() && !outcome.Stopped() && !host.IsClosing()) {
@@ -217,6 +225,7 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
     return false;
   }
   if (chainPagesRead > 1) host.ShowProgress(0, 0);
+  rowsBeforeChain.clear();
   state.ListTransferActive = false;
   return true;
 }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/ListRow.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshState.h"
 
@@ -97,6 +99,7 @@ private:
   TOperationHost& host;
   TRefreshState state;
   int chainPagesRead = 0;  // of the list chain running (one at a time)
+  std::vector<ListRow> rowsBeforeChain;  // its list before its first page
 };
 
 }  // namespace bw

@@ -674,6 +674,7 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped" : "server error");
     List(0).Clear();
+    AddRow(0, "n999", "1");  // what the list held before this refresh
     service.ClearFaults();
     const std::size_t before = service.Requests().size();
     // The first page is held back a little, so that the second one can be
@@ -696,7 +697,9 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     EXPECT_EQ(service.Requests().size(), before + 2);  // the two pages, once each
     std::vector<std::string> got = Ids(0);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, std::vector<std::string>(ids.begin(), ids.begin() + 5));
+    // A page that did not arrive leaves the list as it was before the
+    // refresh; a stop keeps the pages that were read.
+    EXPECT_EQ(got, stop ? std::vector<std::string>(ids.begin(), ids.begin() + 5) : std::vector<std::string>{"n999"});
     EXPECT_FALSE(form->Refresh.State().ListTransferActive);
     EXPECT_FALSE(form->AppendFlag);
   }
