@@ -20,6 +20,7 @@
 
 #include "app/QtText.h"
 #include "app/SettingsFile.h"
+#include "operations/RefreshRules.h"
 
 namespace bw {
 namespace {
@@ -55,10 +56,13 @@ TOptionBox::TOptionBox(TAppSettings& settings, TOptionClock& clock, QWidget* par
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setModal(true);
   CreateControls();
+  // Once a second, aimed just past each second of the program's clock as the
+  // window's tick is, so the field and status panel 3 turn together.
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, &TOptionBox::Timer1Timer);
-  Timer1->start(1000);
   Timer1Timer();  // the clock shows from the start, not a second later
 }
 
@@ -338,7 +342,9 @@ void TOptionBox::ProxyRegistMouseUp() {
 }
 
 void TOptionBox::Timer1Timer() {
-  Edit9->setText(Clock.ClockNow().toString(QStringLiteral("MM/dd hh:mm:ss")));
+  const QDateTime now = Clock.ClockNow();
+  Edit9->setText(now.toString(QStringLiteral("MM/dd hh:mm:ss")));
+  Timer1->start(TickDelayMs(now.time().msec()));
 }
 
 void TOptionBox::SummerTimeClick(int index) { Settings.SummerTime = index; }

@@ -16,9 +16,10 @@ namespace {
 
 constexpr auto kRemeasureEvery = std::chrono::minutes(30);
 
-std::string Seconds(std::int64_t micros, bool sign) {
+// "+2.345": the signed seconds of an offset, to the millisecond.
+std::string Seconds(std::int64_t micros) {
   char text[40];
-  std::snprintf(text, sizeof text, sign ? "%+.3f" : "%.3f", static_cast<double>(micros) / 1e6);
+  std::snprintf(text, sizeof text, "%+.3f", static_cast<double>(micros) / 1e6);
   return text;
 }
 
@@ -80,8 +81,9 @@ void TClockAdjust::Answered(const TSntpResult& result) {
 
   const TSntpMeasure& m = result.measure;
   state.LastMeasure = m;
-  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros, true) + Sj("秒 往復 ") +
-              Seconds(m.roundTripMicros, false) + Sj("秒"));
+  char roundTrip[32];
+  std::snprintf(roundTrip, sizeof roundTrip, "%.1f", static_cast<double>(m.roundTripMicros) / 1000.0);
+  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip + Sj("ミリ秒"));
   // The summer-time choice as it is now: the dialog may have changed it meanwhile.
   const std::int32_t choice = host.Settings().SummerTime;
   if (!AdjustedServerSeconds(result.transmitSeconds, choice)) return Finish();
@@ -102,7 +104,7 @@ void TClockAdjust::ClockSet(const QString& error, std::chrono::microseconds shif
   state.Correction = shift;
   world.SetCorrection(shift);
   messages.push_back(Sj("Error: 時計の設定に失敗（") + SjBytes(error) + Sj("）"));
-  host.AddLog(Sj("時計を設定できないため、時刻のずれ ") + Seconds(shift.count(), true) +
+  host.AddLog(Sj("時計を設定できないため、時刻のずれ ") + Seconds(shift.count()) +
               Sj("秒を補正して動作します"));
   Finish();
 }

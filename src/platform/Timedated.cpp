@@ -10,7 +10,7 @@ namespace bw {
 
 void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive, TOutside::TClockSetDone done) {
   QDBusConnection bus = QDBusConnection::systemBus();
-  if (!bus.isConnected()) return done(QStringLiteral("no system bus for systemd-timedated"));
+  if (!bus.isConnected()) return done(QString::fromUtf8("システムバスがなく、systemd-timedated に頼めません"));
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("/org/freedesktop/timedate1"),
       QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTime"));

@@ -97,7 +97,7 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
   // The offset and the round trip as measured; a loaded machine moves the
   // last digits, the shift above holds them to the tolerance.
   EXPECT_TRUE(LogText().contains(QRegularExpression(
-      QString::fromUtf8("時刻のずれ \\+2\\.3[0-9]+秒 往復 [0-9]+\\.[0-9]+秒"))))
+      QString::fromUtf8("時刻のずれ \\+2\\.3[0-9]+秒 往復 [0-9]+\\.[0-9]ミリ秒"))))
       << LogText().toStdString();
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("時計を合わせました")));
 
