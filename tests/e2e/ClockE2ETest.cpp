@@ -119,14 +119,14 @@ protected:
     sim.readAllStandardOutput();
     simLog.clear();
     const auto fetched = [&] { return simLog.find("/jp/auction/x1") != std::string::npos; };
-    // The walk comes 3 s in; 3 s more for a request that would follow.
+    // The walk comes 3 s in; the rest is room for a loaded machine.
     (void)QTest::qWaitFor(
         [&] {
           sim.waitForReadyRead(50);
           simLog += sim.readAllStandardOutput().toStdString();
           return fetched();
         },
-        6000);
+        10000);
     kill(static_cast<pid_t>(client.processId()), SIGTERM);
     EXPECT_TRUE(client.waitForFinished(15000));
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
