@@ -28,6 +28,13 @@ struct TSubItem {
   static constexpr int kRemaining = 3;
   static constexpr int kEndTime = 4;  // "mm/dd hh:nn:ss", or the search's "(new)" mark
 };
+// Sub-item `i` of a row, or an empty text when the row has fewer (rows come
+// from hand-editable list files).
+inline const std::string& SubItemOf(const ListRow& row, int i) {
+  static const std::string none;
+  return i >= 0 && static_cast<std::size_t>(i) < row.SubItems.size() ? row.SubItems[static_cast<std::size_t>(i)] : none;
+}
+
 // The view's column that shows a sub-item (column 0 is the title).
 constexpr int ColumnOf(int subItem) { return subItem + 1; }
 

@@ -121,10 +121,10 @@ void TMainForm::LoadListFile(int index) {
   model->AppendRows(ParseListFile(file.Bytes));
 }
 
-TWriteResult TMainForm::WriteListFile(const QString& path, int index) {
+std::string TMainForm::ListFileBytes(int index) const {
   const TListModel* model = ListModel(index);
-  if (!model) return {EINVAL};
   std::string bytes;
+  if (!model) return bytes;
   size_t estimate = 0;
   for (const ListRow& row : model->Rows()) {
     estimate += row.Title.size() + 8;
@@ -132,7 +132,12 @@ TWriteResult TMainForm::WriteListFile(const QString& path, int index) {
   }
   bytes.reserve(estimate);
   for (const ListRow& row : model->Rows()) AppendListLine(bytes, row);
-  return WriteFileAtomically(path, bytes);
+  return bytes;
+}
+
+TWriteResult TMainForm::WriteListFile(const QString& path, int index) {
+  if (!ListModel(index)) return {EINVAL};
+  return WriteFileAtomically(path, ListFileBytes(index));
 }
 
 std::vector<std::string> TMainForm::SaveListFiles() {
@@ -162,9 +167,19 @@ bool TMainForm::SaveListFile(int index) {
     AddLog(SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", path));
     return false;
   }
-  const TWriteResult written = WriteListFile(path, index);
-  if (!written) AddLog(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error));
-  return static_cast<bool>(written);
+  // The bytes are taken now; the disk gets them on the writer's thread.
+  ListWriter.Write(QFile::encodeName(path).toStdString(), ListFileBytes(index));
+  return true;
+}
+
+void TMainForm::ListWriteFailed(const std::string& path, TWriteResult result) {
+  // On the writer's thread: the log hears of it on the main thread.
+  QMetaObject::invokeMethod(
+      this,
+      [this, path, result] {
+        AddLog(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", QFile::decodeName(QByteArray::fromStdString(path))), result.Error));
+      },
+      Qt::QueuedConnection);
 }
 
 QString TMainForm::ListFilePath(int index) const {

@@ -114,6 +114,9 @@ void TMainForm::FormClose() {
     unsaved.push_back(SettingsFileKept ? SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", SettingsFilePath())
                                        : WithReason(SjWithPath("%s に書き込めません", SettingsFilePath()), written.Error));
   }
+  // A change's write still on its way lands first, so it cannot replace
+  // the one below.
+  ListWriter.Flush();
   for (std::string& line : SaveListFiles()) unsaved.push_back(std::move(line));
   ReportUnsavedFiles(unsaved);
   emit Closed();

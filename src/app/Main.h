@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/BackgroundWriter.h"
 #include "app/FileBytes.h"
 #include "clock/CorrectedOutside.h"
 #include "operations/BrowserPages.h"
@@ -262,7 +263,12 @@ public:
   int ActiveListIndex() const override;
   QString SettingsFilePath() const;      // Files.SettingsFile
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
+  // Takes the list's bytes at once and writes them on ListWriter's thread;
+  // a failure reaches the log.
   bool SaveListFile(int index) override;
+  std::string ListFileBytes(int index) const;  // the list in list-file form
+  void ListWriteFailed(const std::string& path, TWriteResult result);
+  TBackgroundWriter ListWriter{[this](const std::string& path, TWriteResult r) { ListWriteFailed(path, r); }};
   // All eight in index order (DATA made first when missing); one line
   // (CP932) per list not saved, for the one message at close.
   std::vector<std::string> SaveListFiles();

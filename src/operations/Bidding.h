@@ -4,6 +4,9 @@
 // nothing (the service judges the amount).
 #include <QDialog>
 
+#include "app/ListRow.h"
+#include "readers/ItemPage.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,12 @@ public:
   // Bid now: caption and OK button "入札", the lead time disabled. The two
   // reservation modes keep the design ("入札予約", "予約", lead time on).
   void SetMode(TBiddingMode mode);
+  // The item's fields from a list row: title, price, bidder (bid count on a
+  // search row), time left, end time, auction ID.
+  void ShowRow(const ListRow& row);
+  // From the item detail record: bid unit, wish price, the quantity on offer,
+  // and the auto-extension indicator shown when the item extends.
+  void ShowDetail(const TItemDetail& detail);
   TBiddingMode Mode() const { return mode; }
 
   QLabel* Label1 = nullptr;  // the auction title

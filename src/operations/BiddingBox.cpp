@@ -153,6 +153,22 @@ void TBiddingBox::FormCreate() { AutoExtendState = CheckBox1->isChecked(); }
 
 void TBiddingBox::CheckBox1MouseUp() { CheckBox1->setChecked(AutoExtendState); }
 
+void TBiddingBox::ShowRow(const ListRow& row) {
+  Label1->setText(QStr(row.Title));
+  Price->setText(QStr(SubItemOf(row, TSubItem::kPrice)));
+  Hight->setText(QStr(SubItemOf(row, TSubItem::kBidder)));
+  Last->setText(QStr(SubItemOf(row, TSubItem::kRemaining)));
+  Finish->setText(QStr(SubItemOf(row, TSubItem::kEndTime)));
+  Auction->setText(QStr(SubItemOf(row, TSubItem::kAuctionId)));
+}
+
+void TBiddingBox::ShowDetail(const TItemDetail& detail) {
+  Unit->setText(QStr(detail.Rows[TItemDetail::kBidUnit]));
+  Wish->setText(QStr(detail.Rows[TItemDetail::kWishPrice]));
+  Label16->setText(QStr("/" + detail.Rows[TItemDetail::kQuantity]));
+  CheckBox1->setVisible(detail.AutoExtend);
+}
+
 void TBiddingBox::SetMode(TBiddingMode m) {
   mode = m;
   const bool now = m == TBiddingMode::BidNow;

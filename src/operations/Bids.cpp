@@ -28,7 +28,6 @@ namespace {
 const QString kPreviewFile = QStringLiteral("bid_pre.html");
 const QString kPlaceBidFile = QStringLiteral("placebid.html");
 
-std::string Sub(const ListRow& r, std::size_t i) { return i < r.SubItems.size() ? r.SubItems[i] : std::string(); }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void TBidding::BidNowClick() {
   host.EnterBusy();
   host.SetPagesEnabled(false);
   const int row = FetchDetailsAndWait(list, key);
-  if (row < 0 || Sub(model->Row(row), 4).empty()) {
+  if (row < 0 || SubItemOf(model->Row(row), TSubItem::kEndTime).empty()) {
     static const std::string noEnd = Sj("終了時刻が認識できません。");
     if (row >= 0) host.ShowMessage(noEnd, QMessageBox::Warning, QMessageBox::Ok);
     host.SetPagesEnabled(true);
@@ -54,39 +53,32 @@ void TBidding::BidNowClick() {
   // Copied now: the dialog lets ticks and completions run, which may move
   // or change the row.
   const ListRow source = model->Row(row);
-  const TItemDetail detail = host.ItemDetailRecord();
+  const TItemDetail detail = fetchedDetail;
 
   TBiddingBox box(host.DialogParent());
   box.SetMode(TBiddingMode::BidNow);
-  box.Label1->setText(QStr(source.Title));
-  box.Price->setText(QStr(Sub(source, 1)));
-  box.Hight->setText(QStr(Sub(source, 2)));
-  box.Last->setText(QStr(Sub(source, 3)));
-  box.Finish->setText(QStr(Sub(source, 4)));
-  box.Auction->setText(QStr(Sub(source, 0)));
-  box.Unit->setText(QStr(detail.Rows[TItemDetail::kBidUnit]));
-  box.Wish->setText(QStr(detail.Rows[TItemDetail::kWishPrice]));
-  box.Label16->setText(QStr("/" + detail.Rows[TItemDetail::kQuantity]));
+  box.ShowRow(source);
+  box.ShowDetail(detail);
   box.Pass->setText(QStr(host.Session().Password));
-  box.CheckBox1->setVisible(detail.AutoExtend);
   if (host.RunDialog(box) == QDialog::Accepted && !host.IsClosing()) {
     host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
-    PlaceBid(MakeBidOrder(Sub(source, 0), SjBytes(box.Bid->text()), QuantityOf(SjBytes(box.Count->text())), 0));
+    PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), SjBytes(box.Bid->text()), QuantityOf(SjBytes(box.Count->text())), 0));
   }
   host.SetPagesEnabled(true);
 }
 
 int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
+  fetchedDetail = TItemDetail{};
   TListModel* model = host.ListModel(list);
   const int row = model ? model->FindRowByKey(rowKey) : -1;
   if (row < 0) {
     host.EndOfWork();
     return -1;
   }
-  const std::string id = Sub(model->Row(row), 0);
+  const std::string id = SubItemOf(model->Row(row), TSubItem::kAuctionId);
   if (!AuctionIdNamesFile(id)) {
     // No page file can be named for it: a row without an end time.
-    model->SetSubItem(row, 4, std::string());
+    model->SetSubItem(row, TSubItem::kEndTime, std::string());
     host.EndOfWork();
     return row;
   }
@@ -98,6 +90,9 @@ int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
         detailsInFlight = false;
         TListModel* m = host.ListModel(list);
         if (const int r = m ? m->FindRowByKey(rowKey) : -1; r >= 0) refresh.ApplyItemPage(list, r, id);
+        // Kept now: another page read before the wait ends would replace it.
+        fetchedDetail = host.ItemDetailRecord();
+        if (waitLoop) waitLoop->quit();
       },
       model->Row(row).Title + fetching);
   if (!started) detailsInFlight = false;
@@ -106,12 +101,14 @@ int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
   // tick fires reservations meanwhile. Stop ends the transfer, and with it
   // the wait; so does the window closing.
   QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+  QTimer closing;
+  QObject::connect(&closing, &QTimer::timeout, &loop, [&] {
     if (!detailsInFlight || host.IsClosing()) loop.quit();
   });
-  poll.start(20);
+  closing.start(200);
+  waitLoop = &loop;
   if (detailsInFlight) loop.exec();
+  waitLoop = nullptr;
   detailsInFlight = false;
   host.EndOfWork();
   return model->FindRowByKey(rowKey);

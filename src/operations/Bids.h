@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QEventLoop>
+
 #include "operations/BidRules.h"
 #include "operations/OperationHost.h"
 
@@ -45,6 +47,8 @@ private:
   TRefreshCycle& refresh;
   TBidQueue queue;
   bool detailsInFlight = false;
+  QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits
+  TItemDetail fetchedDetail;       // what its page held
 };
 
 }  // namespace bw

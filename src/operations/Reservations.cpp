@@ -34,7 +34,6 @@ const std::string& Waiting() {
   return text;
 }
 
-std::string Sub(const ListRow& r, std::size_t i) { return i < r.SubItems.size() ? r.SubItems[i] : std::string(); }
 
 QString PagePath(TOperationHost& host, const std::string& auctionId) {
   return host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
@@ -52,13 +51,6 @@ void ShowNoEndTime(TOperationHost& host) {
   host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
 }
 
-void FillFromDetail(TBiddingBox& box, const TItemDetail& d, const TAppSettings&) {
-  box.Unit->setText(QStr(d.Rows[TItemDetail::kBidUnit]));
-  box.Wish->setText(QStr(d.Rows[TItemDetail::kWishPrice]));
-  box.Label16->setText(QStr("/" + d.Rows[TItemDetail::kQuantity]));
-  box.CheckBox1->setVisible(d.AutoExtend);
-}
-
 // Local civil seconds of a wall-clock time, as the reservation rules count.
 std::int64_t CivilSeconds(const QDateTime& t) {
   return QDate(1970, 1, 1).daysTo(t.date()) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
@@ -68,6 +60,9 @@ std::int64_t CivilSeconds(const QDateTime& t) {
 
 TReservations::TReservations(TOperationHost& host, TBidding& bidding) : host(host), bidding(bidding) {
   bidding.RecordResult = [this](std::uint64_t rowKey, bool success) { RecordResult(rowKey, success); };
+  saveSoon.setSingleShot(true);
+  saveSoon.setInterval(100);
+  QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
 }
 
 bool TReservations::ReservationTimeOf(const TBiddingBox& box, std::string& time, std::int64_t& h,
@@ -96,11 +91,11 @@ void TReservations::BidReserveClick() {
 
   host.SetPagesEnabled(false);
   // "(new)" or "-": the end time has not been read yet.
-  if (Sub(model->Row(row), 4).size() < 6) {
+  if (SubItemOf(model->Row(row), TSubItem::kEndTime).size() < 6) {
     host.EnterBusy();
     row = bidding.FetchDetailsAndWait(list, key);
   }
-  if (row < 0 || !ReadItemPage(host, Sub(model->Row(row), 0))) {
+  if (row < 0 || !ReadItemPage(host, SubItemOf(model->Row(row), TSubItem::kAuctionId))) {
     if (row >= 0) ShowNoEndTime(host);
     host.SetPagesEnabled(true);
     return;
@@ -112,13 +107,9 @@ void TReservations::BidReserveClick() {
 
   TBiddingBox box(host.DialogParent());
   box.SetMode(TBiddingMode::NewReservation);
-  box.Label1->setText(QStr(source.Title));
-  box.Price->setText(QStr(Sub(source, 1)));
-  box.Hight->setText(QStr(Sub(source, 2)));
-  box.Last->setText(QStr(Sub(source, 3)));
+  box.ShowRow(source);
   box.Finish->setText(QStr(detail.Rows[TItemDetail::kEndTime]));
-  box.Auction->setText(QStr(Sub(source, 0)));
-  FillFromDetail(box, detail, settings);
+  box.ShowDetail(detail);
   box.Pass->setText(QStr(host.Session().Password));
   box.Hour->setText(QString::number(settings.BiddingHour));
   box.Min->setText(QString::number(settings.BiddingMin));
@@ -134,7 +125,7 @@ void TReservations::BidReserveClick() {
     settings.BiddingSec = static_cast<std::int32_t>(s);
     if (TListModel* reservations = host.ListModel(kList)) {
       reservations->AppendRow(ListRow{source.Title,
-                                      {Sub(source, 0), SjBytes(box.Finish->text()), SjBytes(box.Bid->text()),
+                                      {SubItemOf(source, TSubItem::kAuctionId), SjBytes(box.Finish->text()), SjBytes(box.Bid->text()),
                                        time, Waiting(), SjBytes(box.Count->text())},
                                       0});
     }
@@ -149,7 +140,7 @@ void TReservations::BidChangeClick() {
   const int row = host.SelectedRow(kList);
   if (!model || row < 0 || host.IsClosing()) return;
   const ListRow current = model->Row(row);
-  if (!ReadItemPage(host, Sub(current, C::kAuctionId))) {
+  if (!ReadItemPage(host, SubItemOf(current, C::kAuctionId))) {
     ShowNoEndTime(host);
     return;
   }
@@ -167,11 +158,11 @@ void TReservations::BidChangeClick() {
   box.Last->setText(QStr(left.substr(0, std::min(left.find(paren), left.size()))));
   box.Finish->setText(QStr(d[TItemDetail::kEndTime]));
   box.Auction->setText(QStr(d[TItemDetail::kAuctionId]));
-  FillFromDetail(box, detail, settings);
-  box.Bid->setText(QStr(Sub(current, C::kAmount)));
+  box.ShowDetail(detail);
+  box.Bid->setText(QStr(SubItemOf(current, C::kAmount)));
   box.Pass->setText(QStr(host.Session().Password));
   const std::optional<TLeadTime> lead =
-      LeadTimeOf(Sub(current, C::kEndTime), Sub(current, C::kTime), host.World().Now().date().year());
+      LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime), host.World().Now().date().year());
   box.Hour->setText(QString::number(lead ? lead->Hour : settings.BiddingHour));
   box.Min->setText(QString::number(lead ? lead->Min : settings.BiddingMin));
   box.Sec->setText(QString::number(lead ? lead->Sec : settings.BiddingSec));
@@ -220,13 +211,11 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   std::vector<TBidOrder> orders;
   for (int row : due) {
     const ListRow& r = model->Row(row);
-    orders.push_back(MakeBidOrder(Sub(r, C::kAuctionId), Sub(r, C::kAmount), QuantityOf(Sub(r, C::kQuantity)), r.Key));
+    orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount), QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
     model->SetSubItem(row, C::kState, firing);
   }
-  // The bid goes out first; the file follows. A crash in between leaves the
-  // row "入札待ち" with its second past, which never fires again.
   for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
-  Save();
+  saveSoon.start();
 }
 
 void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
@@ -260,6 +249,9 @@ bool TReservations::AnyWaitingAhead() const {
   return model && AnyReservationWaiting(model->Rows(), Waiting(), CivilSeconds(host.World().Now()));
 }
 
-void TReservations::Save() { host.SaveListFile(kList); }
+void TReservations::Save() {
+  saveSoon.stop();
+  host.SaveListFile(kList);
+}
 
 }  // namespace bw

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include <QTimer>
+
 #include "operations/OperationHost.h"
 
 namespace bw {
@@ -42,6 +44,10 @@ private:
   bool ReservationTimeOf(const TBiddingBox& box, std::string& time, std::int64_t& h, std::int64_t& m,
                          std::int64_t& s);
   void Save();
+  // A fire's state is written a moment later, after its bid has gone out:
+  // the write must not hold up the bid. Lost in a crash, the row reads
+  // "入札待ち" with its second past, which never fires again.
+  QTimer saveSoon;
 
   TOperationHost& host;
   TBidding& bidding;

@@ -41,7 +41,8 @@ public:
   using TClockSetDone = std::function<void(const QString& error)>;
   virtual void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) = 0;
 
-  // Whether the machine has a network connection at all.
+  // Whether the machine has a network connection at all. Called on the
+  // download workers' threads.
   virtual bool IsConnected() = 0;
 
   // Keeps the machine from going to sleep (logind's "sleep" lock, mode

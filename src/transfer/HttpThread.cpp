@@ -445,15 +445,19 @@ void THttpThread::Execute() {
     Report(textSkip, true);
     return;
   }
-  Report(textStart, false);
+  // Neither the start report nor the connection check waits for the main
+  // thread: a bid's request must not wait for the window to repaint. The
+  // report is queued like the progress counts, so it still comes first.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!abandoned.load()) report(textStart, false);
+      },
+      Qt::QueuedConnection);
 
   std::optional<TUrlParts> parts = SplitUrl(Url);
 
-  if (settings.ConnectCheck) {
-    bool connected = true;
-    RunOnMain([&] { connected = outside.IsConnected(); });
-    if (!connected) throw EInternetDownLoad(textOffline);
-  }
+  if (settings.ConnectCheck && !outside.IsConnected()) throw EInternetDownLoad(textOffline);
 
   ProxyText = ProxyTextOf(settings.Name, settings.Port);
   BypassText = BypassTextOf(settings.Bypass, settings.LocalNotUse);

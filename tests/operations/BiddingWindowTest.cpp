@@ -186,7 +186,10 @@ protected:
   }
   std::string State(int row) { return List(kReservations).Row(row).SubItems.at(4); }
   // The reservation list as its file on disk holds it now.
-  std::vector<ListRow> FileRows() { return ParseListFile(ReadBytes(form->ListFilePath(kReservations))); }
+  std::vector<ListRow> FileRows() {
+    form->ListWriter.Flush();
+    return ParseListFile(ReadBytes(form->ListFilePath(kReservations)));
+  }
   QString LogText() const { return form->Log->toPlainText(); }
 };
 
@@ -502,7 +505,13 @@ TEST_F(BiddingWindow, RowsOfOneSecondAllFireTopFirstOneAfterTheOther) {
   form->Tick.Timer1Timer();
   EXPECT_EQ(State(0), Sj("入札中"));
   EXPECT_EQ(State(2), Sj("入札中"));
-  EXPECT_EQ(FileRows().at(2).SubItems.at(4), Sj("入札中"));
+  // On disk a moment later, once the bid has gone out.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto rows = FileRows();
+        return rows.size() == 4 && rows[2].SubItems.at(4) == Sj("入札中");
+      },
+      1000));
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 1)));
   form->Tick.Timer1Timer();
   ASSERT_TRUE(Settle());

@@ -1,0 +1,1 @@
+bw_add_bench(bench_bidding ${CMAKE_CURRENT_LIST_DIR}/BiddingBench.cpp)

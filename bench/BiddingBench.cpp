@@ -1,0 +1,222 @@
+// Scheduled bids as the window fires them, with the real one-second tick and
+// the in-process sim:
+// - fire latency: from the wall-clock second of a reservation to its bid
+//   preview arriving at the sim, and from the preview to the place-bid
+//   request, over --rows reservations (one a second), idle or beside
+//   --busy spinning threads; the list holds 10,000 rows, so every fire also
+//   writes a list file of 10,000 rows in the tick before the next one;
+// - the trigger step of one tick over 10,000 rows (no row due: the usual tick);
+// - the list-file write of 10,000 reservation rows that follows every change.
+//
+//   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [benchmark flags]
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include "support/BenchSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Sim.h"
+#include "app/ListIndex.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "app/SjisText.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+int gRows = 200;
+int gBusy = 0;
+int kListRows = 10000;  // --list=N
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+std::string ClockText(const QDateTime& t) { return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(); }
+
+// `due` rows at consecutive seconds from `first`, then rows waiting for a
+// day far off, up to kListRows.
+void FillReservations(TListModel& list, const QDateTime& first, int due) {
+  const std::string waiting = Sj("入札待ち");
+  std::vector<ListRow> rows;
+  for (int i = 0; i < kListRows; ++i) {
+    const bool isDue = i < due;
+    const QDateTime at = isDue ? first.addSecs(i) : first.addDays(40).addSecs(i);
+    rows.push_back({Sj("【新品】予約の品 ") + std::to_string(i),
+                    {"b" + std::to_string(100000 + i), ClockText(at.addSecs(900)), std::to_string(2000 + i),
+                     ClockText(at), waiting, "1"},
+                    0});
+  }
+  list.AppendRows(std::move(rows));
+}
+
+struct TForm {
+  QTemporaryDir folder;
+  TBenchOutside outside;
+  std::unique_ptr<TMainForm> form;
+  explicit TForm(std::uint16_t proxyPort) {
+    form = std::make_unique<TMainForm>(outside, folder.path());
+    TAppSettings& s = form->AppSettings;
+    s.ConnectCheck = false;
+    s.Alive = true;
+    s.Name = "127.0.0.1";
+    s.Port = proxyPort;  // a loopback port nobody listens on when no sim runs
+    s.BiddingOK = false;
+    s.BidResultMail = false;
+    form->SessionRecord.LoginID = "bench";
+    form->SessionRecord.Password = "pw";
+  }
+};
+
+void BM_FireLatency(benchmark::State& state) {
+  for (auto _ : state) {
+    sim::Sim service;
+    std::string error;
+    if (!service.Start(&error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    service.AddAccount("bench", "pw");
+    service.SignInBrowser("bench");
+    for (int i = 0; i < gRows; ++i) {
+      sim::Auction a;
+      a.id = "b" + std::to_string(100000 + i);
+      a.title = "item";
+      a.seller = "seller";
+      a.price = a.startPrice = 1000;
+      a.start = service.Clock().Now() - 24h;
+      a.end = service.Clock().Now() + 24h;
+      service.PutAuction(a);
+    }
+    TForm f(service.HttpPort());
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3);
+    FillReservations(*f.form->ListModel(ListIndex::Reservations), first, gRows);
+    // When the tick reached the trigger, past its second.
+    std::vector<double> triggerMs;
+    f.form->Reservations.TriggerSeen = [&](std::string_view) {
+      const qint64 now = QDateTime::currentMSecsSinceEpoch();
+      triggerMs.push_back(static_cast<double>(now % 1000));
+    };
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < gBusy; ++i)
+      busy.emplace_back([&stop] {
+        volatile unsigned long x = 0;
+        while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+      });
+    QEventLoop loop;
+    QTimer::singleShot((gRows + 5) * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    stop = true;
+    for (auto& t : busy) t.join();
+
+    std::map<std::string, std::int64_t> previewAt, placeAt;  // µs since 1970 by auction ID
+    for (const auto& r : service.Requests()) {
+      const std::size_t at = r.query.find("ItemID=");
+      if (at == std::string::npos) continue;
+      const std::string id = r.query.substr(at + 7, r.query.find('&', at) - at - 7);
+      const std::int64_t us = r.wallTime.time_since_epoch().count();
+      if (r.path == "/jp/show/bid_preview") previewAt.emplace(id, us);
+      if (r.path == "/jp/config/placebid") placeAt.emplace(id, us);
+    }
+    std::vector<double> fireMs, placeMs;
+    int missing = 0;
+    for (int i = 0; i < gRows; ++i) {
+      const std::string id = "b" + std::to_string(100000 + i);
+      const auto p = previewAt.find(id);
+      if (p == previewAt.end()) {
+        ++missing;
+        continue;
+      }
+      fireMs.push_back(static_cast<double>(p->second - (first.toSecsSinceEpoch() + i) * 1000000) / 1000.0);
+      if (const auto q = placeAt.find(id); q != placeAt.end())
+        placeMs.push_back(static_cast<double>(q->second - p->second) / 1000.0);
+    }
+    int won = 0;
+    for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows()) won += r.SubItems[4] == Sj("入札成功");
+    state.counters["reservations"] = gRows;
+    state.counters["list_rows"] = kListRows;
+    state.counters["busy_threads"] = gBusy;
+    state.counters["fired"] = static_cast<double>(fireMs.size());
+    state.counters["not_fired"] = missing;
+    state.counters["won"] = won;
+    state.counters["fire_min_ms"] = Percentile(fireMs, 0);
+    state.counters["fire_median_ms"] = Percentile(fireMs, 0.5);
+    state.counters["fire_p90_ms"] = Percentile(fireMs, 0.9);
+    state.counters["fire_p99_ms"] = Percentile(fireMs, 0.99);
+    state.counters["fire_max_ms"] = Percentile(fireMs, 1);
+    state.counters["trigger_median_ms"] = Percentile(triggerMs, 0.5);
+    state.counters["trigger_p99_ms"] = Percentile(triggerMs, 0.99);
+    state.counters["place_median_ms"] = Percentile(placeMs, 0.5);
+    state.counters["place_p99_ms"] = Percentile(placeMs, 0.99);
+    state.counters["place_max_ms"] = Percentile(placeMs, 1);
+    f.form.reset();
+    service.Stop();
+  }
+}
+BENCHMARK(BM_FireLatency)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The usual tick: no row of 10,000 is due in this second.
+void BM_TriggerStep(benchmark::State& state) {
+  TForm f(9);
+  const QDateTime first = QDateTime::currentDateTime().addDays(2);
+  FillReservations(*f.form->ListModel(ListIndex::Reservations), first, kListRows);
+  const std::string none = ClockText(first.addSecs(-1));
+  for (auto _ : state) f.form->Reservations.FireDueReservation(none);
+  state.counters["rows"] = kListRows;
+}
+BENCHMARK(BM_TriggerStep)->Unit(benchmark::kMicrosecond);
+
+// What every reserve, change, cancel, fire and result writes: the main
+// thread's part (the bytes taken and handed over), and until the file is on
+// disk (the writer's thread: write, fsync, rename).
+void BM_ReservationListWrite(benchmark::State& state) {
+  const bool toDisk = state.range(0) != 0;
+  TForm f(9);
+  FillReservations(*f.form->ListModel(ListIndex::Reservations), QDateTime::currentDateTime().addDays(2), kListRows);
+  for (auto _ : state) {
+    if (!f.form->SaveListFile(ListIndex::Reservations)) state.SkipWithError("write failed");
+    if (toDisk) f.form->ListWriter.Flush();
+  }
+  f.form->ListWriter.Flush();
+  state.counters["rows"] = kListRows;
+  state.SetLabel(toDisk ? "until on disk" : "main thread");
+}
+BENCHMARK(BM_ReservationListWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      bw::gRows = std::max(1, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--list=", 7) == 0)
+      bw::kListRows = std::max(1, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--busy=", 7) == 0)
+      bw::gBusy = std::max(0, std::atoi(argv[i] + 7));
+    else
+      rest.push_back(argv[i]);
+  }
+  return bw::RunBenchmarks(static_cast<int>(rest.size()), rest.data());
+}
