@@ -625,6 +625,31 @@ TEST_F(BiddingWindow, ABidMadeNowWhileAReservationIsInFlightWaitsAndThenGoes) {
   EXPECT_EQ(State(0), Sj("入札成功"));
 }
 
+// Stop ends the bid in flight before its place-bid; the bids waiting behind
+// it are the user's orders for their seconds and still go.
+TEST_F(BiddingWindow, StopEndsTheBidInFlightAndTheWaitingOnesStillGo) {
+  SignIn();
+  for (const char* id : {"b101", "c202"}) service.PutAuction(Auction(id, kEnd));
+  AddReservation("b101", "07/20 23:15:00");
+  AddReservation("c202", "07/20 23:15:00");
+  // The preview comes slowly; stop is pressed once its whole bid form, token
+  // and all, has arrived, while the rest of the page is still on its way.
+  service.SetFault("/jp/show/bid_preview", {sim::Fault::Kind::SlowBody, 200, "", 100ms, 200, 1});
+  SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
+  form->Tick.Timer1Timer();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ReadBytes(form->DataPath(QStringLiteral("bid_pre.html"))).find("</form") != std::string::npos; },
+      10000));
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  form->btnStopClick();
+  ASSERT_TRUE(Settle());
+  V order;
+  for (const auto& r : BidRequests()) order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID"));
+  EXPECT_EQ(order, (V{"bid_preview b101", "bid_preview c202", "placebid c202"}));
+  EXPECT_EQ(State(0), Sj("入札中"));
+  EXPECT_EQ(State(1), Sj("入札成功"));
+}
+
 // An item page for the dialog while a list chain holds ListThread: after the
 // page in flight, before the chain's next one; never two at once.
 TEST_F(BiddingWindow, TheDialogsItemPageWaitsForTheListTransferAndGoesFirst) {
