@@ -148,9 +148,14 @@ public:
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    // Run as root, the binary loses the right to set the clock (setpriv execs it: same pid).
+    std::string setpriv = "/usr/bin/setpriv", bounding = "--bounding-set=-sys_time", inherit = "--inh-caps=-sys_time";
+    std::vector<char*> argv;
+    if (::geteuid() == 0) argv = {setpriv.data(), bounding.data(), inherit.data()};
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), &files, nullptr, argv, envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
     return pid;
   }

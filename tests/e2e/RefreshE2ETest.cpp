@@ -12,6 +12,7 @@
 #include "support/TestFiles.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +82,12 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   client.setProcessEnvironment(env);
   client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  client.start(prog + QStringLiteral("/bidwarden"), {});
+  // The machines run tests as root: the binary loses the right to set the clock.
+  if (::geteuid() == 0)
+    client.start(QStringLiteral("setpriv"), {QStringLiteral("--bounding-set=-sys_time"),
+                                             QStringLiteral("--inh-caps=-sys_time"), prog + QStringLiteral("/bidwarden")});
+  else
+    client.start(prog + QStringLiteral("/bidwarden"), {});
   ASSERT_TRUE(client.waitForStarted(5000));
 
   // Until the item page of the last row of the walk has been asked for.

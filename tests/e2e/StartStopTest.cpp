@@ -65,7 +65,12 @@ public:
         ::setrlimit(RLIMIT_FSIZE, &limit);
       });
     }
-    process->start(Binary(), {});
+    // The machines run tests as root: the binary loses the right to set the clock.
+    if (::geteuid() == 0)
+      process->start(QStringLiteral("setpriv"),
+                     {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"), Binary()});
+    else
+      process->start(Binary(), {});
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
   }
