@@ -68,26 +68,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Rows of the shape and size the service gives, end times two days ahead
-// and more, so that no end alert falls due while the program is watched.
+// The benches' realistic rows, with end times two days ahead and more in
+// every row, so that the end alert has all of them to look through and none
+// falls due while the program is watched.
 std::string ListFileBytes(int rows, int list) {
-  static const std::string titles[] = {
-      Sj("【新品未使用】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き"),
-      Sj("ポケモンカード 旧裏面 リザードン 初版 美品 ★送料無料★"),
-      Sj("ＳＯＮＹ α7 III ボディ ショット数少なめ 付属品完備"),
-      Sj("昭和レトロ ブリキ 玩具 ロボット 当時物 動作品"),
-  };
-  static const std::string yen = Sj(" 円"), day = Sj("日"), done = Sj("入札成功");
+  static const std::string done = Sj("入札成功");
   const QDateTime base = QDateTime::currentDateTime().addDays(2);
   std::string out;
-  ListRow row;
+  std::vector<ListRow> made = MakeBenchRows(rows);
   for (int i = 0; i < rows; ++i) {
-    const QDateTime end = base.addSecs(60LL * (i % 20000));
-    row.Title = titles[i % 4] + " No." + std::to_string(i);
-    row.SubItems = {"x" + std::to_string(100000000 + list * 1000000 + i),
-                    std::to_string(1000 + i * 7) + yen, "bidder_" + std::to_string(i % 97),
-                    std::to_string(i % 7) + day,
-                    end.toString(QStringLiteral("MM/dd HH:mm:00")).toStdString()};
+    ListRow& row = made[static_cast<std::size_t>(i)];
+    row.SubItems[TSubItem::kEndTime] =
+        base.addSecs(60LL * (i % 20000)).toString(QStringLiteral("MM/dd HH:mm:00")).toStdString();
     if (list == 6) row.SubItems.push_back(done);  // no reservation waits: no sign-in box
     AppendListLine(out, row);
   }
