@@ -34,11 +34,12 @@ size_t SkipBlanks(std::string_view s, size_t i) {
   return i;
 }
 
+// The bytes the writer looks for (comma, quote, 0x00..0x20) are all below
+// 0x40, the lowest CP932 trail byte, so a byte-wise scan never takes half a
+// character for one: the writer needs no character walk.
 bool NeedsQuotes(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
-    const char c = s[i];
+  for (const char c : s)
     if (c == ',' || c == '"' || static_cast<unsigned char>(c) <= 0x20) return true;
-  }
   return false;
 }
 
@@ -50,12 +51,16 @@ void AppendCleanByte(std::string& out, char c) {
 
 void AppendQuoted(std::string& out, std::string_view s) {
   out.push_back('"');
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = CharLength(s, i);
-    if (len == 1 && s[i] == '"') out.push_back('"');
-    for (size_t k = 0; k < len; ++k) AppendCleanByte(out, s[i + k]);
-    i += len;
+  size_t run = 0;  // start of the bytes not yet copied
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '"' && c != '\r' && c != '\n' && c != '\0') continue;
+    out.append(s.data() + run, i - run);
+    if (c == '"') out.push_back('"');
+    AppendCleanByte(out, c);
+    run = i + 1;
   }
+  out.append(s.data() + run, s.size() - run);
   out.push_back('"');
 }
 

@@ -1,6 +1,7 @@
 #include "app/ListTools.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -34,23 +35,37 @@ std::int64_t NumberOf(const ListRow& row, const TSortField& field) {
 
 int Sign(int c) { return (c > 0) - (c < 0); }
 
-// A text's first 8 bytes as one big-endian number (zeros past its end): when
-// two prefixes differ they order the texts as the byte comparison does.
-std::uint64_t PrefixOf(std::string_view text) {
+// Bytes `from`..`from` + 7 of a text as one big-endian number (zeros past
+// its end): when two such numbers differ they order the texts as the byte
+// comparison does.
+std::uint64_t PrefixOf(std::string_view text, std::size_t from) {
   std::uint64_t key = 0;
-  const std::size_t n = std::min<std::size_t>(text.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i)
-    key = (key << 8) | (i < n ? static_cast<unsigned char>(text[i]) : 0u);
+  for (std::size_t i = from; i < from + 8; ++i)
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return key;
 }
 
+// The first kPrefixBytes bytes as numbers: titles often share their first
+// words, so a short prefix would leave most comparisons to the bytes.
+constexpr std::size_t kPrefixWords = 4;
+constexpr std::size_t kPrefixBytes = kPrefixWords * 8;
+
 struct TTextKey {
-  std::uint64_t Prefix;
+  std::array<std::uint64_t, kPrefixWords> Prefix;
   const char* Data;
   std::uint32_t Size;
   std::uint32_t Pos;
   std::string_view Text() const { return {Data, Size}; }
 };
+
+// Texts whose prefixes (zeros past the end) match. When one is no longer
+// than the prefix, all of it matched and the other's further bytes, if any,
+// were zeros: the shorter one is a prefix and comes first. Otherwise the
+// bytes past the prefix decide.
+int CompareRest(const TTextKey& a, const TTextKey& b) {
+  if (a.Size <= kPrefixBytes || b.Size <= kPrefixBytes) return (a.Size > b.Size) - (a.Size < b.Size);
+  return a.Text().substr(kPrefixBytes).compare(b.Text().substr(kPrefixBytes));
+}
 
 struct TNumberKey {
   std::int64_t Value;
@@ -121,14 +136,15 @@ std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int listIndex, in
     std::vector<TTextKey> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string& t = FieldOf(rows[i], field.Sub);
-      keys[i] = {PrefixOf(t), t.data(), static_cast<std::uint32_t>(std::min<std::size_t>(t.size(), 0xFFFFFFFFu)),
-                 static_cast<std::uint32_t>(i)};
+      keys[i] = {{PrefixOf(t, 0), PrefixOf(t, 8), PrefixOf(t, 16), PrefixOf(t, 24)}, t.data(),
+                 static_cast<std::uint32_t>(std::min<std::size_t>(t.size(), 0xFFFFFFFFu)), static_cast<std::uint32_t>(i)};
     }
     std::sort(keys.begin(), keys.end(), [descending](const TTextKey& x, const TTextKey& y) {
       const TTextKey& l = descending ? y : x;
       const TTextKey& r = descending ? x : y;
-      if (l.Prefix != r.Prefix) return l.Prefix < r.Prefix;
-      const int c = l.Text().compare(r.Text());
+      for (std::size_t w = 0; w < kPrefixWords; ++w)
+        if (l.Prefix[w] != r.Prefix[w]) return l.Prefix[w] < r.Prefix[w];
+      const int c = CompareRest(l, r);
       if (c != 0) return c < 0;
       return x.Pos < y.Pos;
     });

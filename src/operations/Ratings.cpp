@@ -63,7 +63,9 @@ void TRatings::LumpValueClick() {
 bool TRatings::FetchNextOfBatch() {
   const TListModel* model = host.ListModel(state.RatingBatchList);
   if (!model) return false;
-  while (++state.RatingBatchIndex < static_cast<int>(state.RatingBatchIDs.size())) {
+  const int total = static_cast<int>(state.RatingBatchIDs.size());
+  while (++state.RatingBatchIndex < total) {
+    host.ShowProgress(state.RatingBatchIndex, total);
     const int row = model->FindRowById(state.RatingBatchIDs[static_cast<std::size_t>(state.RatingBatchIndex)]);
     if (row >= 0 && FetchRating(state.RatingBatchList, row)) return true;
   }
@@ -122,6 +124,7 @@ void TRatings::RatingDone(const TTransferOutcome&) {
 }
 
 void TRatings::EndBatch() {
+  host.ShowProgress(0, 0);
   state.RatingBatchList = -1;
   state.RatingBatchIndex = -1;
   state.RatingBatchIDs.clear();

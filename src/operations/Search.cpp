@@ -3,7 +3,6 @@
 // search words, category and page number.
 #include "operations/Search.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,7 +28,6 @@ std::string TSearch::Words() const { return bar.Find ? SjBytes(bar.Find->text())
 std::string TSearch::Category() const { return bar.Cate ? SjBytes(bar.Cate->text()) : std::string(); }
 
 bool TSearch::RequestPage(const std::string& url) {
-  QFile::remove(host.DataPath(kFindFile));
   static const std::string searching = Sj("を検索中");
   // The status panel keeps the first page's text for the later pages.
   const std::string text = state.FindPage == 1 ? Words() + searching : std::string();
@@ -67,14 +65,18 @@ void TSearch::FindDone(const TTransferOutcome& outcome) {
   // A page that did not arrive whole ends the search, as does stop: what
   // arrived is shown, nothing more is asked for.
   if (next.empty() || !outcome.Saved() || state.Stopped || host.IsClosing()) {
+    host.ShowProgress(0, 0);
     host.EndOfWork();
     return;
   }
+  // Pages read of those known so far: this one, and the one it links to.
+  host.ShowProgress(state.FindPage, state.FindPage + 1);
   ++state.FindPage;
   const std::optional<std::string> url = LaterSearchUrl(Words(), Category(), state.FindPage);
   if (!url) {
     static const std::string tooLong = Sj("検索条件が長すぎます");
     host.AddLog(tooLong);
+    host.ShowProgress(0, 0);
     host.EndOfWork();
     return;
   }

@@ -49,8 +49,8 @@ public:
   void Stop();
 
 private:
-  // Asks for `url` into "find.html", removed first so that a page that does
-  // not arrive reads as no page.
+  // Asks for `url` into "find.html" (which the transfer layer empties first,
+  // so a page that does not arrive reads as no page).
   bool RequestPage(const std::string& url);
   std::string Words() const;
   std::string Category() const;

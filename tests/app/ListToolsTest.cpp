@@ -74,7 +74,10 @@ TEST(ListTools, SortedOrderIsTheStableSortByCompareListRows) {
   // Few distinct values, so that many rows tie; long shared prefixes, so the
   // prefix keys tie too.
   const std::vector<std::string> texts = {"", "a", "ab", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefgh\x01",
-                                          "\xff", "\x82\xa0", "b"};
+                                          "\xff", "\x82\xa0", "b", "abcdefghijklmno", std::string("abcdefghijklmno\0", 16),
+                                          "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnop\x01", "abcdefghijklmnoq",
+                                          std::string(31, 'x'), std::string(31, 'x') + '\0', std::string(32, 'x'),
+                                          std::string(33, 'x'), std::string(32, 'x') + "y", std::string(32, 'x') + "\x01"};
   std::vector<ListRow> rows;
   for (int i = 0; i < 400; ++i) {
     const std::string price = std::to_string(random() % 5 * 1000) + (random() % 2 ? Sj(" 円") : "");

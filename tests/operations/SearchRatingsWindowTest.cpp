@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -131,6 +132,10 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
   const std::size_t before = service.Requests().size();
   Search("guitar", "0");
   EXPECT_TRUE(Busy());
+  // Pages read of those known, as each next page goes out.
+  std::vector<QString> progress;
+  QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(),
+                   [&] { progress.push_back(form->ProgressBar1->text()); });
   EXPECT_EQ(Panel(1), "guitar" + Sj("を検索中"));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before), (V{"/search/auc?p=guitar&&auccat=0&&alocale=0jp&&acc=jp",
@@ -141,6 +146,8 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
   for (int i = 0; i < 13; ++i) marks.push_back(i % 3 == 0 ? "(new)" : "-");
   EXPECT_EQ(Sub(ListIndex::Search, 4), marks);
   EXPECT_EQ(form->Search.State().FindPage, 3);
+  EXPECT_EQ(progress, (std::vector<QString>{QStringLiteral("1 / 2"), QStringLiteral("2 / 3")}));
+  EXPECT_TRUE(form->ProgressBar1->isHidden());
   EXPECT_FALSE(Busy());
   // The later pages log no "を検索中" of their own.
   EXPECT_EQ(form->Log->toPlainText().count(QString::fromUtf8("guitarを検索中")), 1);
@@ -270,6 +277,7 @@ TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
   const std::size_t before = service.Requests().size();
   form->Ratings.LumpValueClick();
   EXPECT_FALSE(form->LumpValue->isEnabled());
+  EXPECT_EQ(form->ProgressBar1->text(), QStringLiteral("0 / 3"));
   // Sorted while the first page is on its way: a1 now stands last.
   form->ListView7ColumnClick(form->ListView4, 1);
   form->ListView7ColumnClick(form->ListView4, 1);
@@ -283,6 +291,7 @@ TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
   EXPECT_EQ(form->Ratings.State().RatingBatchList, -1);
   EXPECT_TRUE(form->LumpValue->isEnabled());
   EXPECT_FALSE(Busy());
+  EXPECT_TRUE(form->ProgressBar1->isHidden());
 
   // An empty list: nothing fetched, the command back at once.
   List(ListIndex::Won).Clear();

@@ -1,0 +1,90 @@
+// A search of 20 result pages as the window runs it, against the in-process
+// sim: from the search command to the end of the busy state, every page read
+// into the search list. Wall time, requests and the time per page.
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "Sim.h"
+#include "app/ListModel.h"
+#include "app/Main.h"
+#include "support/BenchSupport.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPageSize = 50;
+constexpr int kPages = 20;
+
+// The event loop as the program runs it (asleep until something arrives),
+// left when the busy state ends; a light timer only looks for that end.
+bool RunUntilIdle(TMainForm& form) {
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (!form.btnStop->isEnabled()) loop.exit(0);
+  });
+  QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+  look.start(2);
+  return loop.exec() == 0;
+}
+
+void BM_SearchTwentyPages(benchmark::State& state) {
+  sim::Sim service;
+  if (!service.Start()) {
+    state.SkipWithError("sim did not start");
+    return;
+  }
+  service.Model().With([](sim::WorldData& w) { w.searchPageSize = kPageSize; });
+  const auto now = service.Clock().Now();
+  for (int i = 0; i < kPageSize * kPages; ++i) {
+    sim::Auction a;
+    a.id = "s" + std::to_string(10000 + i);
+    a.title = "bench guitar " + std::to_string(i);
+    a.seller = "seller";
+    a.price = a.startPrice = 1000 + i;
+    a.start = now - 24h;
+    a.end = now + 48h + std::chrono::minutes(i);
+    a.isNew = i % 7 == 0;
+    service.PutAuction(a);
+  }
+  QTemporaryDir folder;
+  TBenchOutside outside;
+  TMainForm form(outside, folder.path());
+  form.Tick.Timer1.stop();
+  form.Tick.Rearm = false;
+  form.AppSettings.ConnectCheck = false;
+  form.AppSettings.Alive = true;
+  form.AppSettings.Name = "127.0.0.1";
+  form.AppSettings.Port = service.HttpPort();
+  form.Find->setText(QStringLiteral("guitar"));
+  std::size_t requests = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const std::size_t before = service.Requests().size();
+    const auto start = std::chrono::steady_clock::now();
+    form.Search.btnFindClick();
+    if (!RunUntilIdle(form)) state.SkipWithError("search hung");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    requests = service.Requests().size() - before;
+  }
+  if (form.ListModel(5)->RowCount() != kPageSize * kPages) state.SkipWithError("rows missing");
+  state.counters["requests"] = static_cast<double>(requests);
+  state.counters["rows"] = form.ListModel(5)->RowCount();
+  state.counters["ms_per_page"] = seconds * 1000.0 / static_cast<double>(state.iterations()) / kPages;
+  service.Stop();
+}
+
+BENCHMARK(BM_SearchTwentyPages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) { return bw::RunBenchmarks(argc, argv); }
