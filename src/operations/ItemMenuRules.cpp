@@ -1,10 +1,14 @@
 #include "operations/ItemMenuRules.h"
 
+#include "app/ListIndex.h"
+
 namespace bw {
 
 namespace {
 
-constexpr int kWatch = 0, kBidding = 1, kWon = 3, kClosed = 4, kSearch = 5, kClosedWatch = 7;
+constexpr int kWatch = ListIndex::Watch, kBidding = ListIndex::Bidding, kWon = ListIndex::Won,
+              kClosed = ListIndex::Closed, kSearch = ListIndex::Search,
+              kClosedWatch = ListIndex::ClosedWatch;
 
 // The tabs an idle-only command serves.
 bool Serves(TItemCommand c, int tab) {

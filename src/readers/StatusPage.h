@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ListIndex.h"
 #include "app/ListRow.h"
 
 namespace bw {
@@ -26,11 +27,11 @@ struct StatusPageResult {
   std::string nextPageLink;  // empty when there is no following page
 };
 
-// Modes are list indexes: 3 won and 4 closed take the feedback user and "-",
-// 5 search takes the bid-count cell and the "(new)" mark.
-inline constexpr int kWonMode = 3;
-inline constexpr int kClosedMode = 4;
-inline constexpr int kSearchMode = 5;
+// Modes are list indexes: won and closed take the feedback user and "-",
+// search takes the bid-count cell and the "(new)" mark.
+inline constexpr int kWonMode = ListIndex::Won;
+inline constexpr int kClosedMode = ListIndex::Closed;
+inline constexpr int kSearchMode = ListIndex::Search;
 
 inline constexpr std::size_t kStatusFieldLimit = 1023;  // title, price, third column, remaining
 inline constexpr std::size_t kSearchCellLimit = 255;
