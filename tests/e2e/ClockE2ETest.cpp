@@ -18,6 +18,7 @@
 #include "app/ListFile.h"
 #include "readers/EucText.h"
 #include "readers/ItemPage.h"
+#include "support/RealProgram.h"
 #include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
 
@@ -34,33 +35,22 @@ double ClockStep() {
 
 class ClockE2E : public ::testing::Test {
 protected:
-  QTemporaryDir dir;
-  QProcess sim;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  std::unique_ptr<TRealSim> service;
   std::string simLog;
   QString prog, httpPort, sntpPort;
 
   void SetUp() override {
-    QDir root(dir.path());
-    for (const char* d : {"prog", "home", "run", "prog/DATA"}) root.mkdir(QString::fromLatin1(d));
-    prog = dir.filePath(QStringLiteral("prog"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
-    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")),
-                           R"({"sntpOffsetSeconds": 3600.345,
-                               "auctions": [{"id": "x1", "price": 1000, "endsIn": 1800}]})"));
-    const QString portsFile = dir.filePath(QStringLiteral("ports"));
-    sim.start(QStringLiteral(BW_SIM),
-              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"), QStringLiteral("0"),
-               QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
-               QStringLiteral("--ports-file"), portsFile, QStringLiteral("--log")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
-    const QString ports = QString::fromLatin1(ReadBytes(portsFile));
-    httpPort = QRegularExpression(QStringLiteral("http (\\d+)")).match(ports).captured(1);
-    sntpPort = QRegularExpression(QStringLiteral("sntp (\\d+)")).match(ports).captured(1);
-    ASSERT_FALSE(httpPort.isEmpty());
-    ASSERT_FALSE(sntpPort.isEmpty());
+    ASSERT_TRUE(program.Ready());
+    prog = program.Folder();
+    ASSERT_TRUE(QDir().mkpath(program.Data()));
+    service = std::make_unique<TRealSim>(QStringLiteral(BW_SIM), program.Root(),
+                                         R"({"sntpOffsetSeconds": 3600.345,
+                                             "auctions": [{"id": "x1", "price": 1000, "endsIn": 1800}]})",
+                                         QStringList{QStringLiteral("--log")});
+    ASSERT_TRUE(service->Ready());
+    httpPort = QString::number(service->HttpPort());
+    sntpPort = QString::number(service->SntpPort());
 
     // The auction's page, saved as an earlier run would have.
     QProcess curl;
@@ -78,10 +68,6 @@ protected:
     ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log0.csv"),
                            FormatListLine(ListRow{"item", {"x1", "1000", "-", "0", endTime}, 0})));
   }
-  void TearDown() override {
-    sim.terminate();
-    sim.waitForFinished(5000);
-  }
 
   // Runs the program for one detail walk of the watch list (3 s after the
   // start; item pages need a signed-in ID) and says whether it asked the
@@ -96,24 +82,9 @@ protected:
                                "\r\nSNTPTimeOut=3\r\nCacheUse=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
                                "WatchDetailInitTime=3\r\nBiddingCountDown=0\r\nBiddingPrice1=0\r\n"
                                "BiddingPrice2=0\r\n[Regist]\r\nID=e2e_user\r\n"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    // No system bus either: no timedated to ask in its stead.
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
-    QProcess client;
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The machines run tests as root: the binary loses the right to set the clock.
-    if (::geteuid() == 0)
-      client.start(QStringLiteral("setpriv"), {QStringLiteral("--bounding-set=-sys_time"),
-                                               QStringLiteral("--inh-caps=-sys_time"),
-                                               prog + QStringLiteral("/bidwarden")});
-    else
-      client.start(prog + QStringLiteral("/bidwarden"), {});
-    EXPECT_TRUE(client.waitForStarted(5000));
+    const auto started = program.Start();
+    QProcess& client = *started;
+    QProcess& sim = service->Process();
     // What the sim logged before (the saved page's own fetch) is not this run's.
     sim.waitForReadyRead(100);
     sim.readAllStandardOutput();

@@ -18,6 +18,7 @@
 #include "app/ListFile.h"
 #include "app/SjisText.h"
 #include "operations/MailRules.h"
+#include "support/RealProgram.h"
 #include "support/TestFiles.h"
 
 namespace bw {
@@ -47,26 +48,15 @@ std::vector<std::pair<std::string, std::string>> Bodies(const std::string& file)
 }
 
 TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
-  QTemporaryDir dir;
-  QDir root(dir.path());
-  for (const char* d : {"prog", "prog/DATA", "home", "run"}) root.mkpath(QString::fromLatin1(d));
-  const QString prog = dir.filePath(QStringLiteral("prog"));
-  QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
-  ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")), kScenario));
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
+  const QString prog = program.Folder();
+  ASSERT_TRUE(QDir().mkpath(program.Data()));
 
-  QProcess sim;
-  const QString portsFile = dir.filePath(QStringLiteral("ports"));
-  const QString bodiesFile = dir.filePath(QStringLiteral("bodies"));
-  sim.start(QStringLiteral(BW_SIM),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"), QStringLiteral("0"),
-             QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
-             QStringLiteral("--ports-file"), portsFile, QStringLiteral("--bodies"), bodiesFile});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
-  const auto m = QRegularExpression(QStringLiteral("http (\\d+)")).match(QString::fromLatin1(ReadBytes(portsFile)));
-  ASSERT_TRUE(m.hasMatch());
+  const QString bodiesFile = program.Root() + QStringLiteral("/bodies");
+  TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--bodies"), bodiesFile}};
+  ASSERT_TRUE(service.Ready());
+  QProcess& sim = service.Process();
 
   const std::string title = Sj("腕時計 セイコー&箱付き");
   const QDateTime due = QDateTime::currentDateTime().addSecs(6);
@@ -77,7 +67,7 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
                                0});
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-                         "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
+                         "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
                              "\r\nAlive=1\r\n"
                              "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
                              "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
@@ -86,21 +76,8 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
                              "SendAddress=to@example.jp\r\nFromAddress=me@example.jp\r\n"
                              "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n"));
 
-  QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  client.setProcessEnvironment(env);
-  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  const QString binary = prog + QStringLiteral("/bidwarden");
-  if (::geteuid() == 0)
-    client.start(QStringLiteral("setpriv"),
-                 {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"), binary});
-  else
-    client.start(binary, {});
-  ASSERT_TRUE(client.waitForStarted(5000));
+  const auto started = program.Start();
+  QProcess& client = *started;
 
   const auto mails = [&] {
     std::vector<std::string> found;

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/RealProgram.h"
 #include "support/TestFiles.h"
 
 #include <csignal>
-#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,32 +41,19 @@ constexpr const char* kScenario = R"({
 })";
 
 TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
-  QTemporaryDir dir;
-  QDir root(dir.path());
-  for (const char* d : {"prog", "home", "run"}) root.mkdir(QString::fromLatin1(d));
-  const QString prog = dir.filePath(QStringLiteral("prog"));
-  QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), prog + QStringLiteral("/bidwarden")));
-  ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("scenario.json")), kScenario));
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
+  const QString prog = program.Folder();
 
   // The sim, on free ports, logging every request to its standard output.
-  QProcess sim;
-  const QString portsFile = dir.filePath(QStringLiteral("ports"));
-  sim.start(QStringLiteral(BW_SIM),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"),
-             QStringLiteral("0"), QStringLiteral("--scenario"), dir.filePath(QStringLiteral("scenario.json")),
-             QStringLiteral("--ports-file"), portsFile, QStringLiteral("--log")});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000));
-  const QRegularExpression httpLine(QStringLiteral("http (\\d+)"));
-  const auto m = httpLine.match(QString::fromLatin1(ReadBytes(portsFile)));
-  ASSERT_TRUE(m.hasMatch());
+  TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--log")}};
+  ASSERT_TRUE(service.Ready());
+  QProcess& sim = service.Process();
 
   // Every start-up refresh on, the detail walks a few seconds in, nothing
   // that would open a browser.
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + m.captured(1).toStdString() +
+           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
                "\r\nAlive=1\r\n"
                "[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\nStartUp2=1\r\nStartUp3=1\r\n"
                "StartUp4=1\r\nStartUp5=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
@@ -74,21 +61,8 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
                "BiddingPrice1=0\r\nBiddingPrice2=0\r\n"
                "[Regist]\r\nID=e2e_user\r\n"));
 
-  QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  client.setProcessEnvironment(env);
-  client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // The machines run tests as root: the binary loses the right to set the clock.
-  if (::geteuid() == 0)
-    client.start(QStringLiteral("setpriv"), {QStringLiteral("--bounding-set=-sys_time"),
-                                             QStringLiteral("--inh-caps=-sys_time"), prog + QStringLiteral("/bidwarden")});
-  else
-    client.start(prog + QStringLiteral("/bidwarden"), {});
-  ASSERT_TRUE(client.waitForStarted(5000));
+  const auto started = program.Start();
+  QProcess& client = *started;
 
   // Until the item page of the last row of the walk has been asked for.
   std::string log;

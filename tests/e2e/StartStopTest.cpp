@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/RealProgram.h"
 #include "support/TestFiles.h"
 
 #include <arpa/inet.h>
@@ -25,68 +26,7 @@
 
 namespace {
 
-// One program folder with its own copy of the binary, a runtime folder of
-// its own (so the single-instance lock is this test's alone) and a HOME.
-class Program {
-public:
-  Program() {
-    QDir root(dir_.path());
-    root.mkdir(QStringLiteral("prog"));
-    root.mkdir(QStringLiteral("home"));
-    root.mkdir(QStringLiteral("run"));
-    QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), Binary()));
-  }
-
-  QString Folder() const { return dir_.path() + QStringLiteral("/prog"); }
-  QString Binary() const { return Folder() + QStringLiteral("/bidwarden"); }
-  QString Ini() const { return Folder() + QStringLiteral("/Bidwarden.ini"); }
-  QString Data() const { return Folder() + QStringLiteral("/DATA"); }
-  QString Runtime() const { return dir_.path() + QStringLiteral("/run"); }
-
-  // A started copy; the caller owns it. With `fileSizeLimit`, every write
-  // past that many bytes fails as on a full disk, and stderr is kept.
-  std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY) const {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), dir_.path() + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/home/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // never the user's keyring
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (fileSizeLimit != RLIM_INFINITY) {
-      process->setProcessChannelMode(QProcess::SeparateChannels);
-      process->setChildProcessModifier([fileSizeLimit] {
-        std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      });
-    }
-    // The machines run tests as root: the binary loses the right to set the clock.
-    if (::geteuid() == 0)
-      process->start(QStringLiteral("setpriv"),
-                     {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"), Binary()});
-    else
-      process->start(Binary(), {});
-    EXPECT_TRUE(process->waitForStarted(5000));
-    return process;
-  }
-
-  // Start-up has reached its data folder step (or 10 s have passed).
-  bool WaitForData() const {
-    for (int i = 0; i < 200; ++i) {
-      if (QDir(Data()).exists()) return true;
-      QThread::msleep(50);
-    }
-    return false;
-  }
-
-private:
-  QTemporaryDir dir_;
-};
+using bw::TRealProgram;
 
 // Sends `signalNumber` and waits for the end; the exit code, or -1 for a
 // crash or a hang.
@@ -155,7 +95,8 @@ void ExpectFreshFile(const std::string& file) {
 TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
-    Program program;
+    TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+    ASSERT_TRUE(program.Ready());
     auto process = program.Start();
     ASSERT_TRUE(program.WaitForData());
     EXPECT_EQ(StopWith(*process, signalNumber), 0);
@@ -167,7 +108,8 @@ TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
 }
 
 TEST(StartStop, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   auto first = program.Start();
   ASSERT_TRUE(program.WaitForData());
   auto second = program.Start();
@@ -182,7 +124,8 @@ TEST(StartStop, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
 }
 
 TEST(StartStop, ACrashedRunDoesNotKeepTheNextOut) {
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   auto crashed = program.Start();
   ASSERT_TRUE(program.WaitForData());
   crashed->kill();  // SIGKILL: nothing of the program runs on the way out
@@ -194,7 +137,8 @@ TEST(StartStop, ACrashedRunDoesNotKeepTheNextOut) {
 }
 
 TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   {
     QFile ini(program.Ini());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -213,7 +157,8 @@ TEST(StartStop, APlainPasswordIsStoredProtectedAtExit) {
 // signal then must not wait for someone to press OK (a desktop logout would
 // end in SIGKILL), and the lists loaded after the message must not be lost.
 TEST(StartStop, ASignalWhileAStartUpMessageIsOpenClosesNormally) {
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   const std::string later = "\"later\",x7,1,2,3,4\r\n";
   ASSERT_TRUE(bw::WriteBytes(program.Ini(), "[Mine]\r\nkept=1\r\n"));
   ASSERT_TRUE(bw::WriteBytes(program.Data() + QStringLiteral("/log7.csv"), later));
@@ -232,7 +177,8 @@ TEST(StartStop, ASignalWhileAStartUpMessageIsOpenClosesNormally) {
 // bytes of the run before, the failure is said on stderr, and the program
 // still ends normally.
 TEST(StartStop, AFullDiskAtCloseKeepsTheOldFilesAndStillEnds) {
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   const std::string ini = "[Window]\r\nWidth=700\r\n[Mine]\r\nkept=1\r\n";
   std::string rows;
   for (int i = 0; i < 30; ++i) rows += "\"row " + std::to_string(i) + "\",x" + std::to_string(i) + ",1,2,3,4\r\n";
@@ -292,7 +238,8 @@ private:
 // asks nothing, writes its files and ends at once without crashing.
 TEST(StartStop, ASignalEndsTheProgramWhileATransferHangs) {
   SilentProxy proxy;
-  Program program;
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
   {
     QFile ini(program.Ini());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

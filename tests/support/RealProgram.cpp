@@ -1,0 +1,97 @@
+#include "support/RealProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "support/TestFiles.h"
+
+namespace bw {
+
+TRealProgram::TRealProgram(const QString& binary) {
+  QDir root(dir.path());
+  ready = dir.isValid() && root.mkpath(QStringLiteral("prog")) && root.mkpath(QStringLiteral("home")) &&
+          root.mkpath(QStringLiteral("run")) &&
+          QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner) &&
+          QFile::copy(binary, Binary());
+}
+
+std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/home/.local/share"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // never the user's keyring
+  // No system bus either: timedated would set the clock in the program's stead.
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+  process->setProcessEnvironment(env);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (fileSizeLimit != RLIM_INFINITY) {
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setChildProcessModifier([fileSizeLimit] {
+      std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+  }
+  if (::geteuid() == 0) {
+    // setpriv execs the program in its own process, so processId() is the
+    // program's and signals reach it.
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    EXPECT_FALSE(setpriv.isEmpty()) << "running as root without setpriv: the program would hold the right "
+                                       "to set the system clock";
+    if (setpriv.isEmpty()) return process;
+    process->start(setpriv, {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"),
+                             QStringLiteral("--"), Binary()});
+  } else {
+    process->start(Binary(), {});
+  }
+  EXPECT_TRUE(process->waitForStarted(5000));
+  return process;
+}
+
+bool TRealProgram::WaitForData() const {
+  return QTest::qWaitFor([&] { return QDir(Data()).exists(); }, 10000);
+}
+
+TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
+                   const QStringList& extraArgs) {
+  const QString scenario = folder + QStringLiteral("/scenario.json");
+  const QString portsFile = folder + QStringLiteral("/ports");
+  if (!WriteBytes(scenario, scenarioJson)) return;
+  process.start(simBinary, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"),
+                                       QStringLiteral("0"), QStringLiteral("--scenario"), scenario,
+                                       QStringLiteral("--ports-file"), portsFile} +
+                               extraArgs);
+  if (!process.waitForStarted(5000)) return;
+  // The ports file appears whole once both servers listen.
+  if (!QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000)) return;
+  const QString ports = QString::fromLatin1(ReadBytes(portsFile));
+  const auto http = QRegularExpression(QStringLiteral("http (\\d+)")).match(ports);
+  const auto sntp = QRegularExpression(QStringLiteral("sntp (\\d+)")).match(ports);
+  if (sntp.hasMatch()) sntpPort = sntp.captured(1).toInt();
+  if (http.hasMatch()) httpPort = http.captured(1).toInt();
+}
+
+TRealSim::~TRealSim() {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,66 @@
+#pragma once
+// The real binaries in tests of the whole program: a program folder of its
+// own with a copy of bidwarden, a HOME, XDG folders and a runtime folder (so
+// the single-instance lock and any key file are this test's alone), no
+// session bus (never the user's keyring) and no system bus; and
+// bidwarden-sim on free ports.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+namespace bw {
+
+class TRealProgram final {
+public:
+  // `binary` is the built bidwarden; it is copied into the program folder.
+  explicit TRealProgram(const QString& binary);
+
+  QString Root() const { return dir.path(); }  // holds prog/, home/, run/
+  QString Folder() const { return dir.path() + QStringLiteral("/prog"); }
+  QString Binary() const { return Folder() + QStringLiteral("/bidwarden"); }
+  QString Ini() const { return Folder() + QStringLiteral("/Bidwarden.ini"); }
+  QString Data() const { return Folder() + QStringLiteral("/DATA"); }
+  QString Runtime() const { return dir.path() + QStringLiteral("/run"); }
+  bool Ready() const { return ready; }
+
+  // A started copy; the caller owns it. It can never set the system clock:
+  // the machines that run the tests run them as root, so the right to is
+  // taken from it before it starts (and nothing starts where that cannot be
+  // done). With `fileSizeLimit`, every write past that many bytes fails as
+  // on a full disk, and stderr is kept for the caller.
+  std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY) const;
+  // Start-up has made its data folder (or 10 s have passed).
+  bool WaitForData() const;
+
+private:
+  QTemporaryDir dir;
+  bool ready = false;
+};
+
+// bidwarden-sim on free loopback ports with a scenario of the test's own.
+class TRealSim final {
+public:
+  // `extraArgs` are added to the command line (e.g. "--log", "--bodies" F).
+  // Ready() tells whether it listens; HttpPort() and SntpPort() where.
+  TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
+           const QStringList& extraArgs = {});
+  ~TRealSim();
+
+  bool Ready() const { return httpPort > 0; }
+  int HttpPort() const { return httpPort; }
+  int SntpPort() const { return sntpPort; }
+  QProcess& Process() { return process; }
+
+private:
+  QProcess process;
+  int httpPort = 0;
+  int sntpPort = 0;
+};
+
+}  // namespace bw
