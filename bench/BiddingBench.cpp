@@ -19,6 +19,7 @@
 #include "support/BenchSupport.h"
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -116,18 +117,12 @@ void BM_FireLatency(benchmark::State& state) {
       triggerMs.push_back(static_cast<double>(now % 1000));
     };
 
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> busy;
-    for (int i = 0; i < gBusy; ++i)
-      busy.emplace_back([&stop] {
-        volatile unsigned long x = 0;
-        while (!stop.load(std::memory_order_relaxed)) x = x + 1;
-      });
+    std::optional<bw::TBusyCores> busy;
+    busy.emplace(gBusy);
     QEventLoop loop;
     QTimer::singleShot((gRows + 5) * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    stop = true;
-    for (auto& t : busy) t.join();
+    busy.reset();
 
     std::map<std::string, std::int64_t> previewAt, placeAt;  // µs since 1970 by auction ID
     for (const auto& r : service.Requests()) {

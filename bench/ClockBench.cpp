@@ -46,13 +46,8 @@ void BM_ClockErrorAfterOneAdjustment(benchmark::State& state) {
   service.Sntp().SetDelays(std::chrono::microseconds(0), std::chrono::microseconds(oneSided));
   const std::string port = std::to_string(service.SntpPort());
 
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> busy;
-  for (int i = 0; i < gBusy; ++i)
-    busy.emplace_back([&stop] {
-      volatile unsigned long x = 0;
-      while (!stop.load(std::memory_order_relaxed)) x = x + 1;
-    });
+  std::optional<bw::TBusyCores> busy;
+  busy.emplace(gBusy);
 
   std::vector<double> errorMs, roundTripMs;
   int failed = 0;
@@ -76,8 +71,7 @@ void BM_ClockErrorAfterOneAdjustment(benchmark::State& state) {
       roundTripMs.push_back(static_cast<double>(result->measure.roundTripMicros) / 1000.0);
     }
   }
-  stop = true;
-  for (auto& t : busy) t.join();
+  busy.reset();
 
   state.counters["adjustments"] = static_cast<double>(errorMs.size());
   state.counters["failed"] = failed;

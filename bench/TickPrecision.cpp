@@ -84,13 +84,8 @@ void BM_TickPrecision(benchmark::State& state) {
       ticks.back().handed.push_back(SecondOfText(text, tickSecond));
     };
 
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> busy;
-    for (int i = 0; i < gBusy; ++i)
-      busy.emplace_back([&stop] {
-        volatile unsigned long x = 0;
-        while (!stop.load(std::memory_order_relaxed)) x = x + 1;
-      });
+    std::optional<bw::TBusyCores> busy;
+    busy.emplace(gBusy);
 
     QTimer stall;
     if (gStallMs > 0) {
@@ -102,8 +97,7 @@ void BM_TickPrecision(benchmark::State& state) {
     QEventLoop loop;
     QTimer::singleShot(gSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    stop = true;
-    for (auto& t : busy) t.join();
+    busy.reset();
 
     // The first tick's aim is the constructor's; every later tick was aimed
     // at the second after the one its predecessor read.

@@ -71,4 +71,17 @@ double ResidentMB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+TBusyCores::TBusyCores(int count) {
+  for (int i = 0; i < count; ++i)
+    threads.emplace_back([this] {
+      volatile unsigned long x = 0;
+      while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+    });
+}
+
+TBusyCores::~TBusyCores() {
+  stop = true;
+  for (auto& t : threads) t.join();
+}
+
 }  // namespace bw

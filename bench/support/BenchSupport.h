@@ -2,7 +2,9 @@
 // What the window benchmarks share: a quiet outside world, a main that keeps
 // the run away from the user's files and keyring, and the resident size.
 #include <QDateTime>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "app/ListRow.h"
@@ -37,6 +39,20 @@ int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd = {}
 // server group, prices with thousands commas, remaining times in minutes,
 // hours and days, end times. The same rows every run.
 std::vector<ListRow> MakeBenchRows(int count);
+
+// `count` threads spinning, one a core, for as long as it lives: a machine
+// whose every core is busy besides the program.
+class TBusyCores final {
+public:
+  explicit TBusyCores(int count);
+  ~TBusyCores();
+  TBusyCores(const TBusyCores&) = delete;
+  TBusyCores& operator=(const TBusyCores&) = delete;
+
+private:
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+};
 
 // Resident memory of this process in MB.
 double ResidentMB();

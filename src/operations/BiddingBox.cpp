@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "operations/Bidding.h"
@@ -86,14 +87,9 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   CheckBox1->setPalette(red);
   connect(CheckBox1, &QCheckBox::clicked, this, &TBiddingBox::CheckBox1MouseUp);
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStr(Sj("予約")), this);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                            QStr(Sj("キャンセル")), this);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  const TDialogButtons closing = MakeDialogButtons(*this, QStr(Sj("予約")));
+  BitBtn1 = closing.Ok;
+  BitBtn2 = closing.Cancel;
 
   auto* fields = new QGridLayout;
   int row = 0;

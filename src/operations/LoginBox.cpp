@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "operations/Login.h"
@@ -30,15 +31,9 @@ TLoginBox::TLoginBox(QWidget* parent) : QDialog(parent) {
   Label1->setBuddy(Edit1);
   Label2->setBuddy(Edit2);
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                            QStringLiteral("OK"), this);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                            QStr(Sj("キャンセル")), this);
-  BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  const TDialogButtons closing = MakeDialogButtons(*this, QStringLiteral("OK"));
+  BitBtn1 = closing.Ok;
+  BitBtn2 = closing.Cancel;
 
   auto* fields = new QGridLayout;
   fields->addWidget(Label1, 0, 0);

@@ -1,0 +1,4 @@
+# What the program's own dialogs share.
+bw_sources(
+  APP DialogButtons.h DialogButtons.cpp
+)
