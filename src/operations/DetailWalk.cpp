@@ -8,15 +8,20 @@
 #include "readers/ItemPage.h"
 #include "transfer/Endpoints.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace bw {
 
 namespace {
 
 namespace L = ListIndex;
 
-int RowsOf(const TOperationHost& host, int list) {
-  const TListModel* model = host.ListModel(list);
-  return model ? model->RowCount() : 0;
+std::vector<std::uint64_t> KeysOf(const TOperationHost& host, int list) {
+  std::vector<std::uint64_t> keys;
+  if (const TListModel* model = host.ListModel(list))
+    for (const ListRow& r : model->Rows()) keys.push_back(r.Key);
+  return keys;
 }
 
 }  // namespace
@@ -28,7 +33,7 @@ void TRefreshCycle::DetailNewClick() {
   if (list == L::Reservations) return;
   const int row = host.SelectedRow(list);
   if (row < 0) return;
-  state.DetailWalkList = -1;
+  EndDetailWalk(state);
   ++state.ChainSerial;
   host.EnterBusy();
   if (!FetchItemDetail(list, row)) host.EndOfWork();
@@ -41,18 +46,21 @@ void TRefreshCycle::StartDetailWalk() {
     host.EndOfWork();
     return;
   }
-  if (BeginDetailWalk(state, RowsOf(host, L::Watch), RowsOf(host, L::Bidding)))
+  if (BeginDetailWalk(state, KeysOf(host, L::Watch), KeysOf(host, L::Bidding)))
     FetchWalkRow();
   else
     host.EndOfWork();
 }
 
 void TRefreshCycle::FetchWalkRow() {
-  // Rows whose page cannot be fetched are passed over here, in a loop, so a
-  // long run of them never nests.
+  // Rows whose page cannot be fetched, and rows deleted since the walk
+  // started, are passed over here, in a loop, so a long run of them never
+  // nests.
   while (state.DetailWalkList >= 0) {
-    if (FetchItemDetail(state.DetailWalkList, state.DetailWalkRow)) return;
-    if (!AdvanceDetailWalk(state, RowsOf(host, L::Watch), RowsOf(host, L::Bidding))) break;
+    const TListModel* model = host.ListModel(state.DetailWalkList);
+    const int row = model ? model->FindRowByKey(DetailWalkKey(state)) : -1;
+    if (row >= 0 && FetchItemDetail(state.DetailWalkList, row)) return;
+    if (!AdvanceDetailWalk(state)) break;
   }
   host.ShowProgress(0, 0);
   state.ListTransferActive = false;
@@ -78,7 +86,9 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
   state.DetailAuctionID = id;
   state.ListTransferActive = true;
   // The walk's rows done of its list's rows; a single row shows none.
-  if (state.DetailWalkList == list) host.ShowProgress(row, RowsOf(host, list));
+  if (state.DetailWalkList == list)
+    host.ShowProgress(state.DetailWalkRow,
+                      static_cast<int>(state.DetailWalkKeys[static_cast<std::size_t>(list)].size()));
   static const std::string fetching = Sj("を取得中");
   host.StartTransfer(TSlot::ListThread, ItemPageUrl(id), useCache,
                      QString::fromLatin1(id) + QStringLiteral(".html"),
@@ -119,7 +129,7 @@ void TRefreshCycle::ItemDetailDone(const TTransferOutcome&) {
   if (row >= 0) ApplyItemPage(list, row, state.DetailAuctionID);
   state.DetailInFlight = false;
 
-  if (AdvanceDetailWalk(state, RowsOf(host, L::Watch), RowsOf(host, L::Bidding))) {
+  if (AdvanceDetailWalk(state)) {
     FetchWalkRow();
     return;
   }

@@ -73,8 +73,7 @@ void TRefreshCycle::StartUp(bool chainsIdle) {
     state.ListTransferActive = false;
     state.NextPageInFlight = {};
   }
-  state.DetailWalkList = -1;
-  state.DetailWalkRow = 0;
+  EndDetailWalk(state);
 }
 
 void TRefreshCycle::ResetRefreshCountdowns() { ResetCountdowns(state, host.Settings()); }
@@ -121,8 +120,7 @@ void TRefreshCycle::RefreshBiddingAfterBid() {
 void TRefreshCycle::Stop() {
   state.ClearDue();
   state.ListTransferActive = false;
-  state.DetailWalkList = -1;
-  state.DetailWalkRow = 0;
+  EndDetailWalk(state);
 }
 
 void TRefreshCycle::btnRefreshClick() {

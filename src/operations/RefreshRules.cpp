@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace bw {
 
@@ -152,6 +153,40 @@ bool AdvanceDetailWalk(TRefreshState& r, int watchRows, int biddingRows) {
   r.DetailWalkList = -1;
   r.DetailWalkRow = 0;
   return false;
+}
+
+namespace {
+int WalkRows(const TRefreshState& r, int list) {
+  return static_cast<int>(r.DetailWalkKeys[static_cast<std::size_t>(list)].size());
+}
+}  // namespace
+
+bool BeginDetailWalk(TRefreshState& r, std::vector<std::uint64_t> watchKeys,
+                     std::vector<std::uint64_t> biddingKeys) {
+  r.DetailWalkKeys = {std::move(watchKeys), std::move(biddingKeys)};
+  if (BeginDetailWalk(r, WalkRows(r, 0), WalkRows(r, 1))) return true;
+  EndDetailWalk(r);
+  return false;
+}
+
+bool AdvanceDetailWalk(TRefreshState& r) {
+  if (r.DetailWalkList < 0) return false;
+  if (AdvanceDetailWalk(r, WalkRows(r, 0), WalkRows(r, 1))) return true;
+  EndDetailWalk(r);
+  return false;
+}
+
+std::uint64_t DetailWalkKey(const TRefreshState& r) {
+  if (r.DetailWalkList < 0 || r.DetailWalkList > 1) return 0;
+  const auto& keys = r.DetailWalkKeys[static_cast<std::size_t>(r.DetailWalkList)];
+  const auto at = static_cast<std::size_t>(r.DetailWalkRow);
+  return at < keys.size() ? keys[at] : 0;
+}
+
+void EndDetailWalk(TRefreshState& r) {
+  r.DetailWalkList = -1;
+  r.DetailWalkRow = 0;
+  r.DetailWalkKeys = {};
 }
 
 bool DetailMayUseCache(int walkList, bool cacheUse, std::string_view clockText,

@@ -105,6 +105,17 @@ bool BeginDetailWalk(TRefreshState& state, int watchRows, int biddingRows);
 // single-row fetch (list -1) has no next row and touches no flag.
 bool AdvanceDetailWalk(TRefreshState& state, int watchRows, int biddingRows);
 
+// The walk as the refresh cycle runs it: over the keys of the rows of both
+// lists as they stand at its start (rows added later wait for the next walk).
+// The step ends the walk, keys dropped, after the last of them.
+bool BeginDetailWalk(TRefreshState& state, std::vector<std::uint64_t> watchKeys,
+                     std::vector<std::uint64_t> biddingKeys);
+bool AdvanceDetailWalk(TRefreshState& state);
+// The key of the walk's current row; 0 (no row's key) when no walk runs.
+std::uint64_t DetailWalkKey(const TRefreshState& state);
+// The walk ended (stop, start-up): no position, no keys.
+void EndDetailWalk(TRefreshState& state);
+
 // Whether an item page may come from the saved copy: only inside a walk with
 // CacheUse on, and only while the auction has not ended (the clock text is
 // not past the row's end time, byte by byte; a row without one has ended).

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 namespace bw {
@@ -73,9 +74,12 @@ struct TRefreshState {
   bool WatchClosedView = false;
 
   // The running detail walk: list 0 watch, 1 bidding, -1 a single-row fetch
-  // or none; the position of the row in flight.
+  // or none; the position in flight among the keys of that list's rows as
+  // they stood when the walk started. Rows move when a heading is clicked and
+  // may be deleted meanwhile: the walk follows the keys, not the positions.
   int DetailWalkList = -1;
   int DetailWalkRow = 0;
+  std::array<std::vector<std::uint64_t>, 2> DetailWalkKeys;
   // The row whose item page is in flight, found again by list and key (rows
   // move when sorted and may be deleted meanwhile); list -1 = none.
   int DetailRowList = -1;

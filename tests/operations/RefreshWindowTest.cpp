@@ -591,6 +591,64 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   EXPECT_FALSE(Busy());
 }
 
+// The walk visits the rows it started with by their keys: heading clicks
+// (both directions) and a deletion while pages are on their way make it fetch
+// no row twice and skip none, and pass over the row deleted.
+TEST_F(RefreshWindow, DetailWalkFetchesEachRowOnceWhileTheListIsSortedAndShrinks) {
+  SignIn();
+  const std::vector<std::string> ids{"w3", "w1", "w5", "w2", "w6", "w4"};
+  for (const std::string& id : ids) {
+    service.PutAuction(Auction(id, 700, 200min));
+    AddRow(0, id, "1");
+  }
+  form->PageControl1->setCurrentIndex(0);
+  // Each page read is followed, once its completion has started the next
+  // page, by what a user might do meanwhile.
+  std::vector<std::string> read;
+  std::string deleted;
+  TListModel& list = List(0);
+  QObject::connect(&list, &QAbstractItemModel::dataChanged, &list, [&](const QModelIndex& at) {
+    if (at.column() != ColumnOf(TSubItem::kEndTime)) return;
+    read.push_back(list.Row(at.row()).SubItems[0]);
+    const std::size_t step = read.size();
+    QTimer::singleShot(0, &list, [&, step] {
+      if (step <= 2) {  // ascending, then descending by title
+        form->ListView7ColumnClick(form->ListView1, 0);
+      } else if (step == 3) {  // a row not yet read nor in flight
+        for (int row = 0; row < list.RowCount(); ++row) {
+          const std::string id = list.Row(row).SubItems[0];
+          if (id != form->Refresh.State().DetailAuctionID &&
+              std::find(read.begin(), read.end(), id) == read.end()) {
+            deleted = id;
+            list.RemoveRows(row, 1);
+            break;
+          }
+        }
+      }
+    });
+  });
+  form->Refresh.RaiseDue(TDue::WatchDetail);
+  form->EnterBusy();
+  const auto requests = Tick();
+
+  ASSERT_FALSE(deleted.empty());
+  ASSERT_EQ(list.RowCount(), 5);
+  std::vector<std::string> expected;
+  for (const std::string& id : ids)
+    if (id != deleted) expected.push_back("/jp/auction/" + id);
+  std::vector<std::string> fetched = requests;
+  std::sort(fetched.begin(), fetched.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(fetched, expected);
+  for (const ListRow& r : list.Rows()) EXPECT_EQ(r.SubItems[4], "12/25 00:50:00") << r.SubItems[0];
+  std::vector<std::string> descending{"w6", "w5", "w4", "w3", "w2", "w1"};
+  std::erase(descending, deleted);
+  EXPECT_EQ(Ids(0), descending);
+  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
+  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(Busy());
+}
+
 TEST_F(RefreshWindow, NotSignedInTheDetailWalkWaitsBusyUntilStop) {
   // Guests: the status pages name nobody.
   form->Refresh.btnRefreshClick();
