@@ -44,6 +44,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: a close signal from now on waits for the window's normal
+  // close instead of ending the process before anything can be written.
+  bw::TCloseSignals::HoldEarly();
   // Before any window, and before the display is even opened: a second copy
   // ends at once and shows nothing.
   bw::TSingleInstance instance;

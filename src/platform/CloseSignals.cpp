@@ -20,6 +20,7 @@ int pipeFds[2] = {-1, -1};
 // the user insists (a third signal), the default action ends the process.
 std::atomic<int> unhandled{0};  // lock-free, so safe in a handler
 TCloseSignals* current = nullptr;
+bool installed = false;  // our handlers are in place; `previous` holds the ones before
 
 // Empties the pipe; the last signal number read, 0 when none.
 int ReadPipe() {
@@ -42,20 +43,33 @@ void OnSignal(int signalNumber) {
   errno = savedErrno;
 }
 
-}  // namespace
-
-TCloseSignals::TCloseSignals(QObject* parent) : QObject(parent) {
+// The pipe, then the handlers; false when no pipe can be made (the signals
+// then keep their default action rather than vanish).
+bool Install() {
   // The pipe outlives every instance: a handler may still run while one ends.
-  if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (installed) return true;
   unhandled = 0;
-  notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &TCloseSignals::Drain);
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous[i]);
+  installed = true;
+  return true;
+}
+
+}  // namespace
+
+void TCloseSignals::HoldEarly() { Install(); }
+
+TCloseSignals::TCloseSignals(QObject* parent) : QObject(parent) {
+  if (!Install()) return;
+  notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TCloseSignals::Drain);
   current = this;
+  // Held since HoldEarly: received before anyone could listen.
+  Drain();
 }
 
 TCloseSignals* TCloseSignals::Current() { return current; }
@@ -64,6 +78,7 @@ TCloseSignals::~TCloseSignals() {
   if (current == this) current = nullptr;
   if (!notifier_) return;
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  installed = false;
   ReadPipe();
 }
 

@@ -12,10 +12,16 @@ class TCloseSignals final : public QObject {
   Q_OBJECT
 
 public:
-  // Installs the handlers; one instance at a time. The destructor puts the
-  // previous handlers back.
+  // Installs the handlers (unless HoldEarly did); one instance at a time. A
+  // signal held since HoldEarly counts as received at once. The destructor
+  // puts the previous handlers back.
   explicit TCloseSignals(QObject* parent = nullptr);
   ~TCloseSignals() override;
+
+  // The handlers, installed as the program's first step: a signal that comes
+  // before the window watches is held in the pipe for the normal close
+  // instead of ending the process by its default action.
+  static void HoldEarly();
 
   // A signal has arrived (also before anyone connected to Requested).
   bool Received() const { return received_; }

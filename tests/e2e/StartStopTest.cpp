@@ -107,6 +107,36 @@ TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
   }
 }
 
+// SIGTERM in the first milliseconds, swept across start-up a millisecond at a
+// time until the program has closed normally a few times: it holds the
+// signal from its first step and closes the normal way, files written. Only
+// a signal that lands before the program's own code runs (setpriv or the
+// dynamic loader still at work: no lock file taken yet) may end it by the
+// default action, as it ends any process there.
+TEST(StartStop, ASignalInTheFirstMillisecondsClosesNormally) {
+  int closedNormally = 0;
+  for (int delayMs = 0; delayMs < 300 && closedNormally < 5; ++delayMs) {
+    SCOPED_TRACE(delayMs);
+    TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+    ASSERT_TRUE(program.Ready());
+    auto process = program.Start();
+    if (delayMs > 0) QThread::usleep(static_cast<unsigned long>(delayMs) * 1000);
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    ASSERT_TRUE(process->waitForFinished(15000)) << "hangs";
+    if (process->exitStatus() == QProcess::NormalExit) {
+      EXPECT_EQ(process->exitCode(), 0);
+      EXPECT_TRUE(QFile::exists(program.Ini()));
+      for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(QFile::exists(program.Data() + QStringLiteral("/log%1.csv").arg(i))) << i;
+      ++closedNormally;
+    } else {
+      ASSERT_FALSE(QFile::exists(program.Runtime() + QStringLiteral("/Bidwarden.lock")))
+          << "ended by the signal after the program had started";
+    }
+  }
+  EXPECT_EQ(closedNormally, 5);
+}
+
 TEST(StartStop, ASecondCopyEndsAtOnceAndLeavesTheFirstAlone) {
   TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
   ASSERT_TRUE(program.Ready());

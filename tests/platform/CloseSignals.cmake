@@ -1,0 +1,1 @@
+bw_add_test(test_close_signals SOURCES ${CMAKE_CURRENT_LIST_DIR}/CloseSignalsTest.cpp)
