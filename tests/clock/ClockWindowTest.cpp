@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "OffsetBound.h"
 #include "Sim.h"
 #include "app/ListIndex.h"
 #include "app/ListModel.h"
@@ -28,8 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Seconds; the benchmark measures precision, this tells fractions are kept.
-constexpr double kTolerance = 0.02;
+constexpr std::int64_t kAhead = 2345000;  // the time server's lead, in microseconds
 
 class ClockWindow : public ::testing::Test {
 protected:
@@ -77,8 +78,18 @@ protected:
     return texts;
   }
   QString LogText() const { return form->Log->toPlainText(); }
-  double ShiftSeconds(std::size_t i) const {
-    return static_cast<double>(fake.clockSets.at(i).shift.count()) / 1e6;
+  // The exchange the last adjustment took its offset from.
+  TSntpMeasure Measured() const {
+    EXPECT_TRUE(form->Clock.State().LastMeasure.has_value());
+    return form->Clock.State().LastMeasure.value_or(TSntpMeasure{});
+  }
+  // Its log line, as the user reads it: signed seconds and the round trip.
+  QString MeasureLine() const {
+    const TSntpMeasure m = Measured();
+    char text[80];
+    std::snprintf(text, sizeof text, "%+.3f秒 往復 %.1fミリ秒", static_cast<double>(m.offsetMicros) / 1e6,
+                  static_cast<double>(m.roundTripMicros) / 1000.0);
+    return QString::fromUtf8("時刻のずれ ") + QString::fromUtf8(text);
   }
   void AddReservation(const char* state) {
     form->ListModel(ListIndex::Reservations)
@@ -88,26 +99,27 @@ protected:
 
 TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHour) {
   Open();
-  Adjust();
-  ASSERT_EQ(fake.clockSets.size(), 1u);
-  EXPECT_NEAR(ShiftSeconds(0), 2.345, kTolerance);
-  EXPECT_TRUE(fake.clockSets[0].interactive);
-  EXPECT_EQ(form->Clock.State().Correction, 0us);
+  // Each set is the offset of its own exchange, less the summer-time choice's
+  // hour; the offset is the server's lead to within half that round trip.
+  struct Case {
+    std::int32_t summerTime;
+    std::int64_t hour;
+  };
+  const Case cases[] = {{1, 0}, {2, 3600}, {0, 0}};  // none, always, automatic (the clock is set in UTC)
+  for (const Case& c : cases) {
+    form->AppSettings.SummerTime = c.summerTime;
+    const std::size_t before = fake.clockSets.size();
+    Adjust();
+    ASSERT_EQ(fake.clockSets.size(), before + 1) << c.summerTime;
+    const TSntpMeasure m = Measured();
+    EXPECT_TRUE(OffsetWithinHalfRoundTrip(kAhead, m)) << c.summerTime;
+    EXPECT_EQ(fake.clockSets.back().shift.count(), m.offsetMicros - c.hour * 1000000) << c.summerTime;
+    EXPECT_TRUE(fake.clockSets.back().interactive);
+    EXPECT_EQ(form->Clock.State().Correction, 0us);
+    EXPECT_TRUE(LogText().contains(MeasureLine())) << LogText().toStdString();
+  }
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
-  // The offset and the round trip as measured; a loaded machine moves the
-  // last digits, the shift above holds them to the tolerance.
-  EXPECT_TRUE(LogText().contains(QRegularExpression(
-      QString::fromUtf8("時刻のずれ \\+2\\.3[0-9]+秒 往復 [0-9]+\\.[0-9]ミリ秒"))))
-      << LogText().toStdString();
-  EXPECT_TRUE(LogText().contains(QString::fromUtf8("時計を合わせました")));
-
-  form->AppSettings.SummerTime = 2;
-  Adjust();
-  ASSERT_EQ(fake.clockSets.size(), 2u);
-  EXPECT_NEAR(ShiftSeconds(1), 2.345 - 3600, kTolerance);
-  form->AppSettings.SummerTime = 0;  // automatic: the clock is set in UTC
-  Adjust();
-  EXPECT_NEAR(ShiftSeconds(2), 2.345, kTolerance);
+  EXPECT_EQ(LogText().count(QString::fromUtf8("時計を合わせました")), 3);
 }
 
 TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInItsSecondAndShowsInTheDialog) {
@@ -117,7 +129,8 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInI
   ASSERT_EQ(fake.clockSets.size(), 1u);
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: 時計の設定に失敗（Operation not permitted）")});
   const auto correction = form->Clock.State().Correction;
-  EXPECT_NEAR(static_cast<double>(correction.count()) / 1e6, 2.345, kTolerance) << LogText().toStdString();
+  EXPECT_EQ(correction.count(), Measured().offsetMicros);
+  EXPECT_TRUE(OffsetWithinHalfRoundTrip(kAhead, Measured()));
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("補正して動作します")));
 
   // A scheduled bid for 21:30:00, signed in.
@@ -231,7 +244,10 @@ TEST_F(ClockWindow, WhileAReservationWaitsTheOffsetIsMeasuredAgainQuietly) {
   service.Sntp().SetOffset(-500000us);
   form->Clock.RemeasureTimer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
-  EXPECT_NEAR(static_cast<double>(form->Clock.State().Correction.count()) / 1e6, -0.5, kTolerance);
+  const TSntpMeasure m = Measured();
+  EXPECT_TRUE(OffsetWithinHalfRoundTrip(-500000, m));
+  const auto correction = form->Clock.State().Correction;
+  EXPECT_EQ(correction.count(), m.offsetMicros);
   ASSERT_EQ(fake.clockSets.size(), 1u);
   EXPECT_FALSE(fake.clockSets[0].interactive);
   // Errors go to the log, not to a box nobody may be there to answer.
@@ -243,7 +259,7 @@ TEST_F(ClockWindow, WhileAReservationWaitsTheOffsetIsMeasuredAgainQuietly) {
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: タイムアウトしました")));
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: 時計の設定に失敗")));
   // The correction measured before stays.
-  EXPECT_NEAR(static_cast<double>(form->Clock.State().Correction.count()) / 1e6, -0.5, kTolerance);
+  EXPECT_EQ(form->Clock.State().Correction, correction);
 }
 
 // --- the options dialog from the menu

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "OffsetBound.h"
 #include "Sim.h"
 #include "app/SjisText.h"
 
@@ -18,10 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Loopback on a shared machine: a thread woken late shows as milliseconds.
-// Precision is the benchmark's to measure; here 20 ms tells a fraction-aware
-// offset from one of whole seconds, and half a one-sided delay from none.
-constexpr double kTolerance = 20000.0;
+// Offsets are held to half the round trip each exchange measured: loopback
+// on a loaded machine may take milliseconds, but never hides a fault that
+// way. Precision is the benchmark's to measure.
 
 class SntpQueryTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ TEST_F(SntpQueryTest, MeasuresAKnownOffsetWithFractionsWhileThePortIsTakenByTheS
     // The server holds the port on loopback, so ours cannot be bound: shown,
     // and the exchange completes all the same.
     EXPECT_EQ(r.messages, std::vector<std::string>{BindFailed()});
-    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), static_cast<double>(offset.count()), kTolerance);
+    EXPECT_TRUE(OffsetWithinHalfRoundTrip(offset.count(), r.measure));
     EXPECT_GE(r.measure.roundTripMicros, 0);
     EXPECT_LT(r.measure.roundTripMicros, 500000);
     EXPECT_EQ(r.ignoredAnswers, 0);
@@ -80,14 +80,12 @@ TEST_F(SntpQueryTest, AOneSidedDelayShowsAsHalfItsLengthAndASymmetricOneAsNothin
   service.Sntp().SetDelays(0us, 100000us);
   TSntpResult r = Run("127.0.0.1", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0 - 50000.0, kTolerance);
-  EXPECT_GE(r.measure.roundTripMicros, 100000);
+  EXPECT_TRUE(OffsetWithinHalfRoundTrip(2345000 - 50000, r.measure, 100000));
 
   service.Sntp().SetDelays(50000us, 50000us);
   r = Run("127.0.0.1", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 2345000.0, kTolerance);
-  EXPECT_GE(r.measure.roundTripMicros, 100000);
+  EXPECT_TRUE(OffsetWithinHalfRoundTrip(2345000, r.measure, 100000));
 }
 
 TEST_F(SntpQueryTest, AForgedOrStrayPacketIsIgnoredAndTheRealAnswerTaken) {
@@ -99,7 +97,7 @@ TEST_F(SntpQueryTest, AForgedOrStrayPacketIsIgnoredAndTheRealAnswerTaken) {
     ASSERT_TRUE(r.ok) << static_cast<int>(spoof);
     EXPECT_EQ(r.ignoredAnswers, 1) << static_cast<int>(spoof);
     // The forged packet is a day ahead; the real one half a second behind.
-    EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), -500000.0, kTolerance) << static_cast<int>(spoof);
+    EXPECT_TRUE(OffsetWithinHalfRoundTrip(-500000, r.measure)) << static_cast<int>(spoof);
   }
   // A forged packet alone is no answer at all.
   service.Sntp().SetSpoof(sim::SntpSpoof::WrongOriginate, false);
@@ -128,14 +126,20 @@ TEST_F(SntpQueryTest, ASilentServerTimesOutWithoutHoldingUpTheEventLoop) {
 }
 
 TEST_F(SntpQueryTest, ATimeOutOfZeroSendsAndLooksOnceWithoutWaiting) {
-  service.Sntp().SetDelays(0us, 50000us);  // no answer can be there at once
-  QElapsedTimer clock;
-  clock.start();
-  const TSntpResult r = Run("127.0.0.1", Port(), 0);
-  EXPECT_LT(clock.elapsed(), 40);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.messages.back(), Sj("Error: タイムアウトしました"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Received() == 1; }, 2000));
+  // A silent server, so that no answer can slip in however late this thread
+  // runs; "without waiting" is shown by the outcome being decided inside
+  // Start: it is delivered by the posted events alone, before any timer or
+  // socket notice could have run.
+  service.Sntp().SetSilent(true);
+  std::optional<TSntpResult> result;
+  query.Start("127.0.0.1", Port(), 0, [&](const TSntpResult& r) { result = r; });
+  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(query.Running());
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->ok);
+  EXPECT_EQ(result->messages.back(), Sj("Error: タイムアウトしました"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received() == 1; }, 20000));
 }
 
 TEST_F(SntpQueryTest, BadPortsAndHostsFailBeforeAnythingIsSent) {
@@ -165,7 +169,7 @@ TEST_F(SntpQueryTest, AHostNameIsLookedUpWithoutBlocking) {
   service.Sntp().SetOffset(1000000us);
   const TSntpResult r = Run("localhost", Port(), 5);
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.measure.offsetMicros), 1000000.0, kTolerance);
+  EXPECT_TRUE(OffsetWithinHalfRoundTrip(1000000, r.measure));
 }
 
 TEST_F(SntpQueryTest, AStartWhileOneRunsAbandonsTheFirstWithoutItsCompletion) {

@@ -12,6 +12,7 @@
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <string>
@@ -64,19 +65,28 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   const auto started = program.Start();
   QProcess& client = *started;
 
-  // Until the item page of the last row of the walk has been asked for.
+  // Until the walk is over: it fetches one page at a time, so an item page
+  // asked for after the first request of each row's means every row's page
+  // has been read into its row (the next walk, a few seconds on, is that
+  // request).
   std::string log;
-  const auto itemPageAsked = [&](const std::string& id) {
-    return log.find("/jp/auction/" + id + " ->") != std::string::npos;
+  const auto walkOver = [&] {
+    std::size_t last = 0;
+    for (const char* id : {"b1001", "c1002", "1003", "d1004"}) {
+      const std::size_t at = log.find("/jp/auction/" + std::string(id) + " ->");
+      if (at == std::string::npos) return false;
+      last = std::max(last, at);
+    }
+    const std::size_t lineEnd = log.find('\n', last);
+    return lineEnd != std::string::npos && log.find("/jp/auction/", lineEnd) != std::string::npos;
   };
   const bool walked = QTest::qWaitFor(
       [&] {
         sim.waitForReadyRead(50);
         log += sim.readAllStandardOutput().toStdString();
-        return itemPageAsked("d1004");
+        return walkOver();
       },
-      40000);
-  QTest::qWait(1500);  // its completion
+      60000);
   kill(static_cast<pid_t>(client.processId()), SIGTERM);
   ASSERT_TRUE(client.waitForFinished(15000));
   EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
