@@ -17,7 +17,11 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -82,10 +86,43 @@ std::string Param(const sim::LoggedRequest& r, const std::string& name) {
 
 std::string ClockText(const QDateTime& t) { return ClockTextOfSeconds(CivilSecondsOf(t)); }
 
+// Bytes the allocator has handed out and not had back: unlike resident memory
+// it does not count freed blocks malloc keeps, so the two apart tell a leak from
+// a fragmented heap.
+double HeapInUseMB() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Resident memory of one kind from /proc/self/status ("RssAnon:" is the heap,
+// stacks and other private pages; "RssFile:" the pages of the binary and the
+// libraries read in as code paths run, which are the system's page cache).
+double ResidentKindMB(const char* key) {
+  double kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const std::size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, key, n) == 0) kb = std::atof(line + n);
+    std::fclose(f);
+  }
+  return kb / 1024.0;
+}
+
+// Only the lines the tally reads; a whole day's log kept here would be the
+// bench's memory counted as the window's.
+void KeepMissedLines(std::string& kept, const QString& log) {
+  const QString marker = QStr(Sj("予約時刻を過ぎた予約: "));
+  for (const QStringView line : QStringView(log).split(u'\n'))
+    if (line.contains(marker)) kept += line.toString().toStdString() + "\n";
+}
+
 void BM_DayLong(benchmark::State& state) {
   for (auto _ : state) {
     std::mt19937 random(20261220);
-    sim::Sim service;
+    const double heapBeforeSim = HeapInUseMB();
+    auto simOwner = std::make_unique<sim::Sim>();
+    sim::Sim& service = *simOwner;
     std::string error;
     if (!service.Start(&error)) {
       state.SkipWithError(error.c_str());
@@ -151,8 +188,10 @@ void BM_DayLong(benchmark::State& state) {
                             "BiddingOK=0\r\nBiddingPrice1=0\r\nBiddingPrice2=0\r\n[Regist]\r\nID=bench\r\nPass=pw\r\n";
     WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"), ini);
 
+    // The sim's model and the bench's own plan, made before the first window.
+    const double simStartMB = HeapInUseMB() - heapBeforeSim;
     std::unique_ptr<TMainForm> form;
-    std::string logs;  // every window's log, for the missed reports
+    std::string logs;  // every window's missed reports
     const auto start = [&] {
       form = std::make_unique<TMainForm>(world, folder.path());
       form->Tick.Timer1.stop();
@@ -160,6 +199,8 @@ void BM_DayLong(benchmark::State& state) {
     };
     start();
     const double rssStart = ResidentMB();
+    const double heapStart = HeapInUseMB();
+    const double anonStart = ResidentKindMB("RssAnon:"), fileStart = ResidentKindMB("RssFile:");
 
     // Three crashes at random moments, each down for 5 to 30 minutes.
     std::set<std::int64_t> crashAt;
@@ -181,7 +222,7 @@ void BM_DayLong(benchmark::State& state) {
       requests += service.Requests().size();
       service.Http().ClearRequests();
     };
-    std::vector<double> hourlyRss;
+    std::vector<double> hourlyRss, hourlyHeap, hourlyAnon;
 
     std::int64_t offset = 0;  // clock steps
     for (std::int64_t s = 0; s < kDay; ++s) {
@@ -195,6 +236,8 @@ void BM_DayLong(benchmark::State& state) {
       if (s % 3600 == 3599) {
         tally();
         hourlyRss.push_back(ResidentMB());
+        hourlyHeap.push_back(HeapInUseMB());
+        hourlyAnon.push_back(ResidentKindMB("RssAnon:"));
       }
       if (s % 60 == 0 && percent(random) < 20) {  // a fault about every five minutes
         sim::Fault f;
@@ -216,7 +259,7 @@ void BM_DayLong(benchmark::State& state) {
       if (crashAt.count(s)) {
         // Torn down without its close; the reservation file is what a crash leaves.
         const std::vector<ListRow> rows = form->ListModel(ListIndex::Reservations)->Rows();
-        logs += form->Log->toPlainText().toStdString();
+        KeepMissedLines(logs, form->Log->toPlainText());
         form.reset();
         ++crashes;
         const std::vector<ListRow> onDisk =
@@ -236,11 +279,25 @@ void BM_DayLong(benchmark::State& state) {
     }
     tally();
     const double rssEnd = ResidentMB();
+    const double heapEnd = HeapInUseMB();
+    const double anonEnd = ResidentKindMB("RssAnon:"), fileEnd = ResidentKindMB("RssFile:");
     const int logLines = form->Log->document()->blockCount();
-    logs += form->Log->toPlainText().toStdString();
+    KeepMissedLines(logs, form->Log->toPlainText());
     const std::vector<ListRow> finalRows = form->ListModel(ListIndex::Reservations)->Rows();
+    // What the day's figures hold besides the window: its log pane (kept whole
+    // by design) and the sim's model. Both are measured by letting them go,
+    // after the figures above are taken.
+    form->Log->clear();
+    const double logPaneMB = heapEnd - HeapInUseMB();
     form->close();
     form.reset();
+    QCoreApplication::processEvents();
+    const double heapWithoutWindow = HeapInUseMB();
+    simOwner->Stop();
+    simOwner.reset();
+    const double simMB = heapWithoutWindow - HeapInUseMB();
+    malloc_trim(0);
+    const double rssTrimmed = ResidentMB();
 
     std::map<std::string, const ListRow*> rowsById;
     int doubled = 0;
@@ -298,13 +355,33 @@ void BM_DayLong(benchmark::State& state) {
     state.counters["log_lines_last_window"] = logLines;
     state.counters["rss_start_mb"] = rssStart;
     state.counters["rss_end_mb"] = rssEnd;
+    state.counters["rss_anon_start_mb"] = anonStart;
+    state.counters["rss_anon_end_mb"] = anonEnd;
+    state.counters["rss_file_start_mb"] = fileStart;
+    state.counters["rss_file_end_mb"] = fileEnd;
+    state.counters["heap_in_use_start_mb"] = heapStart;
+    state.counters["heap_in_use_end_mb"] = heapEnd;
+    state.counters["log_pane_mb"] = logPaneMB;
+    state.counters["log_pane_bytes_per_line"] = logLines > 0 ? logPaneMB * 1024 * 1024 / logLines : 0;
+    state.counters["sim_heap_start_mb"] = simStartMB;
+    state.counters["sim_heap_end_mb"] = simMB;
+    // The program's own private memory: resident private pages less what the
+    // sim holds. Library pages read in (rss_file) are shared page cache.
+    state.counters["program_private_start_mb"] = anonStart - simStartMB;
+    state.counters["program_private_end_mb"] = anonEnd - simMB;
+    // Diagnostic only: what the kernel would get back if freed heap were
+    // returned; the program does not trim, so the goal is judged on rss_end_mb.
+    state.counters["rss_after_all_freed_and_trimmed_mb"] = rssTrimmed;
     // After the first hour the first transfers have set up what stays (libcurl,
     // the workers' heaps): the day's growth from there.
     if (!hourlyRss.empty()) state.counters["rss_after_hour1_mb"] = hourlyRss.front();
     std::fprintf(stderr, "resident MB at the end of each simulated hour:");
     for (double mb : hourlyRss) std::fprintf(stderr, " %.1f", mb);
+    std::fprintf(stderr, "\nheap in use MB at the end of each simulated hour:");
+    for (double mb : hourlyHeap) std::fprintf(stderr, " %.1f", mb);
+    std::fprintf(stderr, "\nresident private (anon) MB at the end of each simulated hour:");
+    for (double mb : hourlyAnon) std::fprintf(stderr, " %.1f", mb);
     std::fprintf(stderr, "\n");
-    service.Stop();
   }
 }
 BENCHMARK(BM_DayLong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
