@@ -264,6 +264,10 @@ void TMainForm::CreatePages() {
   Log->setObjectName(QStringLiteral("Log"));
   Log->setFixedHeight(65);
   Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Every appended line would also stay in the undo history, growing the
+  // pane's memory by half again for the whole run, and Ctrl+Z would take
+  // the program's own lines back out of the log.
+  Log->setUndoRedoEnabled(false);
   column->addWidget(Log);
 }
 

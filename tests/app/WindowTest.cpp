@@ -21,6 +21,8 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -100,6 +102,18 @@ TEST_F(Window, LogDisplayOffHidesThePaneUntilToggled) {
   auto next = Start();
   EXPECT_TRUE(next->LogDisp->isChecked());
   EXPECT_FALSE(next->Log->isHidden());
+}
+
+TEST_F(Window, TheLogKeepsItsLinesAgainstUndo) {
+  auto form = Start();
+  form->show();
+  form->AddLog(Sj("一行目"));
+  form->AddLog("second");
+  form->Log->setFocus();
+  QTest::keyClick(form->Log, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(form->Log, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->Log->toPlainText(), U("一行目\nsecond"));
+  EXPECT_EQ(form->Log->document()->availableUndoSteps(), 0);
 }
 
 // The lists must not be lost because the settings could not be written, and
