@@ -212,9 +212,12 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   for (int row : due) {
     const ListRow& r = model->Row(row);
     orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount), QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
-    model->SetSubItem(row, C::kState, firing);
   }
+  // The first bid goes out before the rows change: whatever follows a change
+  // of the list (the views, the sleep lock's look over every row) must not
+  // stand between the second and its request.
   for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
+  for (int row : due) model->SetSubItem(row, C::kState, firing);
   saveSoon.start();
 }
 
