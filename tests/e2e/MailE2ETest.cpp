@@ -67,14 +67,8 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
                                0});
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-                         "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
-                             "\r\nAlive=1\r\n"
-                             "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
-                             "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
-                             "SellingInitTime=0\r\nWatchDetailInitTime=0\r\nBiddingDetailInitTime=0\r\n"
-                             "BiddingCountDown=0\r\nBiddingOK=0\r\nAutoAdjust=0\r\nBidResultMail=1\r\n"
-                             "SendAddress=to@example.jp\r\nFromAddress=me@example.jp\r\n"
-                             "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n"));
+                         QuietBidSettings(service.HttpPort(), "BidResultMail=1\r\nSendAddress=to@example.jp\r\n"
+                                                              "FromAddress=me@example.jp\r\n")));
 
   const auto started = program.Start();
   QProcess& client = *started;

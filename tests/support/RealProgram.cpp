@@ -66,6 +66,16 @@ bool TRealProgram::WaitForData() const {
   return QTest::qWaitFor([&] { return QDir(Data()).exists(); }, 10000);
 }
 
+std::string QuietBidSettings(int httpPort, const std::string& extraOptions) {
+  return "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(httpPort) +
+         "\r\nAlive=1\r\n"
+         "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
+         "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+         "SellingInitTime=0\r\nWatchDetailInitTime=0\r\nBiddingDetailInitTime=0\r\n"
+         "BiddingCountDown=0\r\nBiddingOK=0\r\nAutoAdjust=0\r\n" +
+         extraOptions + "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n";
+}
+
 TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
                    const QStringList& extraArgs) {
   const QString scenario = folder + QStringLiteral("/scenario.json");

@@ -43,6 +43,12 @@ private:
   bool ready = false;
 };
 
+// A settings file for scheduled bids alone: the proxy at the sim's
+// `httpPort`, no start-up refresh, countdown or page opening, no clock
+// adjustment, signed in as e2e_user; `extraOptions` ("Key=value\r\n" lines)
+// go to the end of [Option].
+std::string QuietBidSettings(int httpPort, const std::string& extraOptions = {});
+
 // bidwarden-sim on free loopback ports with a scenario of the test's own.
 class TRealSim final {
 public:
