@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "app/About.h"
+#include "app/LogPane.h"
 #include "operations/MissedReservations.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
@@ -246,7 +247,7 @@ void TMainForm::About1Click() {
   Outside.RunModal(box);
 }
 
-void TMainForm::AddLog(std::string_view sjisLine) { Log->appendPlainText(QStr(sjisLine)); }
+void TMainForm::AddLog(std::string_view sjisLine) { AppendLogLine(*Log, QStr(sjisLine)); }
 
 void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
   if (panel < 0 || panel >= static_cast<int>(StatusPanels.size())) return;

@@ -2,6 +2,7 @@
 // temporary program folder.
 #include "app/ListModel.h"
 #include "app/Main.h"
+#include "app/QtText.h"
 #include "app/SjisText.h"
 #include "platform/CloseSignals.h"
 #include "platform/Tray.h"
@@ -10,12 +11,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -114,6 +117,36 @@ TEST_F(Window, TheLogKeepsItsLinesAgainstUndo) {
   QTest::keyClick(form->Log, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(form->Log->toPlainText(), U("一行目\nsecond"));
   EXPECT_EQ(form->Log->document()->availableUndoSteps(), 0);
+}
+
+// Every line stays in the pane as its own line, in what is shown, read and
+// copied, the view follows the last line unless the user scrolled up, and the
+// user may still type in it.
+TEST_F(Window, TheLogKeepsEveryLineAndStaysEditable) {
+  auto form = Start();
+  form->show();
+  QStringList lines;
+  for (int i = 0; i < 40; ++i) {
+    lines << U("%1行目 w%2").arg(i).arg(1000 + i);
+    form->AddLog(SjBytes(lines.back()));
+  }
+  const QString all = lines.join(QLatin1Char('\n'));
+  EXPECT_EQ(form->Log->toPlainText(), all);
+  form->Log->selectAll();
+  form->Log->copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), all);
+
+  QScrollBar* bar = form->Log->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(0);
+  form->AddLog("read while scrolled up");
+  EXPECT_EQ(bar->value(), 0);
+
+  form->Log->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->Log, QStringLiteral(" typed"));
+  form->AddLog("next");
+  EXPECT_EQ(form->Log->toPlainText(), all + U("\nread while scrolled up typed\nnext"));
 }
 
 // The lists must not be lost because the settings could not be written, and

@@ -1,0 +1,4 @@
+# How a line goes into the log pane.
+bw_sources(
+  APP LogPane.h LogPane.cpp
+)
