@@ -6,7 +6,8 @@
 // down a few times without its close, as a crash leaves it, then started again
 // from the files on disk. Counts what fired, what was reported missed, what was
 // lost or doubled, whether the reservation file matched the list at each crash,
-// and resident memory at the start and the end of the day.
+// and resident memory at the start, after the first hour and at the end of the
+// day, split into library pages and private memory, and by mapping.
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -19,14 +20,18 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sim.h"
@@ -109,6 +114,62 @@ double ResidentKindMB(const char* key) {
   return kb / 1024.0;
 }
 
+// One sample of the process's memory.
+struct TMemory {
+  double rss = 0, anon = 0, file = 0, heap = 0;
+  static TMemory Now() {
+    return {ResidentMB(), ResidentKindMB("RssAnon:"), ResidentKindMB("RssFile:"), HeapInUseMB()};
+  }
+  TMemory operator-(const TMemory& o) const { return {rss - o.rss, anon - o.anon, file - o.file, heap - o.heap}; }
+};
+
+// rss_<what>_mb, rss_anon_<what>_mb, rss_file_<what>_mb, heap_in_use_<what>_mb.
+void CountMemory(benchmark::State& state, const std::string& what, const TMemory& m) {
+  state.counters["rss_" + what + "_mb"] = m.rss;
+  state.counters["rss_anon_" + what + "_mb"] = m.anon;
+  state.counters["rss_file_" + what + "_mb"] = m.file;
+  state.counters["heap_in_use_" + what + "_mb"] = m.heap;
+}
+
+// Resident kB by mapping: the file's path, or the kind of private mapping.
+// Two of these apart say which libraries and fonts the day reads in and
+// which private mappings grow.
+using TMappings = std::map<std::string, long>;
+TMappings ResidentByMapping() {
+  TMappings kb;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, name;
+  while (std::getline(smaps, line)) {
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.empty()) continue;
+    if (first.back() != ':') {  // a mapping's own line: range perms offset device inode [path]
+      std::istringstream fields(line);
+      std::string range, perms, offset, device, inode;
+      fields >> range >> perms >> offset >> device >> inode;
+      std::getline(fields >> std::ws, name);
+      if (name.empty()) name = "[anonymous: heap arenas, stacks]";
+    } else if (first == "Rss:") {
+      kb[name] += std::atol(line.c_str() + first.size());
+    }
+  }
+  return kb;
+}
+
+// The mappings that grew or shrank by at least 256 kB, largest first.
+void PrintMappingChange(const char* what, const TMappings& from, const TMappings& to) {
+  std::vector<std::pair<long, std::string>> changed;
+  TMappings all = from;
+  all.insert(to.begin(), to.end());
+  for (const auto& [name, unused] : all) {
+    const auto at = [&](const TMappings& m) { const auto i = m.find(name); return i == m.end() ? 0L : i->second; };
+    const long change = at(to) - at(from);
+    if (change >= 256 || change <= -256) changed.emplace_back(change, name);
+  }
+  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::fprintf(stderr, "resident kB by mapping, %s (changes of 256 kB or more):\n", what);
+  for (const auto& [change, name] : changed) std::fprintf(stderr, "  %+7ld %s\n", change, name.c_str());
+}
+
 // Only the lines the tally reads; a whole day's log kept here would be the
 // bench's memory counted as the window's.
 void KeepMissedLines(std::string& kept, const QString& log) {
@@ -188,6 +249,10 @@ void BM_DayLong(benchmark::State& state) {
                             "BiddingOK=0\r\nBiddingPrice1=0\r\nBiddingPrice2=0\r\n[Regist]\r\nID=bench\r\nPass=pw\r\n";
     WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"), ini);
 
+    // Every auction's count is there before the first window, so that the
+    // tally's growth does not count as the window's either.
+    std::map<std::string, int> previews, placeBids;
+    for (const TPlanned& p : planned) previews[p.id] = placeBids[p.id] = 0;
     // The sim's model and the bench's own plan, made before the first window.
     const double simStartMB = HeapInUseMB() - heapBeforeSim;
     std::unique_ptr<TMainForm> form;
@@ -198,9 +263,13 @@ void BM_DayLong(benchmark::State& state) {
       form->Tick.Rearm = false;
     };
     start();
-    const double rssStart = ResidentMB();
-    const double heapStart = HeapInUseMB();
-    const double anonStart = ResidentKindMB("RssAnon:"), fileStart = ResidentKindMB("RssFile:");
+    const TMemory cold = TMemory::Now();
+    const TMappings mappingsCold = ResidentByMapping();
+    // The warm start: after the first simulated hour the first transfers,
+    // lists and glyphs have read in what a run reads in once; growth from
+    // here on is what a leak would show.
+    TMemory warm, firstMinute;
+    TMappings mappingsWarm;
 
     // Three crashes at random moments, each down for 5 to 30 minutes.
     std::set<std::int64_t> crashAt;
@@ -212,7 +281,6 @@ void BM_DayLong(benchmark::State& state) {
 
     // What reached the service, by auction, tallied each hour; the sim's own
     // log is emptied then, so that its growth does not count as the window's.
-    std::map<std::string, int> previews, placeBids;
     std::size_t requests = 0;
     const auto tally = [&] {
       for (const auto& r : service.Requests()) {
@@ -233,11 +301,19 @@ void BM_DayLong(benchmark::State& state) {
       if (form->AnyTransferRunning() && !QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 60000))
         ++stuck;
 
+      // The cold sample is taken before the window was first drawn; most of
+      // what the first hour reads in comes with the first paint and lists.
+      if (s == 59) firstMinute = TMemory::Now();
       if (s % 3600 == 3599) {
         tally();
-        hourlyRss.push_back(ResidentMB());
-        hourlyHeap.push_back(HeapInUseMB());
-        hourlyAnon.push_back(ResidentKindMB("RssAnon:"));
+        const TMemory hour = TMemory::Now();
+        hourlyRss.push_back(hour.rss);
+        hourlyHeap.push_back(hour.heap);
+        hourlyAnon.push_back(hour.anon);
+        if (s == 3599) {
+          warm = hour;
+          mappingsWarm = ResidentByMapping();
+        }
       }
       if (s % 60 == 0 && percent(random) < 20) {  // a fault about every five minutes
         sim::Fault f;
@@ -278,17 +354,18 @@ void BM_DayLong(benchmark::State& state) {
       }
     }
     tally();
-    const double rssEnd = ResidentMB();
-    const double heapEnd = HeapInUseMB();
-    const double anonEnd = ResidentKindMB("RssAnon:"), fileEnd = ResidentKindMB("RssFile:");
-    const int logLines = form->Log->document()->blockCount();
-    KeepMissedLines(logs, form->Log->toPlainText());
+    const TMemory atEnd = TMemory::Now();
+    const TMappings mappingsEnd = ResidentByMapping();
+    const QString lastLog = form->Log->toPlainText();
+    const int logLines = lastLog.isEmpty() ? 0 : static_cast<int>(lastLog.count(u'\n')) + 1;
+    KeepMissedLines(logs, lastLog);
     const std::vector<ListRow> finalRows = form->ListModel(ListIndex::Reservations)->Rows();
     // What the day's figures hold besides the window: its log pane (kept whole
     // by design) and the sim's model. Both are measured by letting them go,
     // after the figures above are taken.
+    const double heapWithPane = HeapInUseMB();
     form->Log->clear();
-    const double logPaneMB = heapEnd - HeapInUseMB();
+    const double logPaneMB = heapWithPane - HeapInUseMB();
     form->close();
     form.reset();
     QCoreApplication::processEvents();
@@ -349,32 +426,32 @@ void BM_DayLong(benchmark::State& state) {
     state.counters["faults_injected"] = faults;
     state.counters["clock_steps"] = steps;
     state.counters["transfers_past_60s"] = stuck;
-    state.counters["place_bids"] = static_cast<double>(placeBids.size());
+    state.counters["place_bids"] =
+        static_cast<double>(std::count_if(placeBids.begin(), placeBids.end(), [](const auto& p) { return p.second > 0; }));
     state.counters["notifications"] = world.notifications;
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["log_lines_last_window"] = logLines;
-    state.counters["rss_start_mb"] = rssStart;
-    state.counters["rss_end_mb"] = rssEnd;
-    state.counters["rss_anon_start_mb"] = anonStart;
-    state.counters["rss_anon_end_mb"] = anonEnd;
-    state.counters["rss_file_start_mb"] = fileStart;
-    state.counters["rss_file_end_mb"] = fileEnd;
-    state.counters["heap_in_use_start_mb"] = heapStart;
-    state.counters["heap_in_use_end_mb"] = heapEnd;
+    // Start (cold: the first window just opened), warm, end, and the growth
+    // from each; the goal is judged on resident memory.
+    CountMemory(state, "start", cold);
+    CountMemory(state, "first_minute", firstMinute);
+    CountMemory(state, "warm", warm);
+    CountMemory(state, "end", atEnd);
+    CountMemory(state, "growth", atEnd - cold);
+    CountMemory(state, "growth_from_warm", atEnd - warm);
     state.counters["log_pane_mb"] = logPaneMB;
     state.counters["log_pane_bytes_per_line"] = logLines > 0 ? logPaneMB * 1024 * 1024 / logLines : 0;
+    // What the text itself needs: two bytes a character.
+    state.counters["log_text_bytes_per_line"] = logLines > 0 ? 2.0 * static_cast<double>(lastLog.size()) / logLines : 0;
     state.counters["sim_heap_start_mb"] = simStartMB;
     state.counters["sim_heap_end_mb"] = simMB;
     // The program's own private memory: resident private pages less what the
     // sim holds. Library pages read in (rss_file) are shared page cache.
-    state.counters["program_private_start_mb"] = anonStart - simStartMB;
-    state.counters["program_private_end_mb"] = anonEnd - simMB;
+    state.counters["program_private_start_mb"] = cold.anon - simStartMB;
+    state.counters["program_private_end_mb"] = atEnd.anon - simMB;
     // Diagnostic only: what the kernel would get back if freed heap were
     // returned; the program does not trim, so the goal is judged on rss_end_mb.
     state.counters["rss_after_all_freed_and_trimmed_mb"] = rssTrimmed;
-    // After the first hour the first transfers have set up what stays (libcurl,
-    // the workers' heaps): the day's growth from there.
-    if (!hourlyRss.empty()) state.counters["rss_after_hour1_mb"] = hourlyRss.front();
     std::fprintf(stderr, "resident MB at the end of each simulated hour:");
     for (double mb : hourlyRss) std::fprintf(stderr, " %.1f", mb);
     std::fprintf(stderr, "\nheap in use MB at the end of each simulated hour:");
@@ -382,6 +459,8 @@ void BM_DayLong(benchmark::State& state) {
     std::fprintf(stderr, "\nresident private (anon) MB at the end of each simulated hour:");
     for (double mb : hourlyAnon) std::fprintf(stderr, " %.1f", mb);
     std::fprintf(stderr, "\n");
+    PrintMappingChange("first window to the end of hour 1", mappingsCold, mappingsWarm);
+    PrintMappingChange("end of hour 1 to the end of the day", mappingsWarm, mappingsEnd);
   }
 }
 BENCHMARK(BM_DayLong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
