@@ -14,10 +14,12 @@ void AppendLogLine(QPlainTextEdit& pane, const QString& line) {
     pane.appendPlainText(line);
     return;
   }
-  // As appendPlainText does: a view at its last line follows the new one, a
-  // view the user scrolled up stays where it is.
+  // A view at its last line follows the new one, a view the user scrolled up
+  // stays where it is. A hidden pane follows too: appendPlainText leaves it to
+  // the next show to bring the last line into view, which these lines would
+  // not ask for.
   QScrollBar& bar = *pane.verticalScrollBar();
-  const bool atBottom = pane.isVisible() && bar.value() == bar.maximum();
+  const bool atBottom = bar.value() == bar.maximum();
   QTextCursor end(&document);
   end.movePosition(QTextCursor::End);
   end.insertText(QChar(QChar::LineSeparator) + line);

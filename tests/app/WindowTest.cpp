@@ -147,6 +147,17 @@ TEST_F(Window, TheLogKeepsEveryLineAndStaysEditable) {
   QTest::keyClicks(form->Log, QStringLiteral(" typed"));
   form->AddLog("next");
   EXPECT_EQ(form->Log->toPlainText(), all + U("\nread while scrolled up typed\nnext"));
+
+  // Lines that come while the pane is hidden are there at the bottom when it
+  // is shown again.
+  bar->setValue(bar->maximum());
+  form->LogDisp->trigger();
+  ASSERT_FALSE(form->Log->isVisible());
+  for (const char* line : {"hidden 1", "hidden 2", "hidden 3"}) form->AddLog(line);
+  form->LogDisp->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(form->Log->toPlainText().endsWith(U("next\nhidden 1\nhidden 2\nhidden 3")));
 }
 
 // The lists must not be lost because the settings could not be written, and
