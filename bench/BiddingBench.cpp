@@ -113,8 +113,9 @@ void BM_FireLatency(benchmark::State& state) {
     // When the tick reached the trigger, past its second.
     std::vector<double> triggerMs;
     f.form->Reservations.TriggerSeen = [&](std::string_view) {
-      const qint64 now = QDateTime::currentMSecsSinceEpoch();
-      triggerMs.push_back(static_cast<double>(now % 1000));
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+      triggerMs.push_back(static_cast<double>(us % 1000000) / 1000.0);
     };
 
     std::optional<bw::TBusyCores> busy;

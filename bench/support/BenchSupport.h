@@ -18,6 +18,9 @@ namespace bw {
 class TBenchOutside final : public TOutside {
 public:
   QDateTime Now() override { return QDateTime::currentDateTime(); }
+  std::chrono::microseconds NowMicros() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+  }
   int RunModal(QDialog&) override { return 0; }
   bool OpenWithShell(const QString&, const QString&) override { return false; }
   void SetSystemClock(std::chrono::microseconds, bool, TClockSetDone done) override {

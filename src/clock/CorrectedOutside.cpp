@@ -2,6 +2,11 @@
 
 namespace bw {
 
+// The same millisecond correction as Now(), so both turn a second together.
+std::chrono::microseconds TCorrectedOutside::NowMicros() {
+  return World.NowMicros() + std::chrono::round<std::chrono::milliseconds>(Correction);
+}
+
 QDateTime TCorrectedOutside::Now() {
   const QDateTime now = World.Now();
   if (Correction.count() == 0) return now;

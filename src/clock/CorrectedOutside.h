@@ -20,6 +20,7 @@ public:
   std::chrono::microseconds CurrentCorrection() const { return Correction; }
 
   QDateTime Now() override;
+  std::chrono::microseconds NowMicros() override;
   int RunModal(QDialog& dialog) override { return World.RunModal(dialog); }
   bool OpenWithShell(const QString& target, const QString& program = {}) override {
     return World.OpenWithShell(target, program);

@@ -6,21 +6,65 @@
 
 namespace bw {
 
+namespace {
+
+// A row's second, when it is one that can hold the machine awake.
+std::optional<std::int64_t> HoldSecond(const ListRow& row, std::string_view waitingState,
+                                       std::string_view firingState, std::int64_t nowCivil, bool& waiting) {
+  constexpr std::size_t kTime = TReservationColumn::kTime, kState = TReservationColumn::kState;
+  const auto& s = row.SubItems;
+  if (s.size() <= kState) return std::nullopt;
+  waiting = s[kState] == waitingState;
+  if (!waiting && s[kState] != firingState) return std::nullopt;
+  return NearestClockSeconds(s[kTime], nowCivil);
+}
+
+}  // namespace
+
 std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows, std::string_view waitingState,
                                            std::string_view firingState, std::int64_t nowCivil) {
-  constexpr std::size_t kTime = TReservationColumn::kTime, kState = TReservationColumn::kState;
   std::optional<std::int64_t> until;
   for (const ListRow& r : rows) {
-    const auto& s = r.SubItems;
-    if (s.size() <= kState) continue;
-    const bool waiting = s[kState] == waitingState;
-    if (!waiting && s[kState] != firingState) continue;
-    const auto second = NearestClockSeconds(s[kTime], nowCivil);
+    bool waiting = false;
+    const auto second = HoldSecond(r, waitingState, firingState, nowCivil, waiting);
     if (!second) continue;
     const std::int64_t end = *second + kBidInFlightSeconds;
     if ((waiting ? *second > nowCivil : end > nowCivil)) until = std::max(until.value_or(end), end);
   }
   return until;
+}
+
+TKeepAwakeIndex::TKeepAwakeIndex(std::string waitingState, std::string firingState)
+    : waitingState(std::move(waitingState)), firingState(std::move(firingState)) {}
+
+void TKeepAwakeIndex::Rebuild(const std::vector<ListRow>& rows, std::int64_t nowCivil) {
+  holds.clear();
+  ends.clear();
+  for (const ListRow& r : rows) Update(r, nowCivil);
+}
+
+void TKeepAwakeIndex::Update(const ListRow& row, std::int64_t nowCivil) {
+  Erase(row.Key);
+  bool waiting = false;
+  const auto second = HoldSecond(row, waitingState, firingState, nowCivil, waiting);
+  if (!second) return;
+  holds.emplace(row.Key, THold{*second, waiting});
+  ends.emplace(*second + kBidInFlightSeconds, row.Key);
+}
+
+void TKeepAwakeIndex::Erase(std::uint64_t key) {
+  const auto it = holds.find(key);
+  if (it == holds.end()) return;
+  ends.erase({it->second.second + kBidInFlightSeconds, key});
+  holds.erase(it);
+}
+
+std::optional<std::int64_t> TKeepAwakeIndex::Until(std::int64_t nowCivil) const {
+  // From the latest end down; below an end already past nothing holds. A
+  // waiting row whose second went by (missed) holds nothing either.
+  for (auto it = ends.rbegin(); it != ends.rend() && it->first > nowCivil; ++it)
+    if (const THold& h = holds.at(it->second); !h.waiting || h.second > nowCivil) return it->first;
+  return std::nullopt;
 }
 
 std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows, std::string_view waitingState,

@@ -5,7 +5,11 @@
 // ReservationRules; the rows' clock texts are read in the nearest year.
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/ListRow.h"
@@ -25,6 +29,30 @@ inline constexpr std::int64_t kMissedWindowSeconds = 30 * 86400;
 // second. A result written into the row ends its hold at once.
 std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows, std::string_view waitingState,
                                            std::string_view firingState, std::int64_t nowCivil);
+
+// KeepAwakeUntil of a list of thousands that changes a row at a time (a bid
+// fired, its result), kept up row by row instead of reading every row at each
+// change. A row's second is read in the year nearest the moment it is given;
+// Rebuild reads them all again.
+class TKeepAwakeIndex final {
+public:
+  TKeepAwakeIndex(std::string waitingState, std::string firingState);
+  void Rebuild(const std::vector<ListRow>& rows, std::int64_t nowCivil);
+  // A row added or changed, known by its key.
+  void Update(const ListRow& row, std::int64_t nowCivil);
+  void Erase(std::uint64_t key);
+  // What KeepAwakeUntil gives for the rows as they were given.
+  std::optional<std::int64_t> Until(std::int64_t nowCivil) const;
+
+private:
+  struct THold {
+    std::int64_t second;
+    bool waiting;
+  };
+  std::string waitingState, firingState;
+  std::unordered_map<std::uint64_t, THold> holds;        // by row key
+  std::set<std::pair<std::int64_t, std::uint64_t>> ends;  // hold end, row key
+};
 
 // Rows reading `waitingState` whose second lies behind `nowCivil`, at most
 // kMissedWindowSeconds back, from the top.

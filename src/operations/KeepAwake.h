@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "operations/DesktopRules.h"
 #include "operations/OperationHost.h"
 
 namespace bw {
@@ -28,11 +29,14 @@ public:
   bool Held() const { return held; }
 
 private:
+  void RebuildAndDecide(const QDateTime& now);
+  void Decide();
   void Decide(const QDateTime& now);
   void Take();
   void Release();
 
   TOperationHost& host;
+  TKeepAwakeIndex index;
   std::optional<std::int64_t> until;  // civil second; nullopt: nothing waits
   bool held = false;
   bool started = false;

@@ -12,6 +12,16 @@ int TickDelayMs(int msecOfSecond) {
   return 1000 - ms + TickMarginMs;
 }
 
+int TickAimMs(int usecOfSecond) {
+  const int rest = 1000000 - std::clamp(usecOfSecond, 0, 999999);
+  return std::max(0, (rest - TickLeadUs) / 1000);
+}
+
+int TickWaitUs(int usecOfSecond) {
+  const int rest = 1000000 - std::clamp(usecOfSecond, 0, 999999);
+  return rest <= TickWaitLimitUs ? rest : 0;
+}
+
 std::vector<std::int64_t> SecondsToTrigger(std::optional<std::int64_t> lastSecs,
                                            std::int64_t nowSecs) {
   std::vector<std::int64_t> seconds;

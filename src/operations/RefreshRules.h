@@ -25,6 +25,23 @@ namespace bw {
 inline constexpr int TickMarginMs = 0;
 int TickDelayMs(int msecOfSecond);
 
+// The tick itself is more exact than that. A timer counts whole milliseconds
+// and wakes up to one more late, which put the tick one to two milliseconds
+// past its second: time a due bid then waits. So Timer1 is aimed TickLeadUs
+// before the second, and the tick waits out the rest to the microsecond
+// before its work.
+inline constexpr int TickLeadUs = 2000;
+// A wake-up this close before a second is one of those early aims; farther,
+// it is a clock that went back or did not move (a test's), and the tick runs
+// as it is.
+inline constexpr int TickWaitLimitUs = TickLeadUs + 2000;
+// Milliseconds to arm Timer1 at a moment `usecOfSecond` (0..999999) into a
+// wall-clock second.
+int TickAimMs(int usecOfSecond);
+// Microseconds a tick woken at `usecOfSecond` waits before its work: the
+// rest of the second after an early aim, else none.
+int TickWaitUs(int usecOfSecond);
+
 // The seconds (since 1970) the reservation trigger looks at in a tick at
 // `nowSecs` when the previous tick saw `lastSecs`: every second after it up to
 // now, at most the last TriggerLookBack of them, so a late tick or a forward

@@ -4,6 +4,8 @@
 #include "operations/Tick.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/ListModel.h"
 #include "operations/RefreshCycle.h"
@@ -20,6 +22,11 @@ std::string ClockTextOf(const QDateTime& t) {
   return FormatClockText({d.month(), d.day(), h.hour(), h.minute(), h.second()});
 }
 
+int MicrosOfSecond(std::chrono::microseconds t) {
+  const auto us = t.count() % 1000000;
+  return static_cast<int>(us < 0 ? us + 1000000 : us);
+}
+
 }  // namespace
 
 TTick::TTick(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {
@@ -33,12 +40,20 @@ TTick::TTick(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh
 
 void TTick::ArmTimer1() {
   if (host.IsClosing()) return;
-  // Just past the next whole second, so that the clock text of each tick is
-  // the second it stands for.
-  Timer1.start(TickDelayMs(host.World().Now().time().msec()));
+  // A little before the next whole second; the tick waits out the rest.
+  Timer1.start(TickAimMs(MicrosOfSecond(host.World().NowMicros())));
+}
+
+void TTick::WaitForTheSecond() {
+  // A few milliseconds at most, once a second: the window sleeps them, so
+  // that the clock text is the second the tick stands for and a bid due in
+  // it goes out at its start.
+  if (const int wait = TickWaitUs(MicrosOfSecond(host.World().NowMicros())); wait > 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(wait));
 }
 
 void TTick::Timer1Timer() {
+  WaitForTheSecond();
   // Locals only from here on: a nested tick (run while a box of this one is
   // open) changes the members, and this tick must still act on its own
   // second.

@@ -1,5 +1,5 @@
 #pragma once
-// The one-second tick: Timer1, aimed just past each wall-clock second, and
+// The one-second tick: Timer1, aimed at the start of each wall-clock second, and
 // what every tick does. A tick can open a modal box (a refresh start that
 // finds its slot busy), inside which the timer runs further ticks; so each
 // tick works on its own locals, and the reservation trigger, which must see
@@ -31,7 +31,7 @@ public:
   // Tests that drive the time by hand stop Timer1 and clear this.
   bool Rearm = true;
 
-  void ArmTimer1();  // aims the next tick just past the next wall-clock second
+  void ArmTimer1();  // aims the next tick at the start of the next wall-clock second
   void Timer1Timer();
 
   // The clock text of the last tick, as status panel 3 shows it.
@@ -40,6 +40,7 @@ public:
   int TrayIconIndex() const { return trayIconIndex; }
 
 private:
+  void WaitForTheSecond();
   void HandOnDueSeconds(const QDateTime& now);
   void EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seconds);
   void TrayStep();

@@ -17,6 +17,11 @@ public:
 
   // Local wall-clock time, as the clock texts and the timer see it.
   virtual QDateTime Now() = 0;
+  // The same clock to the microsecond, since 1970, for aiming the tick; its
+  // seconds turn where Now()'s do. By default Now() to the millisecond.
+  virtual std::chrono::microseconds NowMicros() {
+    return std::chrono::milliseconds(Now().toMSecsSinceEpoch());
+  }
 
   // Runs a modal dialog or message box that the caller has filled, and
   // returns what exec() would: a QDialog::DialogCode, or for a QMessageBox

@@ -24,6 +24,11 @@ TSystemOutside::~TSystemOutside() = default;
 
 QDateTime TSystemOutside::Now() { return QDateTime::currentDateTime(); }
 
+// The clock QDateTime reads, without its cut to the millisecond.
+std::chrono::microseconds TSystemOutside::NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+}
+
 int TSystemOutside::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 bool TSystemOutside::OpenWithShell(const QString& target, const QString& program) {

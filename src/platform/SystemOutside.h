@@ -18,6 +18,7 @@ public:
   ~TSystemOutside() override;
 
   QDateTime Now() override;
+  std::chrono::microseconds NowMicros() override;
   int RunModal(QDialog& dialog) override;
   bool OpenWithShell(const QString& target, const QString& program = {}) override;
   QString HtmlProgram() override;

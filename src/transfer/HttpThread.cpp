@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -297,6 +298,12 @@ void THttpThread::Resume() {
   if (FreshAnswer) QFile::remove(FileName);
   connect(this, &QThread::finished, this, &THttpThread::Finish);
   start();
+  // A new thread starts on the processor of the thread that made it and
+  // waits there until that one sleeps or the scheduler moves it: 2 ms and
+  // more behind the window's own work after a start (a fired bid's row
+  // changing, the rest of the tick). Let it run now; it sends its request
+  // and waits for the answer in a fraction of a millisecond.
+  sched_yield();
 }
 
 void THttpThread::Finish() {

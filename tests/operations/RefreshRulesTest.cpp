@@ -16,6 +16,29 @@ TEST(RefreshTick, DelayLandsJustPastTheNextSecondFromAnywhereInTheSecond) {
   }
 }
 
+// Aimed from anywhere in a second and woken by a timer up to two
+// milliseconds late, the tick starts its work on the next second exactly.
+TEST(RefreshTick, AimAndWaitLandOnTheNextSecond) {
+  for (int start = 0; start < 1000000; start += 997) {
+    const int aim = TickAimMs(start);
+    ASSERT_GE(aim, 0) << start;
+    for (int late : {0, 1, 500, 999, 1000, 1500, 1999}) {
+      const int woke = start + aim * 1000 + late;
+      const int wait = TickWaitUs(woke % 1000000);
+      if (woke < 1000000)
+        ASSERT_EQ(woke + wait, 1000000) << start << " late by " << late;
+      else  // already in the next second: on it, as late as the timer was
+        ASSERT_EQ(wait, 0) << start << " late by " << late;
+    }
+    // The timer is not armed for more than the second it aims at.
+    ASSERT_LT(start + aim * 1000, 1000000) << start;
+  }
+  // Woken on the second or after it, or far from the next one (a clock set
+  // back, or one that does not move), the tick runs at once.
+  for (int woke : {0, 1, 2000, 500000, 1000000 - TickWaitLimitUs - 1}) EXPECT_EQ(TickWaitUs(woke), 0) << woke;
+  EXPECT_EQ(TickWaitUs(1000000 - TickWaitLimitUs), TickWaitLimitUs);
+}
+
 TEST(RefreshTick, TriggerSeesEverySecondSinceTheLastTick) {
   struct Case {
     const char* what;
