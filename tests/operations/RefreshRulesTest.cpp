@@ -16,22 +16,20 @@ TEST(RefreshTick, DelayLandsJustPastTheNextSecondFromAnywhereInTheSecond) {
   }
 }
 
-// Aimed from anywhere in a second and woken by a timer up to two
-// milliseconds late, the tick starts its work on the next second exactly.
+// Aimed from anywhere in a second but its last TickLeadUs, and woken by a
+// timer up to two milliseconds late, the tick starts its work on the next
+// second exactly. Within those last microseconds it wakes at once.
 TEST(RefreshTick, AimAndWaitLandOnTheNextSecond) {
-  for (int start = 0; start < 1000000; start += 997) {
+  for (int start : {1000000 - TickLeadUs, 999999}) EXPECT_EQ(TickAimMs(start), 0) << start;
+  for (int start = 0; start <= 1000000 - TickLeadUs; start += 997) {
     const int aim = TickAimMs(start);
     ASSERT_GE(aim, 0) << start;
     for (int late : {0, 1, 500, 999, 1000, 1500, 1999}) {
+      // Still before the second, then waiting out exactly the rest.
       const int woke = start + aim * 1000 + late;
-      const int wait = TickWaitUs(woke % 1000000);
-      if (woke < 1000000)
-        ASSERT_EQ(woke + wait, 1000000) << start << " late by " << late;
-      else  // already in the next second: on it, as late as the timer was
-        ASSERT_EQ(wait, 0) << start << " late by " << late;
+      ASSERT_LT(woke, 1000000) << start << " late by " << late;
+      ASSERT_EQ(woke + TickWaitUs(woke), 1000000) << start << " late by " << late;
     }
-    // The timer is not armed for more than the second it aims at.
-    ASSERT_LT(start + aim * 1000, 1000000) << start;
   }
   // Woken on the second or after it, or far from the next one (a clock set
   // back, or one that does not move), the tick runs at once.
