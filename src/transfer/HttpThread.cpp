@@ -321,12 +321,8 @@ void THttpThread::Finish() {
 }
 
 void THttpThread::AbandonSoon() {
-  {
-    std::lock_guard lock(syncMutex);
-    abandoned.store(true);
-    terminateRequested.store(true);
-  }
-  syncDone.notify_all();
+  abandoned.store(true);
+  terminateRequested.store(true);
   WakeTransfer();
 }
 
@@ -383,35 +379,24 @@ void THttpThread::Abandon(QDeadlineTimer deadline) {
   if (isRunning()) wait(deadline);
 }
 
-void THttpThread::RunOnMain(const std::function<void()>& step) {
+// No report makes the worker wait for the main thread: each runs there in the
+// order it was made, and all of them before the completion, which the
+// thread's end queues behind them. A bid's answer is read a thread round
+// trip sooner; an exit drops what has not run yet.
+void THttpThread::Report(std::string_view text, bool toLog) {
   if (abandoned.load()) return;
-  auto done = std::make_shared<bool>(false);
-  // `step` is only touched while this thread still waits: abandoning happens
-  // on the main thread, where the call runs too.
   QMetaObject::invokeMethod(
       this,
-      [this, &step, done] {
-        if (!abandoned.load()) step();
-        {
-          std::lock_guard lock(syncMutex);
-          *done = true;
-        }
-        syncDone.notify_all();
+      [this, line = std::string(text), toLog] {
+        if (!abandoned.load()) report(line, toLog);
       },
       Qt::QueuedConnection);
-  std::unique_lock lock(syncMutex);
-  syncDone.wait(lock, [&] { return *done || abandoned.load(); });
 }
 
-void THttpThread::Report(std::string_view text, bool toLog) {
-  RunOnMain([&] { report(text, toLog); });
-}
-
-// A progress report does not make the worker wait: the main thread shows the
-// count as it is when the report runs, and a report already on its way takes
-// the newer count along. The panel shows what it would after each piece, but
-// a 10 MB body no longer costs ten thousand thread round trips. The end,
-// skip and error reports stay blocking and come after every progress report.
+// The main thread shows the count as it is when the report runs, and a
+// report already on its way takes the newer count along. The panel shows
+// what it would after each piece, but a 10 MB body no longer costs ten
+// thousand thread round trips.
 void THttpThread::ReportProgress() {
   if (progressPending.exchange(true)) return;
   QMetaObject::invokeMethod(
@@ -453,14 +438,8 @@ void THttpThread::Execute() {
     return;
   }
   // Neither the start report nor the connection check waits for the main
-  // thread: a bid's request must not wait for the window to repaint. The
-  // report is queued like the progress counts, so it still comes first.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (!abandoned.load()) report(textStart, false);
-      },
-      Qt::QueuedConnection);
+  // thread: a bid's request must not wait for the window to repaint.
+  Report(textStart, false);
 
   std::optional<TUrlParts> parts = SplitUrl(Url);
 

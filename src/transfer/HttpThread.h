@@ -8,7 +8,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -99,7 +98,6 @@ private:
   // One request on libcurl, in a wait that a stop or an exit ends at once.
   int Perform(void* easy);  // CURLcode
   void WakeTransfer();
-  void RunOnMain(const std::function<void()>& step);  // blocking
   void Report(std::string_view text, bool toLog);
   void ReportProgress();  // coalesced, see the .cpp
 
@@ -113,9 +111,6 @@ private:
   std::atomic<bool> abandoned{false};
   std::atomic<std::int64_t> received{0};
   std::atomic<bool> progressPending{false};
-
-  std::mutex syncMutex;
-  std::condition_variable syncDone;
 
   std::mutex wakeMutex;
   void* waitingOn = nullptr;  // the CURLM of the request in flight, under wakeMutex
