@@ -8,6 +8,10 @@
 // - the trigger step of one tick over 10,000 rows (no row due: the usual tick);
 // - the list-file write of 10,000 reservation rows that follows every change.
 //
+// The place-bid step runs from the sim's preview answer (made and about to
+// go) to the place-bid request's arrival; the time the sim took to make the
+// answer is its own, and is reported beside it.
+//
 //   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [benchmark flags]
 #include <QApplication>
 #include <QDateTime>
@@ -125,16 +129,20 @@ void BM_FireLatency(benchmark::State& state) {
     loop.exec();
     busy.reset();
 
-    std::map<std::string, std::int64_t> previewAt, placeAt;  // µs since 1970 by auction ID
+    // µs since 1970 by auction ID
+    std::map<std::string, std::int64_t> previewAt, previewAnsweredAt, placeAt;
     for (const auto& r : service.Requests()) {
       const std::size_t at = r.query.find("ItemID=");
       if (at == std::string::npos) continue;
       const std::string id = r.query.substr(at + 7, r.query.find('&', at) - at - 7);
       const std::int64_t us = r.wallTime.time_since_epoch().count();
-      if (r.path == "/jp/show/bid_preview") previewAt.emplace(id, us);
+      if (r.path == "/jp/show/bid_preview") {
+        previewAt.emplace(id, us);
+        previewAnsweredAt.emplace(id, r.answerTime.time_since_epoch().count());
+      }
       if (r.path == "/jp/config/placebid") placeAt.emplace(id, us);
     }
-    std::vector<double> fireMs, placeMs;
+    std::vector<double> fireMs, placeMs, simAnswerMs;
     int missing = 0;
     for (int i = 0; i < gRows; ++i) {
       const std::string id = "b" + std::to_string(100000 + i);
@@ -144,8 +152,10 @@ void BM_FireLatency(benchmark::State& state) {
         continue;
       }
       fireMs.push_back(static_cast<double>(p->second - (first.toSecsSinceEpoch() + i) * 1000000) / 1000.0);
+      const std::int64_t answered = previewAnsweredAt.at(id);
+      simAnswerMs.push_back(static_cast<double>(answered - p->second) / 1000.0);
       if (const auto q = placeAt.find(id); q != placeAt.end())
-        placeMs.push_back(static_cast<double>(q->second - p->second) / 1000.0);
+        placeMs.push_back(static_cast<double>(q->second - answered) / 1000.0);
     }
     int won = 0;
     for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows()) won += r.SubItems[4] == Sj("入札成功");
@@ -165,6 +175,7 @@ void BM_FireLatency(benchmark::State& state) {
     state.counters["place_median_ms"] = Percentile(placeMs, 0.5);
     state.counters["place_p99_ms"] = Percentile(placeMs, 0.99);
     state.counters["place_max_ms"] = Percentile(placeMs, 1);
+    state.counters["sim_preview_answer_median_ms"] = Percentile(simAnswerMs, 0.5);
     f.form.reset();
     service.Stop();
   }

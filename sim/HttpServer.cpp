@@ -404,6 +404,7 @@ void HttpServer::FinishLog(unsigned long long seq, int status, const std::string
     for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
       if (it->seq != seq) continue;
       it->status = status;
+      it->answerTime = SimClock::System();
       it->fault = fault;
       if (r) {
         it->cookiePresent = r->cookiePresent;

@@ -54,6 +54,7 @@ struct LoggedRequest {
   TimePoint simTime{};  // arrival, by the sim's clock
   TimePoint wallTime{};  // arrival, by the system clock
   int status = 0;  // 0 while unanswered; -1 closed without an answer
+  TimePoint answerTime{};  // the answer made and about to go (or the close), by the system clock
   std::string fault;  // the fault applied, empty for none
 };
 
