@@ -17,19 +17,19 @@ namespace bw {
 // ---- the tick ----
 
 // Milliseconds from a moment `msecOfSecond` (0..999) into a wall-clock second
-// until the next one: the tick is aimed there so that its clock text is the
-// new second however late the previous tick ran. The moment's own fraction of
-// a millisecond, and the timer's rounding up, put the tick just past it; a
-// tick that still lands a hair early sees its old second again and is
-// re-armed at once.
+// until the next one, for a clock on show (the options dialog's): its text
+// turns just past the second however late the previous turn ran. The
+// moment's own fraction of a millisecond, and the timer's rounding up, put
+// it just past; one that still lands a hair early shows its old second again
+// and is re-armed at once.
 inline constexpr int TickMarginMs = 0;
 int TickDelayMs(int msecOfSecond);
 
-// The tick itself is more exact than that. A timer counts whole milliseconds
-// and wakes up to one more late, which put the tick one to two milliseconds
-// past its second: time a due bid then waits. So Timer1 is aimed TickLeadUs
-// before the second, and the tick waits out the rest to the microsecond
-// before its work.
+// The window's tick is more exact than that. A timer counts whole
+// milliseconds and wakes up to one more late, which put the tick one to two
+// milliseconds past its second: time a due bid then waits. So Timer1 is
+// aimed TickLeadUs before the second, and the tick waits out the rest to the
+// microsecond before its work.
 inline constexpr int TickLeadUs = 2000;
 // A wake-up this close before a second is one of those early aims; farther,
 // it is a clock that went back or did not move (a test's), and the tick runs
