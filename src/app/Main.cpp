@@ -86,6 +86,8 @@ void TMainForm::FormCreate() {
   // The prompt above may have let events run, but the tick is not armed
   // yet: only a transfer a test or a signal started can be running here.
   ResetTransferState();
+  // The first transfer's worker waits ready, as every later one's does.
+  PrepareSpareWorker();
   Refresh.StartUp(Transfers.Empty());
   if (!AppSettings.LogDisplay) {
     LogDisp->setChecked(false);

@@ -324,6 +324,7 @@ public:
                           TTransferDone done, std::string_view text) override;
   bool StartTransferIn(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
                        TTransferDone done, std::string_view text, bool first);
+  void PrepareSpareWorker();
   bool SlotBusy(TSlot slot) const override { return Slot(slot) != nullptr; }
   void EnterBusy() override;
   void LeaveBusy();

@@ -287,6 +287,27 @@ THttpThread::THttpThread(std::string url, bool useCache, QString fileName,
   TCurlShare::Get();  // set up libcurl on the main thread, before any worker runs
 }
 
+THttpThread::THttpThread(TOutside& outsideWorld)
+    : settings{false, false, false, false, {}, {}, 0}, outside(outsideWorld), spare(true) {
+  TCurlShare::Get();
+  start();
+}
+
+void THttpThread::Assign(std::string url, bool useCache, QString fileName, const TAppSettings& s,
+                         TTransferReport reporter) {
+  Url = std::move(url);
+  UseCache = useCache;
+  FileName = std::move(fileName);
+  settings = {s.Alive, s.Regist, s.LocalNotUse, s.ConnectCheck, s.Name, s.Bypass, s.Port};
+  report = std::move(reporter);
+}
+
+bool THttpThread::WaitForRequest() {
+  std::unique_lock lock(requestMutex);
+  requestGiven.wait(lock, [this] { return resumed || abandoned.load(); });
+  return !abandoned.load();
+}
+
 THttpThread::~THttpThread() {
   if (isRunning()) {
     Abandon();
@@ -297,6 +318,15 @@ THttpThread::~THttpThread() {
 void THttpThread::Resume() {
   if (FreshAnswer) QFile::remove(FileName);
   connect(this, &QThread::finished, this, &THttpThread::Finish);
+  if (spare) {
+    // The request, set before, is seen by the thread once it wakes.
+    {
+      std::lock_guard lock(requestMutex);
+      resumed = true;
+    }
+    requestGiven.notify_one();
+    return;
+  }
   start();
   // A new thread starts on the processor of the thread that made it and
   // waits there until that one sleeps or the scheduler moves it: 2 ms and
@@ -321,8 +351,12 @@ void THttpThread::Finish() {
 }
 
 void THttpThread::AbandonSoon() {
-  abandoned.store(true);
-  terminateRequested.store(true);
+  {
+    std::lock_guard lock(requestMutex);
+    abandoned.store(true);
+    terminateRequested.store(true);
+  }
+  requestGiven.notify_all();
   WakeTransfer();
 }
 
@@ -411,6 +445,7 @@ void THttpThread::ReportProgress() {
 }
 
 void THttpThread::run() {
+  if (spare && !WaitForRequest()) return;
   try {
     Execute();
   } catch (const EInternetDownLoad& e) {

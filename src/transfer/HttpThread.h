@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -41,9 +42,17 @@ public:
               TOutside& outside, TTransferReport report);
   ~THttpThread() override;
 
-  const std::string Url;
-  const QString FileName;
-  const bool UseCache;
+  // A spare: its thread is started at once and waits for a request, given
+  // by Assign; Resume then only wakes it. On a machine whose processors are
+  // all busy a new thread waits milliseconds for one, a woken thread does
+  // not: a bid's request must not wait for that.
+  explicit THttpThread(TOutside& outside);
+  void Assign(std::string url, bool useCache, QString fileName, const TAppSettings& settings,
+              TTransferReport report);
+
+  std::string Url;
+  QString FileName;
+  bool UseCache = false;
 
   // Runs on the main thread after the transfer ended in any way; the worker
   // is deleted right after it, so it must not keep the pointer.
@@ -99,6 +108,8 @@ private:
   int Perform(void* easy);  // CURLcode
   void WakeTransfer();
   void Report(std::string_view text, bool toLog);
+  // A spare's thread, until Resume or an exit: false when it is to end.
+  bool WaitForRequest();
   void ReportProgress();  // coalesced, see the .cpp
 
   friend struct THttpTransfer;
@@ -111,6 +122,12 @@ private:
   std::atomic<bool> abandoned{false};
   std::atomic<std::int64_t> received{0};
   std::atomic<bool> progressPending{false};
+
+  // A spare's thread waits here for its request.
+  bool spare = false;
+  std::mutex requestMutex;
+  std::condition_variable requestGiven;
+  bool resumed = false;  // under requestMutex
 
   std::mutex wakeMutex;
   void* waitingOn = nullptr;  // the CURLM of the request in flight, under wakeMutex

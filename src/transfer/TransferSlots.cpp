@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/Main.h"
 #include "app/SjisText.h"
@@ -17,6 +19,11 @@
 namespace bw {
 
 TTransfers::~TTransfers() {
+  // The spare has no request: it ends as soon as it is told.
+  if (spare) {
+    spare->Abandon();
+    if (!spare->isRunning()) delete spare;
+  }
   // All are told before any is waited for: each notices within about a
   // second, and one after another that would add up.
   for (const TRecord& r : records) r.worker->AbandonSoon();
@@ -27,6 +34,17 @@ TTransfers::~TTransfers() {
     // process's end rather than destroyed while it runs.
     if (!r.worker->isRunning()) delete r.worker;
   }
+}
+
+THttpThread* TTransfers::TakeSpare() { return std::exchange(spare, nullptr); }
+
+void TTransfers::KeepSpare(THttpThread* worker) {
+  if (spare) {
+    worker->Abandon();
+    delete worker;
+    return;
+  }
+  spare = worker;
 }
 
 bool TTransfers::MustWait(const TRecord& r) const {
@@ -123,11 +141,15 @@ bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCach
                                 bool first) {
   if (Closing) return false;
   const QString path = DataPath(fileName);
-  auto* worker = new THttpThread(url, useCache, path, AppSettings, Outside,
-                                 [this](std::string_view report, bool toLog) {
-                                   SetStatusPanel(2, report);
-                                   if (toLog) AddLog(report);
-                                 });
+  TTransferReport reporter = [this](std::string_view report, bool toLog) {
+    SetStatusPanel(2, report);
+    if (toLog) AddLog(report);
+  };
+  THttpThread* worker = Transfers.TakeSpare();
+  if (worker)
+    worker->Assign(url, useCache, path, AppSettings, std::move(reporter));
+  else
+    worker = new THttpThread(url, useCache, path, AppSettings, Outside, std::move(reporter));
   worker->FreshAnswer = FreshAnswerFile(fileName);
   THttpThread** slotRef = &Slot(slot);
   worker->OnTerminate = [this, worker, slotRef, path, done = std::move(done)] {
@@ -144,7 +166,14 @@ bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCach
     SetStatusPanel(1, text);
     AddLog(text);
   }
+  // The next one's worker, once this one's request is on its way.
+  QTimer::singleShot(0, this, [this] { PrepareSpareWorker(); });
   return true;
+}
+
+void TMainForm::PrepareSpareWorker() {
+  if (Closing || Transfers.HasSpare()) return;
+  Transfers.KeepSpare(new THttpThread(Outside));
 }
 
 bool TMainForm::SlotFree(TSlot slot) {

@@ -44,9 +44,16 @@ public:
   bool Empty() const { return records.empty(); }
   const std::vector<TRecord>& Records() const { return records; }
 
+  // The next transfer's worker, its thread already waiting (see THttpThread's
+  // spare); null when there is none. Taken, it is the caller's.
+  THttpThread* TakeSpare();
+  bool HasSpare() const { return spare != nullptr; }
+  void KeepSpare(THttpThread* worker);
+
 private:
   bool MustWait(const TRecord& r) const;
   std::vector<TRecord> records;
+  THttpThread* spare = nullptr;
 };
 
 }  // namespace bw
