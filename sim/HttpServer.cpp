@@ -154,16 +154,46 @@ void HttpServer::Stop() {
   std::list<std::unique_ptr<Connection>> conns;
   {
     std::lock_guard lock(connMutex_);
-    for (auto& c : conns_) ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : conns_) {
+      std::lock_guard given(c->m);
+      if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+      c->given.notify_all();
+    }
     conns.swap(conns_);
   }
   for (auto& c : conns) {
     if (c->thread.joinable()) c->thread.join();
-    ::close(c->fd);
+    if (c->fd >= 0) ::close(c->fd);
   }
 }
 
+HttpServer::Connection* HttpServer::StartWaitingConnection() {
+  auto conn = std::make_unique<Connection>();
+  Connection* raw = conn.get();
+  conns_.push_back(std::move(conn));
+  // The descriptor is closed only after the join, so Stop never shuts down
+  // a number the system has handed out again.
+  raw->thread = std::thread([this, raw] {
+    NameThisThread("sim-http");
+    {
+      std::unique_lock lock(raw->m);
+      raw->given.wait(lock, [&] { return raw->fd >= 0 || stopping_.load(); });
+    }
+    if (raw->fd >= 0) {
+      Serve(*raw);
+      ::shutdown(raw->fd, SHUT_RDWR);
+    }
+    raw->done = true;
+  });
+  return raw;
+}
+
 void HttpServer::AcceptLoop() {
+  Connection* waiting = nullptr;
+  {
+    std::lock_guard lock(connMutex_);
+    waiting = StartWaitingConnection();
+  }
   while (!stopping_) {
     pollfd p{listenFd_, POLLIN, 0};
     const int rc = ::poll(&p, 1, 200);
@@ -173,7 +203,7 @@ void HttpServer::AcceptLoop() {
       for (auto it = conns_.begin(); it != conns_.end();) {
         if ((*it)->done) {
           (*it)->thread.join();
-          ::close((*it)->fd);
+          if ((*it)->fd >= 0) ::close((*it)->fd);
           it = conns_.erase(it);
         } else {
           ++it;
@@ -189,19 +219,13 @@ void HttpServer::AcceptLoop() {
     // for the reader in between.
     const int sendBuffer = 1 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    auto conn = std::make_unique<Connection>();
-    conn->fd = fd;
-    Connection* raw = conn.get();
+    {
+      std::lock_guard given(waiting->m);
+      waiting->fd = fd;
+    }
+    waiting->given.notify_one();
     std::lock_guard lock(connMutex_);
-    conns_.push_back(std::move(conn));
-    // The descriptor is closed only after the join, so Stop never shuts down
-    // a number the system has handed out again.
-    raw->thread = std::thread([this, raw] {
-      NameThisThread("sim-http");
-      Serve(*raw);
-      ::shutdown(raw->fd, SHUT_RDWR);
-      raw->done = true;
-    });
+    waiting = StartWaitingConnection();
   }
 }
 

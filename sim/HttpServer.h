@@ -82,11 +82,17 @@ class HttpServer final {
   void SetTrace(std::function<void(const LoggedRequest&)> trace);
 
  private:
+  // One connection's thread. It is started before its connection comes and
+  // waits for it: on a machine whose processors are all busy a new thread
+  // waits milliseconds for one, a woken thread does not.
   struct Connection {
-    int fd = -1;
+    int fd = -1;  // set once, under m, when the connection is given
     std::thread thread;
     std::atomic<bool> done{false};
+    std::mutex m;
+    std::condition_variable given;
   };
+  Connection* StartWaitingConnection();  // under connMutex_
   void AcceptLoop();
   void Serve(Connection& conn);
   bool TakeFault(const std::string& path, Fault& out);
