@@ -505,6 +505,39 @@ TEST_F(HttpThreadTest, StoppedBeforeItStartedSendsNothing) {
   EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
 }
 
+// A spare's thread runs before it has a request: nothing goes out until it
+// gets one, then it fetches and reports as any worker does; one ended without
+// a request (the window closing) sends nothing and has no completion.
+TEST_F(HttpThreadTest, ASpareSendsNothingUntilItHasARequestThenFetchesAsAnyWorker) {
+  TLoopbackServer server([](const TRawRequest&) {
+    TScriptedAnswer a;
+    a.body = "page";
+    return a;
+  });
+  auto* spare = new THttpThread(outside);
+  last = spare;
+  QTest::qWait(100);
+  EXPECT_TRUE(spare->isRunning());
+  EXPECT_EQ(server.RequestCount(), 0u);
+  spare->Assign(Local(server, "/w"), false, Path("w.html"), settings,
+                [this](std::string_view text, bool toLog) { reports.push_back({std::string(text), toLog}); });
+  spare->OnTerminate = [this] { ++completions; };
+  spare->Resume();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 15000));
+  EXPECT_EQ(Read(Path("w.html")), QByteArray("page"));
+  EXPECT_EQ(reports.front().text, Sj("通信開始"));
+  EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(last.isNull()) << "the worker deletes itself after its completion";
+
+  auto* unused = new THttpThread(outside);
+  unused->Abandon();
+  EXPECT_FALSE(unused->isRunning());
+  delete unused;
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(completions, 1);
+}
+
 TEST_F(HttpThreadTest, CookiesOfOneAnswerGoWithTheNextWorkersRequest) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
