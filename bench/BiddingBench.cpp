@@ -12,7 +12,11 @@
 // go) to the place-bid request's arrival; the time the sim took to make the
 // answer is its own, and is reported beside it.
 //
-//   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [benchmark flags]
+// --busy-elsewhere runs the spinning threads in another program of a session
+// of its own instead: every core busy with other work, as a build beside the
+// desktop is.
+//
+//   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [--busy-elsewhere=THREADS] [benchmark flags]
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -46,6 +50,7 @@ using namespace std::chrono_literals;
 
 int gRows = 200;
 int gBusy = 0;
+int gBusyElsewhere = 0;
 int kListRows = 10000;  // --list=N
 
 double Percentile(std::vector<double> v, double p) {
@@ -124,10 +129,13 @@ void BM_FireLatency(benchmark::State& state) {
 
     std::optional<bw::TBusyCores> busy;
     busy.emplace(gBusy);
+    std::optional<bw::TBusyProgram> busyElsewhere;
+    busyElsewhere.emplace(gBusyElsewhere);
     QEventLoop loop;
     QTimer::singleShot((gRows + 5) * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     busy.reset();
+    busyElsewhere.reset();
 
     // µs since 1970 by auction ID
     std::map<std::string, std::int64_t> previewAt, previewAnsweredAt, placeAt;
@@ -162,6 +170,7 @@ void BM_FireLatency(benchmark::State& state) {
     state.counters["reservations"] = gRows;
     state.counters["list_rows"] = kListRows;
     state.counters["busy_threads"] = gBusy;
+    state.counters["busy_elsewhere_threads"] = gBusyElsewhere;
     state.counters["fired"] = static_cast<double>(fireMs.size());
     state.counters["not_fired"] = missing;
     state.counters["won"] = won;
@@ -214,6 +223,7 @@ BENCHMARK(BM_ReservationListWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 }  // namespace bw
 
 int main(int argc, char** argv) {
+  bw::RunSpinnerIfAsked(argc, argv);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rows=", 7) == 0)
@@ -222,6 +232,8 @@ int main(int argc, char** argv) {
       bw::kListRows = std::max(1, std::atoi(argv[i] + 7));
     else if (std::strncmp(argv[i], "--busy=", 7) == 0)
       bw::gBusy = std::max(0, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--busy-elsewhere=", 17) == 0)
+      bw::gBusyElsewhere = std::max(0, std::atoi(argv[i] + 17));
     else
       rest.push_back(argv[i]);
   }

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -82,6 +86,37 @@ TBusyCores::TBusyCores(int count) {
 TBusyCores::~TBusyCores() {
   stop = true;
   for (auto& t : threads) t.join();
+}
+
+namespace {
+constexpr const char kSpinnerFlag[] = "--spin-only=";
+}
+
+TBusyProgram::TBusyProgram(int count) {
+  if (count <= 0) return;
+  std::string flag = kSpinnerFlag + std::to_string(count);
+  char self[] = "/proc/self/exe";
+  char* args[] = {self, flag.data(), nullptr};
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t child = -1;
+  if (posix_spawn(&child, self, nullptr, &attr, args, environ) == 0) pid = child;
+  posix_spawnattr_destroy(&attr);
+}
+
+TBusyProgram::~TBusyProgram() {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+void RunSpinnerIfAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kSpinnerFlag, sizeof kSpinnerFlag - 1) != 0) continue;
+    const TBusyCores spin(std::atoi(argv[i] + sizeof kSpinnerFlag - 1));
+    for (;;) ::pause();
+  }
 }
 
 }  // namespace bw

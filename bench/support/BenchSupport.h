@@ -57,6 +57,25 @@ private:
   std::vector<std::thread> threads;
 };
 
+// `count` spinning threads in another program, in a session of its own:
+// every core busy with other work, as a build in a terminal beside the
+// desktop is (the kernel schedules such a session as a group of its own).
+// It is this executable again, which RunSpinnerIfAsked turns into the
+// spinner; ended and reaped when this goes.
+class TBusyProgram final {
+public:
+  explicit TBusyProgram(int count);
+  ~TBusyProgram();
+  TBusyProgram(const TBusyProgram&) = delete;
+  TBusyProgram& operator=(const TBusyProgram&) = delete;
+
+private:
+  int pid = -1;
+};
+// First thing in main: when this process is a TBusyProgram's spinner, it
+// spins until it is killed and never returns.
+void RunSpinnerIfAsked(int argc, char** argv);
+
 // Resident memory of this process in MB.
 double ResidentMB();
 
