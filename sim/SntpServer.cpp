@@ -139,6 +139,9 @@ void SntpServer::SendSpoof(const unsigned char* in, ssize_t n, const sockaddr_in
     case SntpSpoof::Leap3:
       out[0] = Head(3, version, 4);
       break;
+    case SntpSpoof::ZeroTimes: std::memset(out + 32, 0, 16); break;
+    case SntpSpoof::Version2: out[0] = Head(0, 2, 4); break;
+    case SntpSpoof::Version5: out[0] = Head(0, 5, 4); break;
   }
   if (fd >= 0) ::sendto(fd, out, sizeof out, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }

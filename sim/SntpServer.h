@@ -37,6 +37,9 @@ enum class SntpSpoof {
   ClientMode,      // mode 3
   Stratum0,        // a kiss-o'-death
   Leap3,           // leap indicator 3: unsynchronised
+  ZeroTimes,       // receive and transmit timestamps zero
+  Version2,        // an answer in version 2
+  Version5,        // an answer in version 5
 };
 
 class SntpServer final {

@@ -53,7 +53,7 @@ std::uint64_t NtpFromUnixMicros(std::int64_t unixMicros) {
 
 TSntpPacket BuildSntpRequest(std::uint64_t transmit) {
   TSntpPacket packet{};
-  packet[0] = 0x0B;
+  packet[0] = 0x23;
   Put64(packet.data() + 40, transmit);
   return packet;
 }
@@ -65,8 +65,12 @@ TSntpAnswerCheck CheckSntpAnswer(std::string_view bytes, std::uint64_t ourTransm
   if (Get64(p + 24) != ourTransmit) return TSntpAnswerCheck::WrongOriginate;
   if ((p[0] >> 6) == 3) return TSntpAnswerCheck::Unsynchronised;
   if (p[1] < 1 || p[1] > 15) return TSntpAnswerCheck::BadStratum;
-  answer.receive = Get64(p + 32);
-  answer.transmit = Get64(p + 40);
+  if (const int version = (p[0] >> 3) & 7; version != 3 && version != 4)
+    return TSntpAnswerCheck::BadVersion;
+  const std::uint64_t receive = Get64(p + 32), transmit = Get64(p + 40);
+  if (receive == 0 || transmit == 0) return TSntpAnswerCheck::ZeroTimestamp;
+  answer.receive = receive;
+  answer.transmit = transmit;
   return TSntpAnswerCheck::Ok;
 }
 
@@ -80,6 +84,10 @@ TSntpMeasure MeasureSntp(std::int64_t t1, const TSntpAnswer& answer, std::int64_
   m.roundTripMicros = (t4 - t1) - (t3 - t2);
   m.serverMicros = t3;
   return m;
+}
+
+bool SntpOffsetTooLarge(std::int64_t offsetMicros) {
+  return offsetMicros > kSntpPanicMicros || offsetMicros < -kSntpPanicMicros;
 }
 
 std::int64_t SummerTimeSubtraction(std::int32_t choice) { return choice == 2 ? 3600 : 0; }

@@ -19,9 +19,10 @@ std::int64_t UnixSecondsFromNtpSeconds(std::uint32_t ntpSeconds);
 std::int64_t UnixMicrosFromNtp(std::uint64_t ntp);
 std::uint64_t NtpFromUnixMicros(std::int64_t unixMicros);
 
-// Leap indicator 0, version 1, mode 3 (client), everything else zero but the
+// Leap indicator 0, version 4, mode 3 (client), everything else zero but the
 // Transmit Timestamp, which carries our send time: the server echoes it as its
-// Originate Timestamp, which ties its answer to this request.
+// Originate Timestamp, which ties its answer to this request. Servers answer
+// in the version they were asked in, and only versions 3 and 4 are taken.
 TSntpPacket BuildSntpRequest(std::uint64_t transmit);
 
 enum class TSntpAnswerCheck {
@@ -31,6 +32,8 @@ enum class TSntpAnswerCheck {
   WrongOriginate,  // not the answer to our request
   Unsynchronised,  // leap indicator 3: the server does not know the time
   BadStratum,      // 0 (kiss-o'-death) or 16 and above
+  BadVersion,      // neither 3 nor 4
+  ZeroTimestamp,   // no receive or transmit time: nothing a working server sends
 };
 
 struct TSntpAnswer {
@@ -64,6 +67,12 @@ std::optional<std::int64_t> AdjustedServerSeconds(std::uint32_t ntpSeconds, std:
 
 // A port text as the exchange reads it: decimal digits only, 1 to 65535.
 std::optional<std::uint16_t> ParseSntpPort(std::string_view text);
+
+// An offset beyond this is never applied (the panic threshold of the
+// reference NTP daemon): a server that far off is broken or hostile, and a
+// step of that size would silence every waiting reservation.
+constexpr std::int64_t kSntpPanicMicros = std::int64_t{1000} * 1000000;
+bool SntpOffsetTooLarge(std::int64_t offsetMicros);
 
 // Host texts longer than this are refused (the host buffer held 255 bytes).
 constexpr std::size_t kSntpHostLimit = 255;

@@ -84,6 +84,16 @@ void TClockAdjust::Answered(const TSntpResult& result) {
   char roundTrip[32];
   std::snprintf(roundTrip, sizeof roundTrip, "%.1f", static_cast<double>(m.roundTripMicros) / 1000.0);
   host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip + Sj("ミリ秒"));
+  if (SntpOffsetTooLarge(m.offsetMicros)) {
+    // Neither the clock nor the program's correction moves: the reservations
+    // go on by the time they had.
+    const std::string why =
+        Sj("時刻のずれが大きすぎるため時計を合わせません（") + Seconds(m.offsetMicros) + Sj("秒）");
+    host.AddLog(why);
+    host.NotifyDesktop(TNotice::ClockNotSet, why, {}, {});
+    if (audience == TAudience::User) messages.push_back(why);
+    return Finish();
+  }
   // The summer-time choice as it is now: the dialog may have changed it meanwhile.
   const std::int32_t choice = host.Settings().SummerTime;
   if (!AdjustedServerSeconds(result.transmitSeconds, choice)) return Finish();

@@ -17,6 +17,7 @@ QString SummaryOf(TNotice kind) {
     case TNotice::PriceChanged: return QStringLiteral("価格が変わりました");
     case TNotice::EndAlert: return QStringLiteral("まもなく終了します");
     case TNotice::MissedReservation: return QStringLiteral("予約時刻を過ぎた予約があります");
+    case TNotice::ClockNotSet: return QStringLiteral("時計を合わせませんでした");
   }
   return {};
 }
@@ -50,7 +51,7 @@ void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_vie
   host.World().ShowNotification(SummaryOf(kind), body,
                                 [weak = std::weak_ptr<TDesktopNotices*>(self), id = std::string(auctionId)] {
                                   const auto alive = weak.lock();
-                                  if (!alive || (*alive)->host.IsClosing()) return;
+                                  if (id.empty() || !alive || (*alive)->host.IsClosing()) return;
                                   (*alive)->host.OpenInBrowser(ItemPageTemplate(), id);
                                 });
 }

@@ -12,7 +12,14 @@ namespace bw {
 
 class TOperationHost;
 
-enum class TNotice { BidSucceeded, BidFailed, PriceChanged, EndAlert, MissedReservation };
+enum class TNotice {
+  BidSucceeded,
+  BidFailed,
+  PriceChanged,
+  EndAlert,
+  MissedReservation,
+  ClockNotSet
+};
 
 class TDesktopNotices final {
 public:
@@ -20,7 +27,8 @@ public:
   TDesktopNotices(const TDesktopNotices&) = delete;
   TDesktopNotices& operator=(const TDesktopNotices&) = delete;
 
-  // `title`, `auctionId` and `detail` (a second line, may be empty) are CP932.
+  // `title`, `auctionId` and `detail` (a second line, may be empty) are CP932;
+  // a click opens the auction's page, when there is one.
   void Show(TNotice kind, std::string_view title, std::string_view auctionId, std::string_view detail = {});
 
   // A bid's result, with the title of its reservation row (`reservationKey`,

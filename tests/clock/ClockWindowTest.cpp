@@ -187,6 +187,62 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInI
   EXPECT_EQ(form->Clock.State().Correction, 0us);
 }
 
+TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorrection) {
+  struct Case {
+    const char* what;
+    std::chrono::microseconds offset;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"five hours ahead", 5h, false},
+      {"2000 s behind", -2000s, false},
+      {"999 s ahead", 999s, true},
+      {"999 s behind", -999s, true},
+  };
+  const QString why = QString::fromUtf8("時刻のずれが大きすぎるため時計を合わせません");
+  for (const bool allowed : {false, true}) {
+    fake.clockError = allowed ? QString() : QStringLiteral("Operation not permitted");
+    Open();
+    // A correction the program already runs by, from a sane server.
+    service.Sntp().SetOffset(2345000us);
+    Adjust();
+    const auto before = form->Clock.State().Correction;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (allowed ? ", clock may be set" : ", clock may not be set"));
+      service.Sntp().SetOffset(c.offset);
+      fake.dialogTexts.clear();
+      const std::size_t sets = fake.clockSets.size(), notices = fake.notifications.size();
+      const QDateTime pcTime = fake.now;
+      Adjust();
+      EXPECT_TRUE(OffsetWithinHalfRoundTrip(c.offset.count(), Measured()));
+      if (c.applied) {
+        ASSERT_EQ(fake.clockSets.size(), sets + 1);
+        EXPECT_EQ(fake.clockSets.back().shift.count(), Measured().offsetMicros);
+        EXPECT_EQ(form->Clock.State().Correction.count(), allowed ? 0 : Measured().offsetMicros);
+        EXPECT_FALSE(Shown().join(QLatin1Char('|')).contains(why));
+        EXPECT_EQ(fake.notifications.size(), notices);
+        // Back to the sane server, so that the next case starts from its correction.
+        service.Sntp().SetOffset(2345000us);
+        Adjust();
+        fake.now = pcTime;
+      } else {
+        EXPECT_EQ(fake.clockSets.size(), sets);  // nothing asked of the system clock
+        EXPECT_EQ(form->Clock.State().Correction, before);
+        EXPECT_EQ(fake.now, pcTime);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].startsWith(why)) << Shown()[0].toStdString();
+        ASSERT_EQ(fake.notifications.size(), notices + 1);
+        EXPECT_TRUE(fake.notifications.back().body.startsWith(why));
+        EXPECT_EQ(LogText().count(why), static_cast<int>(&c - cases) + 1);
+      }
+    }
+    form.reset();
+    fake.clockSets.clear();
+    fake.notifications.clear();
+  }
+}
+
 TEST_F(ClockWindow, NothingIsSentWithoutAHostAndAFailedExchangeChangesNothing) {
   Open();
   form->AppSettings.HostName.clear();

@@ -54,7 +54,7 @@ TEST(SntpTime, FractionsRoundTripToTheMicrosecond) {
 TEST(SntpRequest, Is48BytesOfClientModeCarryingOurTransmitTime) {
   const std::uint64_t t = 0xEB1E4D80'12345678u;
   const TSntpPacket p = BuildSntpRequest(t);
-  EXPECT_EQ(p[0], 0x0B);
+  EXPECT_EQ(p[0], 0x23);  // version 4: servers answer in the version asked
   for (std::size_t i = 1; i < 40; ++i) EXPECT_EQ(p[i], 0) << i;
   const unsigned char transmit[8] = {0xEB, 0x1E, 0x4D, 0x80, 0x12, 0x34, 0x56, 0x78};
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(p[40 + i], transmit[i]) << i;
@@ -70,16 +70,26 @@ TEST(SntpAnswer, OnlyAServerModeAnswerToOurRequestFromASynchronisedServerCounts)
   };
   const Case cases[] = {
       {"server mode, version 4", Answer(ours, t2, t3), TSntpAnswerCheck::Ok},
-      {"version 1, leap second pending", Answer(ours, t2, t3, 0x4C, 1), TSntpAnswerCheck::Ok},
+      {"version 3, leap second pending", Answer(ours, t2, t3, 0x5C, 1), TSntpAnswerCheck::Ok},
       {"stratum 15", Answer(ours, t2, t3, 0x24, 15), TSntpAnswerCheck::Ok},
       {"47 bytes", Answer(ours, t2, t3).substr(0, 47), TSntpAnswerCheck::TooShort},
-      {"client mode (our own request reflected)", Answer(ours, t2, t3, 0x23), TSntpAnswerCheck::NotServerMode},
+      {"client mode (our own request reflected)", Answer(ours, t2, t3, 0x23),
+       TSntpAnswerCheck::NotServerMode},
       {"broadcast mode", Answer(ours, t2, t3, 0x25), TSntpAnswerCheck::NotServerMode},
-      {"originate off by one fraction unit", Answer(ours + 1, t2, t3), TSntpAnswerCheck::WrongOriginate},
+      {"originate off by one fraction unit", Answer(ours + 1, t2, t3),
+       TSntpAnswerCheck::WrongOriginate},
       {"originate zero", Answer(0, t2, t3), TSntpAnswerCheck::WrongOriginate},
       {"leap indicator 3", Answer(ours, t2, t3, 0xE4), TSntpAnswerCheck::Unsynchronised},
       {"stratum 0 (kiss-o'-death)", Answer(ours, t2, t3, 0x24, 0), TSntpAnswerCheck::BadStratum},
       {"stratum 16", Answer(ours, t2, t3, 0x24, 16), TSntpAnswerCheck::BadStratum},
+      {"version 1", Answer(ours, t2, t3, 0x0C), TSntpAnswerCheck::BadVersion},
+      {"version 2", Answer(ours, t2, t3, 0x14), TSntpAnswerCheck::BadVersion},
+      {"version 5", Answer(ours, t2, t3, 0x2C), TSntpAnswerCheck::BadVersion},
+      {"version 0", Answer(ours, t2, t3, 0x04), TSntpAnswerCheck::BadVersion},
+      // All-zero times would read as 2036 and step the clock by years.
+      {"receive timestamp zero", Answer(ours, 0, t3), TSntpAnswerCheck::ZeroTimestamp},
+      {"transmit timestamp zero", Answer(ours, t2, 0), TSntpAnswerCheck::ZeroTimestamp},
+      {"both zero", Answer(ours, 0, 0), TSntpAnswerCheck::ZeroTimestamp},
   };
   for (const Case& c : cases) {
     TSntpAnswer answer;

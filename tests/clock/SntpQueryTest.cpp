@@ -70,7 +70,7 @@ TEST_F(SntpQueryTest, MeasuresAKnownOffsetWithFractionsWhileThePortIsTakenByTheS
   const auto seen = service.Sntp().Requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].packet.size(), 48u);
-  EXPECT_EQ(seen[0].packet[0], '\x0B');
+  EXPECT_EQ(seen[0].packet[0], '\x23');
   EXPECT_EQ(seen[0].packet.substr(1, 39), std::string(39, '\0'));
   EXPECT_NE(seen[0].packet.substr(40, 8), std::string(8, '\0'));
 }
@@ -90,8 +90,10 @@ TEST_F(SntpQueryTest, AOneSidedDelayShowsAsHalfItsLengthAndASymmetricOneAsNothin
 
 TEST_F(SntpQueryTest, AForgedOrStrayPacketIsIgnoredAndTheRealAnswerTaken) {
   service.Sntp().SetOffset(-500000us);
-  for (auto spoof : {sim::SntpSpoof::OtherPort, sim::SntpSpoof::WrongOriginate, sim::SntpSpoof::ClientMode,
-                     sim::SntpSpoof::Stratum0, sim::SntpSpoof::Leap3}) {
+  for (auto spoof :
+       {sim::SntpSpoof::OtherPort, sim::SntpSpoof::WrongOriginate, sim::SntpSpoof::ClientMode,
+        sim::SntpSpoof::Stratum0, sim::SntpSpoof::Leap3, sim::SntpSpoof::ZeroTimes,
+        sim::SntpSpoof::Version2, sim::SntpSpoof::Version5}) {
     service.Sntp().SetSpoof(spoof);
     const TSntpResult r = Run("127.0.0.1", Port(), 5);
     ASSERT_TRUE(r.ok) << static_cast<int>(spoof);

@@ -1,5 +1,5 @@
 // The real binary without the right to set the clock, against the real
-// bidwarden-sim whose time server runs an hour and 0.345 s ahead of the PC.
+// bidwarden-sim whose time server runs ten minutes and 0.345 s ahead of the PC.
 // The set fails, the program keeps the offset, and its cache rule goes by
 // the corrected clock: an auction that has ended by the service's time is
 // fetched again although its page is saved; with the PC's time it is not.
@@ -45,8 +45,8 @@ protected:
     prog = program.Folder();
     ASSERT_TRUE(QDir().mkpath(program.Data()));
     service = std::make_unique<TRealSim>(QStringLiteral(BW_SIM), program.Root(),
-                                         R"({"sntpOffsetSeconds": 3600.345,
-                                             "auctions": [{"id": "x1", "price": 1000, "endsIn": 1800}]})",
+                                         R"({"sntpOffsetSeconds": 600.345,
+                                             "auctions": [{"id": "x1", "price": 1000, "endsIn": 300}]})",
                                          QStringList{QStringLiteral("--log")});
     ASSERT_TRUE(service->Ready());
     httpPort = QString::number(service->HttpPort());
@@ -108,11 +108,11 @@ protected:
 
 TEST_F(ClockE2E, WithoutTheRightToSetTheClockTheProgramRunsByTheMeasuredOffset) {
   const double stepBefore = ClockStep();
-  // By the service's clock the auction ended half an hour ago: no cache.
+  // By the service's clock the auction ended five minutes ago: no cache.
   EXPECT_TRUE(RunAndFetched(true)) << simLog;
   // The set failed, and nothing else moved the PC clock either.
   EXPECT_NEAR(ClockStep(), stepBefore, 0.5);
-  // By the PC's clock it runs for half an hour yet: the saved page is used.
+  // By the PC's clock it runs for five minutes yet: the saved page is used.
   EXPECT_FALSE(RunAndFetched(false)) << simLog;
 }
 
