@@ -160,6 +160,82 @@ TEST_F(SimTransfer, FaultsOfTheService) {
   }
 }
 
+// What a hostile server gets of the worker: a body up to the limit, a
+// redirect only to the service, a transfer only while it moves 100 bytes a
+// second.
+TEST_F(SimTransfer, AServerGetsNoMoreThanABrowserWouldGive) {
+  enum TFile { Kept, Missing, Written };
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::int64_t maxBody;  // the worker's limit
+    std::string logged;
+    TFile file;  // the earlier file, none, or what came
+  };
+  auto fault = [](Fault::Kind kind, auto change) {
+    Fault f;
+    f.kind = kind;
+    change(f);
+    return f;
+  };
+  const std::string tooLarge = Sj("受信データが大きすぎます");
+  const std::int64_t mib = 1 << 20;
+  const Case cases[] = {
+      {"endless body", fault(Fault::Kind::EndlessBody, [](Fault&) {}), mib, tooLarge, Missing},
+      {"endless body, the real limit", fault(Fault::Kind::EndlessBody, [](Fault&) {}),
+       kMaxFileBytes, tooLarge, Missing},
+      {"a length past the limit",
+       fault(Fault::Kind::EndlessBody, [&](Fault& f) { f.bytes = 2 * mib; }), mib, tooLarge, Kept},
+      {"a length at the limit", fault(Fault::Kind::EndlessBody, [&](Fault& f) { f.bytes = mib; }),
+       mib, Sj("通信終了"), Written},
+      {"redirect elsewhere",
+       fault(Fault::Kind::Redirect,
+             [](Fault& f) { f.location = "http://10.0.0.1:8080/jp/show/mystatus?select=won"; }),
+       mib, Sj("リダイレクト先がサービス外です"), Kept},
+      // A burst, then a byte every 50 ms: each byte is news, but 20 bytes a
+      // second is a stall.
+      {"trickle",
+       fault(Fault::Kind::Trickle,
+             [](Fault& f) {
+               f.bytes = 1000;
+               f.delay = std::chrono::milliseconds(50);
+             }),
+       mib, Sj("通信タイムアウト"), Written},
+  };
+  for (const Case& c : cases) {
+    logged.clear();
+    panel.clear();
+    service.Http().ClearRequests();
+    {
+      QFile f(Path("won.html"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("earlier");
+    }
+    Fault once = c.fault;
+    once.times = 1;
+    service.SetFault("/jp/show/mystatus", once);
+    const int before = completions;
+    THttpThread* w = Make(WonListUrl(), "won.html");
+    w->MaxBodyBytes = c.maxBody;
+    w->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > before; }, 15000)) << c.name;
+    EXPECT_EQ(logged, std::vector<std::string>{c.logged}) << c.name;
+    const QByteArray file = Read("won.html");
+    switch (c.file) {
+      case Kept: EXPECT_EQ(file, QByteArray("earlier")) << c.name; break;
+      case Missing: EXPECT_EQ(file, QByteArray("<missing>")) << c.name; break;
+      case Written:
+        EXPECT_NE(file, QByteArray("earlier")) << c.name;
+        EXPECT_NE(file, QByteArray("<missing>")) << c.name;
+        break;
+    }
+    // Nothing went anywhere but the service.
+    for (const sim::LoggedRequest& r : service.Requests())
+      EXPECT_EQ(r.host, "user.auctions.yahoo.co.jp") << c.name;
+    service.ClearFaults();
+  }
+}
+
 TEST_F(SimTransfer, StopDuringASlowBody) {
   Fault slow;
   slow.kind = Fault::Kind::SlowBody;
