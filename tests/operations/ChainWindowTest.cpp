@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,7 +14,6 @@
 #include "app/ListModel.h"
 #include "app/Main.h"
 #include "operations/ChainRules.h"
-#include "support/FakeOutside.h"
 #include "support/SimWindow.h"
 
 namespace bw {
@@ -29,16 +27,10 @@ const QString kForeignLine =
 const QString kLimitLine =
     QString::fromUtf8("ページ数が上限の100に達したため次のページは取得しません");
 
-class ChainWindow : public ::testing::Test {
+class ChainWindow : public test::TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
-
   void SetUp() override {
-    test::StartFrozenSim(service, fake.now);
-    form = test::MakeSimWindow(fake, folder.path(), service);
+    TSimWindowTest::SetUp();
     service.SignInBrowser("alice");
     form->SessionRecord.LoginID = "alice";
     form->AppSettings.NoDetailCheck = true;
@@ -57,11 +49,6 @@ protected:
     }
     service.Watch("alice", ids);
   }
-  void TearDown() override {
-    form.reset();
-    service.Stop();
-  }
-
   // A watch-list refresh from the tick, to its end.
   void RefreshWatchList() {
     form->Refresh.RaiseDue(TDue::Watch);
