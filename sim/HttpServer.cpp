@@ -340,6 +340,10 @@ void HttpServer::Serve(Connection& conn) {
         case Fault::Kind::CutBody: faultName = "cut body"; break;
         case Fault::Kind::Close: faultName = "close"; break;
         case Fault::Kind::Page: faultName = "page"; break;
+        case Fault::Kind::EndlessBody: faultName = "endless body"; break;
+        case Fault::Kind::Trickle: faultName = "trickle"; break;
+        case Fault::Kind::NextLink: faultName = "next link"; break;
+        case Fault::Kind::EndlessPages: faultName = "endless pages"; break;
       }
     }
     if (faulty && fault.kind == Fault::Kind::Close) {
@@ -347,6 +351,13 @@ void HttpServer::Serve(Connection& conn) {
       return;
     }
     if (faulty && fault.kind == Fault::Kind::Stall && !SleepFor(fault.delay)) return;
+    if (faulty && fault.kind == Fault::Kind::EndlessBody) {
+      FinishLog(seq, 200, faultName, nullptr);
+      SendEndlessBody(fd, fault.bytes);
+      return;
+    }
+    if (faulty && fault.kind == Fault::Kind::NextLink) req.nextLink = fault.location;
+    if (faulty && fault.kind == Fault::Kind::EndlessPages) req.endlessPages = true;
 
     Response r;
     if (faulty && fault.kind == Fault::Kind::Status) {
@@ -377,10 +388,29 @@ void HttpServer::Serve(Connection& conn) {
     } else if (faulty && fault.kind == Fault::Kind::CutBody) {
       SendAll(fd, headText + r.body.substr(0, std::min(fault.bytes, r.body.size())));
       return;
+    } else if (faulty && fault.kind == Fault::Kind::Trickle) {
+      const size_t burst = std::min(fault.bytes, r.body.size());
+      if (!SendBoth(fd, headText, std::string_view(r.body).substr(0, burst))) return;
+      for (size_t off = burst; off < r.body.size(); ++off) {
+        if (!SleepFor(fault.delay)) return;
+        if (!SendAll(fd, std::string_view(r.body).substr(off, 1))) return;
+      }
     } else if (!SendBoth(fd, headText, r.body)) {
       return;
     }
     if (!keepAlive) return;
+  }
+}
+
+void HttpServer::SendEndlessBody(int fd, size_t length) {
+  std::string head = "HTTP/1.1 200 OK\r\nServer: bidwarden-sim\r\nContent-Type: text/html; charset=EUC-JP\r\n";
+  if (length > 0) head += "Content-Length: " + std::to_string(length) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (!SendAll(fd, head)) return;
+  const std::string filler(64 * 1024, 'x');
+  for (size_t sent = 0; !stopping_ && (length == 0 || sent < length); sent += filler.size()) {
+    const size_t n = length == 0 ? filler.size() : std::min(filler.size(), length - sent);
+    if (!SendAll(fd, std::string_view(filler).substr(0, n))) return;
   }
 }
 

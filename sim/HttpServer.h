@@ -31,10 +31,15 @@ struct Fault {
     CutBody,  // the normal head with its full Content-Length, `bytes` of the body, then close
     Close,  // close the connection without a byte
     Page,  // answer 200 with `location` as the body, byte for byte; the service never sees the request
+    EndlessBody,  // answer 200 with filler bytes until the client goes, under no length; with `bytes`, that
+                  // many under that Content-Length. The service never sees the request
+    Trickle,  // the normal head and `bytes` of the body at once, then the rest one byte every `delay`
+    NextLink,  // the normal answer, but a list or search page links its next page to `location`, the last too
+    EndlessPages,  // the normal answer, but a list or search page links to one page more, past the last too
   };
   Kind kind = Kind::Status;
   int status = 503;
-  std::string location;  // Redirect: where to; Page: the whole body
+  std::string location;  // Redirect: where to; Page: the whole body; NextLink: the link
   std::chrono::milliseconds delay{0};
   size_t bytes = 0;
   int times = -1;  // how many requests it hits; -1: until cleared
@@ -99,6 +104,8 @@ class HttpServer final {
   unsigned long long Log(LoggedRequest entry);
   void FinishLog(unsigned long long seq, int status, const std::string& fault, const Response* r);
   bool SleepFor(std::chrono::milliseconds d);  // false when stopping
+  // Filler under a 200 head until the client goes (or `length` bytes, announced); then the caller closes.
+  void SendEndlessBody(int fd, size_t length);
 
   Handler handler_;
   SimClock& clock_;

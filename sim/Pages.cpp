@@ -220,8 +220,10 @@ const char* PagingLabel(int size, bool next) {
 }
 
 // "前の5件 | 次の5件" with links where there are pages; the reader takes the
-// next page's address from between the two labels.
-void Paging(Html& h, int size, int page, int total, const std::string& urlBase, bool inRow) {
+// next page's address from between the two labels. `asked` is the page the
+// request named, which may lie past the last.
+void Paging(Html& h, const PageContext& c, int size, int page, int asked, int total, const std::string& urlBase,
+            bool inRow) {
   const int pages = std::max(1, (total + size - 1) / size);
   const int first = total == 0 ? 0 : (page - 1) * size + 1;
   const int last = std::min(total, page * size);
@@ -235,8 +237,15 @@ void Paging(Html& h, int size, int page, int total, const std::string& urlBase, 
   else
     h.j(PagingLabel(size, false));
   h.a(" | ");
-  if (page < pages)
-    h.a("<a href=\"").a(urlBase).a("&apg=").n(page + 1).a("\">").j(PagingLabel(size, true)).a("</a>");
+  std::string next;
+  if (!c.nextLink.empty())
+    next = c.nextLink;
+  else if (c.endlessPages)
+    next = urlBase + "&apg=" + std::to_string(asked + 1);
+  else if (page < pages)
+    next = urlBase + "&apg=" + std::to_string(page + 1);
+  if (!next.empty())
+    h.a("<a href=\"").a(next).a("\">").j(PagingLabel(size, true)).a("</a>");
   else
     h.j(PagingLabel(size, true));
   if (inRow)
@@ -431,6 +440,7 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
   const int size = std::max(1, c.w.statusPageSize);
   const int total = static_cast<int>(list.size());
   const int pages = std::max(1, (total + size - 1) / size);
+  const int asked = page;
   page = std::clamp(page, 1, pages);
   const std::string self = Base(c) + "/jp/show/mystatus?" + ListQuery(kind);
 
@@ -468,7 +478,7 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
     return std::move(h).str();
   }
 
-  Paging(h, size, page, total, self, false);
+  Paging(h, c, size, page, asked, total, self, false);
   const bool watch = kind == ListKind::Watch || kind == ListKind::WatchClosed;
   if (watch)
     h.a("<form method=\"get\" action=\"").a(Base(c)).a("/jp/uconfig/forget\">\n")
@@ -516,7 +526,7 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
   }
   // Every row below the list names a font size, which the reader takes as
   // "not an auction".
-  Paging(h, size, page, total, self, true);
+  Paging(h, c, size, page, asked, total, self, true);
   if (watch)
     h.a("<tr bgcolor=\"#ffffff\"><td colspan=\"6\"><font size=\"2\"><input type=\"submit\" value=\"")
         .j("チェックしたオークションを削除")
@@ -624,6 +634,7 @@ std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& 
   const int size = std::max(1, c.w.searchPageSize);
   const int total = static_cast<int>(hits.size());
   const int pages = std::max(1, (total + size - 1) / size);
+  const int asked = page;
   page = std::clamp(page, 1, pages);
   Html h;
   Head(h, c, "検索結果");
@@ -641,7 +652,7 @@ std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& 
   }
   const std::string self = Base(c) + "/search?sb=desc&desc=" + PercentEncode(EucFromUtf8(words)) +
                            "&acc=jp&auccat=" + PercentEncode(category) + "&f=0x12&o1=a&alocale=0jp";
-  Paging(h, size, page, total, self, false);
+  Paging(h, c, size, page, asked, total, self, false);
   h.a("<table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#999999\">\n<tr bgcolor=\"#eeeeee\">\n")
       .a("<th>").j("タイトル").a("</th><th>").j("現在価格").a("</th><th>").j("入札").a("</th><th>").j("残り時間").a("</th>\n</tr>\n");
   for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
@@ -654,7 +665,7 @@ std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& 
     RemainingCell(h, rem);
     h.a("</tr>\n");
   }
-  Paging(h, size, page, total, self, true);
+  Paging(h, c, size, page, asked, total, self, true);
   h.a("</table>\n");
   Foot(h);
   return std::move(h).str();

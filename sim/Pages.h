@@ -15,6 +15,10 @@ struct PageContext {
   TimePoint now;
   std::string host;  // the host the request came in on; links stay on its service
   std::string user;  // signed-in user; empty for a guest
+  // Faults of the paging (see Fault): every list or search page links its
+  // next page to `nextLink`, or to one page more than it was asked for.
+  std::string nextLink;
+  bool endlessPages = false;
 };
 
 // The host of the same service in server group g (page.example -> page3.example).

@@ -446,8 +446,8 @@ Response Service::Handle(const Request& req) {
     std::string user;
     if (auto it = w.sessions.find(cookie); !cookie.empty() && it != w.sessions.end()) user = it->second;
     if (user.empty()) user = w.browserUser;
-    TExchange x{w, req, now, Params::Parse(req.query), cookie, user, PageContext{w, now, req.host, user},
-                HostGroup(req.host)};
+    PageContext ctx{w, now, req.host, user, req.nextLink, req.endlessPages};
+    TExchange x{w, req, now, Params::Parse(req.query), cookie, user, std::move(ctx), HostGroup(req.host)};
     for (const TRoute& route : kRoutes)
       if (route.prefix ? req.path.starts_with(route.path) : req.path == route.path) return route.handle(x);
     return x.NotFound();

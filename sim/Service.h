@@ -19,6 +19,9 @@ struct Request {
   std::string query;  // without "?"
   std::string body;
   std::string cookie;  // the Cookie header
+  // Set by a fault, for the pages' paging (PageContext).
+  std::string nextLink;
+  bool endlessPages = false;
 };
 
 struct Response {

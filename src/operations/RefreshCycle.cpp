@@ -8,6 +8,7 @@
 #include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/SjisText.h"
+#include "operations/ChainRules.h"
 #include "operations/RatingRules.h"
 #include "operations/RefreshRules.h"
 #include "transfer/Endpoints.h"
@@ -209,6 +210,13 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
     model->AppendRows(rowsBeforeChain);
   }
   chainPagesRead = appending ? chainPagesRead + 1 : 1;
+  // A link off the service, or one past the last page a chain may have, ends it here.
+  if (!next.empty() && !outcome.Stopped()) {
+    if (const std::string end = ChainEndText(next, chainPagesRead, true); !end.empty()) {
+      host.AddLog(end);
+      next.clear();
+    }
+  }
   // A stopped chain reads what arrived but starts nothing more.
   if (!next.empty() && !outcome.Stopped() && !host.IsClosing()) {
     state.*chain.due = true;

@@ -11,6 +11,7 @@
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "operations/Category.h"
+#include "operations/ChainRules.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -62,6 +63,13 @@ void TSearch::FindDone(const TTransferOutcome& outcome) {
   state.Running = false;
   std::string next;
   host.ReadStatusPage(kFindFile, ListIndex::Search, state.FindPage > 1, next);
+  // The link is never asked for, so only the page limit applies.
+  if (!next.empty() && outcome.Saved() && !state.Stopped) {
+    if (const std::string end = ChainEndText(next, state.FindPage, false); !end.empty()) {
+      host.AddLog(end);
+      next.clear();
+    }
+  }
   // A page that did not arrive whole ends the search, as does stop: what
   // arrived is shown, nothing more is asked for.
   if (next.empty() || !outcome.Saved() || state.Stopped || host.IsClosing()) {

@@ -1,6 +1,7 @@
 #include "transfer/Endpoints.h"
 
 #include "app/SjisText.h"
+#include "transfer/RequestForm.h"
 
 #include <array>
 
@@ -104,6 +105,36 @@ std::optional<THostRole> RoleOfUrl(std::string_view url) {
     if (Group1PrefixLength(url, role) != 0) return role;
   }
   return std::nullopt;
+}
+
+namespace {
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool IsServiceHost(std::string_view host) {
+  for (std::size_t i = 0; i < kHosts.size(); ++i) {
+    const auto role = static_cast<THostRole>(i);
+    for (int group = 1; group <= (IsGroupedRole(role) ? 4 : 1); ++group)
+      if (EqualNoCase(host, HostName(role, group))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool IsServiceUrl(std::string_view url) {
+  const std::optional<TUrlParts> parts = SplitUrl(url);
+  if (!parts) return false;
+  // SplitUrl drops a user part; "http://<service host>@10.0.0.1/" goes to
+  // 10.0.0.1, and a link of the service never carries one.
+  const std::string_view rest = url.substr(url.find("://") + 3);
+  if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
+  if (parts->Port != (parts->Scheme == "https" ? 443 : 80)) return false;
+  return IsServiceHost(parts->Host);
 }
 
 std::string BuildGroupUrl(std::string_view urlTemplate, std::string_view auctionId) {

@@ -43,6 +43,12 @@ std::string BuildGroupUrl(std::string_view urlTemplate, std::string_view auction
 // The role whose group-1 host the address is on, if any.
 std::optional<THostRole> RoleOfUrl(std::string_view url);
 
+// Whether a page's link or a redirect may be followed to `url`: an absolute
+// http or https address on one of the service's hosts (any server group,
+// ASCII case ignored), on the scheme's own port, with no user part before
+// the host. Relative links, IP literals and every other host: no.
+bool IsServiceUrl(std::string_view url);
+
 // Fills "%s" and "%d" of a template in order with the given texts (the caller
 // gives a %d its decimal form). Inserted text is never scanned again.
 std::string FillTemplate(std::string_view urlTemplate,

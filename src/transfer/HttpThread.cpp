@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <memory>
 
 #include "app/SjisText.h"
 #include "platform/Outside.h"
+#include "transfer/Endpoints.h"
 #include "transfer/RequestForm.h"
 
 namespace bw {
@@ -79,6 +81,14 @@ const std::string& TextEnd() { static const std::string t = Sj("通信終了"); 
 
 const std::string& TextStatus() { static const std::string t = Sj("ステータスエラー "); return t; }
 const std::string& TextDiskFull() { static const std::string t = Sj("ディスクの空き領域が足りません"); return t; }
+const std::string& TextTooLarge() {
+  static const std::string t = Sj("受信データが大きすぎます");
+  return t;
+}
+const std::string& TextForeignRedirect() {
+  static const std::string t = Sj("リダイレクト先がサービス外です");
+  return t;
+}
 
 // "scheme://host[:port]", the port left out where it is the scheme's own.
 std::string OriginOf(const TUrlParts& parts) {
@@ -114,8 +124,17 @@ struct THttpTransfer {
   bool writeFailed = false;
   bool stopped = false;
   bool stalled = false;
-  curl_off_t lastDown = -1, lastUp = -1;
-  std::chrono::steady_clock::time_point lastActivity;
+  bool tooLarge = false;
+  std::int64_t hopBytes = 0;  // body bytes of the hop in flight, kept or not
+  // Bytes moved so far in the hop, sampled at most every kSampleGap: the
+  // stall watch's look back over its last StallTimeout seconds.
+  struct TSample {
+    std::chrono::steady_clock::time_point at;
+    curl_off_t moved;
+  };
+  static constexpr auto kSampleGap = std::chrono::milliseconds(100);
+  std::deque<TSample> samples;
+  std::chrono::steady_clock::time_point hopStart;
   // What libcurl was told for the hop in flight; it keeps the pointers.
   std::string target, known, proxyUrl;
 
@@ -134,6 +153,14 @@ struct THttpTransfer {
   }
 
   std::size_t Body(const char* data, std::size_t total) {
+    // Counted as it comes: libcurl's own size limit acts only on a length
+    // the head announces. A redirect's body counts too, or one without end
+    // would be read for ever.
+    hopBytes += static_cast<std::int64_t>(total);
+    if (hopBytes > worker.MaxBodyBytes) {
+      tooLarge = true;
+      return 0;
+    }
     if (!statusKnown) {
       statusKnown = true;
       long code = 0;
@@ -175,17 +202,22 @@ struct THttpTransfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* self) {
     return static_cast<THttpTransfer*>(self)->Body(data, size * n);
   }
-  // Stall watch: libcurl's own low-speed check averages over several seconds,
-  // so after a burst it notices silence late; this counts from the last byte.
+  // Stall watch: a hop that moved fewer than LowSpeedBytes a second over its
+  // last StallTimeout seconds is stalled, whether it is silent or sends a
+  // byte now and then. libcurl's own low-speed check averages over several
+  // seconds, so after a burst it notices silence late; this one looks back
+  // exactly the time-out's length.
   static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto& t = *static_cast<THttpTransfer*>(self);
     if (t.worker.abandoned.load() || t.worker.terminateRequested.load()) return 1;
     const auto now = std::chrono::steady_clock::now();
-    if (down != t.lastDown || up != t.lastUp) {
-      t.lastDown = down;
-      t.lastUp = up;
-      t.lastActivity = now;
-    } else if (now - t.lastActivity > std::chrono::seconds(t.worker.StallTimeout)) {
+    const curl_off_t moved = down + up;
+    if (now - t.samples.back().at >= kSampleGap) t.samples.push_back({now, moved});
+    // The newest sample at or before the window's start stays first.
+    const auto window = std::chrono::seconds(t.worker.StallTimeout);
+    while (t.samples.size() > 1 && t.samples[1].at <= now - window) t.samples.pop_front();
+    if (now - t.hopStart >= window &&
+        moved - t.samples.front().moved < t.worker.LowSpeedBytes * t.worker.StallTimeout) {
       t.stalled = true;
       return 1;
     }
@@ -201,6 +233,11 @@ struct THttpTransfer {
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed by the worker, so each target is ours
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+    // Refuses at once an answer whose head announces more; Body counts the rest.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(worker.MaxBodyBytes));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, worker.ConnectTimeout);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &THttpTransfer::OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
@@ -244,6 +281,14 @@ struct THttpTransfer {
   // answer is in the file; a failure throws its text.
   std::optional<TUrlParts> EndOfHop(CURLcode rc, int hop) {
     static const std::string textTimeout = Sj("通信タイムアウト");
+    if (tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+      // What was written of it is no page; a file it never reached stays.
+      if (file.isOpen()) {
+        file.close();
+        file.remove();
+      }
+      throw EInternetDownLoad(TextTooLarge());
+    }
     if (writeFailed) throw EInternetDownLoad(TextDiskFull());
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
@@ -258,9 +303,12 @@ struct THttpTransfer {
     if (IsRedirect(code)) {
       char* next = nullptr;
       curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next);
-      std::optional<TUrlParts> nextParts = next ? SplitUrl(next) : std::nullopt;
-      if (!nextParts || hop + 1 >= kMaxRedirects) throw EInternetDownLoad(TextStatus() + std::to_string(code));
-      return nextParts;
+      // `hop` redirects were followed before this one.
+      if (!next || hop >= kMaxRedirects)
+        throw EInternetDownLoad(TextStatus() + std::to_string(code));
+      // An answer from elsewhere would be saved as the service's.
+      if (!IsServiceUrl(next)) throw EInternetDownLoad(TextForeignRedirect());
+      return SplitUrl(next);
     }
     if (code != 200 && code != 206) throw EInternetDownLoad(TextStatus() + std::to_string(code));
     // An empty body never reached the write step: the file is made here.
@@ -271,8 +319,9 @@ struct THttpTransfer {
   void StartHop() {
     statusKnown = false;
     discardBody = false;
-    lastDown = lastUp = -1;
-    lastActivity = std::chrono::steady_clock::now();
+    hopBytes = 0;
+    hopStart = std::chrono::steady_clock::now();
+    samples.assign(1, {hopStart, 0});
   }
 };
 

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/AppSettings.h"
+#include "app/FileBytes.h"
 
 namespace bw {
 
@@ -58,9 +59,14 @@ public:
   // is deleted right after it, so it must not keep the pointer.
   std::function<void()> OnTerminate;
 
-  // Time-outs (seconds): connecting, and no body byte for this long.
+  // Time-outs (seconds): connecting, and moving fewer than LowSpeedBytes a
+  // second for this long (a stall).
   long ConnectTimeout = 20;
   long StallTimeout = 30;
+  long LowSpeedBytes = 100;
+  // The longest body of an answer, as the page readers read it: one past it
+  // fails the transfer and leaves no file of it.
+  std::int64_t MaxBodyBytes = kMaxFileBytes;
 
   // Set before Resume: the answer file is removed as the request starts (not
   // while another transfer that writes it still runs) and after a failure

@@ -104,6 +104,68 @@ TEST_F(SimTest, CutBodyAndClosedConnectionFailTheTransfer) {
   EXPECT_EQ(c.Get(kItem).code, CURLE_OK);
 }
 
+TEST_F(SimTest, EndlessBodyRunsUntilTheClientGoesOrUpToItsLength) {
+  sim.SetFault("/jp/auction/*", MakeFault(Kind::EndlessBody));
+  const std::string req = "GET " + kItem + " HTTP/1.1\r\nHost: page2.auction.example\r\n\r\n";
+  const size_t eightMiB = size_t{8} << 20;
+  const RawReply raw = RawExchange(sim.HttpPort(), req, 2s, eightMiB);
+  ASSERT_GE(raw.bytes.size(), eightMiB);
+  EXPECT_FALSE(raw.closed);
+  const size_t headEnd = raw.bytes.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos);
+  const std::string head = raw.bytes.substr(0, headEnd);
+  EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_EQ(head.find("Content-Length"), std::string::npos);
+  EXPECT_EQ(sim.Requests().back().fault, "endless body");
+
+  auto announced = MakeFault(Kind::EndlessBody, 1);
+  announced.bytes = 300000;
+  sim.SetFault("/jp/auction/*", announced);
+  Client c(sim);
+  const Reply r = c.Get(kItem);
+  EXPECT_EQ(r.code, CURLE_OK);
+  EXPECT_EQ(r.body, std::string(300000, 'x'));
+  EXPECT_NE(r.headers.find("Content-Length: 300000"), std::string::npos);
+}
+
+TEST_F(SimTest, TrickleSendsItsBurstThenAByteAtATime) {
+  Client c(sim);
+  const std::string full = c.Get(kItem).body;
+  auto f = MakeFault(Kind::Trickle, 1);
+  f.bytes = full.size() - 10;
+  f.delay = 40ms;
+  sim.SetFault("/jp/auction/*", f);
+  const auto start = std::chrono::steady_clock::now();
+  const Reply r = c.Get(kItem);
+  EXPECT_EQ(r.code, CURLE_OK);
+  EXPECT_EQ(r.body, full);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms * 10);
+}
+
+// The paging faults change only the next-page link of a list or search page.
+TEST_F(SimTest, PagingFaultsLinkElsewhereOrPastTheLastPage) {
+  Client c(sim);
+  c.Login();
+  auto linkOf = [&](const std::string& url) {
+    const StatusScan scan = ScanStatus(SjFromEuc(c.Get(url).body), 0);
+    EXPECT_TRUE(scan.ok) << url;
+    EXPECT_FALSE(scan.rows.empty()) << url;
+    return scan.nextLink;
+  };
+  EXPECT_EQ(linkOf(kWatch), "");  // one page
+
+  auto foreign = MakeFault(Kind::NextLink);
+  foreign.location = "http://10.0.0.1:8080/jp/show/mystatus?select=watchlist&apg=2";
+  sim.SetFault("/jp/show/mystatus", foreign);
+  EXPECT_EQ(linkOf(kWatch), foreign.location);
+
+  sim.SetFault("/jp/show/mystatus", MakeFault(Kind::EndlessPages));
+  EXPECT_EQ(linkOf(kWatch), kUser + "/jp/show/mystatus?select=watchlist&watchclosed=0&apg=2");
+  EXPECT_EQ(linkOf(kWatch + "&apg=7"),
+            kUser + "/jp/show/mystatus?select=watchlist&watchclosed=0&apg=8");
+  EXPECT_EQ(sim.Requests().back().fault, "endless pages");
+}
+
 TEST_F(SimTest, RequestLogKeepsTheRawTargetBodyCookieAndArrival) {
   const std::string target = kSearch + "/search/auc?p=" + Sj("ギター&本") + "&&auccat=&&alocale=0jp&&acc=jp";
   const auto before = bw::sim::SimClock::System();

@@ -126,7 +126,8 @@ Reply Client::Run() {
   return r;
 }
 
-RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::milliseconds wait) {
+RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::milliseconds wait,
+                     size_t limit) {
   RawReply out;
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in sa{};
@@ -140,7 +141,7 @@ RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::mil
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   const auto start = std::chrono::steady_clock::now();
   char buf[8192];
-  while (true) {
+  while (out.bytes.size() < limit) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) break;
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);

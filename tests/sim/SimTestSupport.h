@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,13 +60,15 @@ class Client final {
   std::chrono::milliseconds timeout_{10s};
 };
 
-// Sends exact bytes to the sim and reads until it closes or quiet for `wait`.
+// Sends exact bytes to the sim and reads until it closes, is quiet for
+// `wait`, or `limit` bytes came.
 struct RawReply {
   std::string bytes;
   bool closed = false;  // the sim closed the connection
   std::chrono::milliseconds firstByte{-1};  // when the first byte came; -1: none
 };
-RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::milliseconds wait);
+RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::milliseconds wait,
+                     size_t limit = SIZE_MAX);
 
 // Hosts of the test service; group digits after the first label.
 inline const std::string kUser = "http://user.auction.example";

@@ -4,6 +4,7 @@
 // the test drives and whose transfers go to the sim as their proxy.
 #include <QDateTime>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "Sim.h"
 #include "app/Main.h"
+#include "support/FakeOutside.h"
 
 namespace bw::test {
 
@@ -35,5 +37,24 @@ inline std::unique_ptr<TMainForm> MakeSimWindow(TOutside& outside, const QString
   form->AppSettings.Port = service.HttpPort();
   return form;
 }
+
+// A test of the window against the sim, both made afresh for each case;
+// the window goes before the sim stops.
+class TSimWindowTest : public ::testing::Test {
+protected:
+  sim::Sim service;
+  QTemporaryDir folder;
+  TFakeOutside fake;
+  std::unique_ptr<TMainForm> form;
+
+  void SetUp() override {
+    StartFrozenSim(service, fake.now);
+    form = MakeSimWindow(fake, folder.path(), service);
+  }
+  void TearDown() override {
+    form.reset();
+    service.Stop();
+  }
+};
 
 }  // namespace bw::test

@@ -44,6 +44,58 @@ TEST(Endpoints, MoveToGroupTouchesOnlyTheGroupOneHost) {
             "http://user.auctions.yahoo.co.jp/jp/user/b");
 }
 
+TEST(Endpoints, OnlyTheServiceHostsMayBeFollowed) {
+  struct Case {
+    const char* url;
+    bool follow;
+  };
+  const Case cases[] = {
+      {"http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=won&apg=2", true},
+      {"https://user.auctions.yahoo.co.jp/jp/show/mystatus", true},
+      {"http://page3.auctions.yahoo.co.jp/jp/auction/c1", true},
+      {"http://bid4.auctions.yahoo.co.jp", true},
+      {"http://login.yahoo.co.jp?x", true},
+      // Schemes: only http and https, in any case.
+      {"HTTPS://search.auctions.yahoo.co.jp/search", true},
+      {"ftp://user.auctions.yahoo.co.jp/", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"//user.auctions.yahoo.co.jp/jp/show/mystatus", false},
+      // Host names ignore case; anything else about them must match.
+      {"http://USER.Auctions.YAHOO.co.jp/x", true},
+      {"http://user.auctions.yahoo.co.jp./x", false},
+      {"http://user.auctions.yahoo.co.jp.example.org/x", false},
+      {"http://evil-user.auctions.yahoo.co.jp/x", false},
+      {"http://page5.auctions.yahoo.co.jp/x", false},
+      {"http://user2.auctions.yahoo.co.jp/x", false},  // a role without groups
+      {"http://yahoo.co.jp/x", false},
+      {"http://user%2eauctions.yahoo.co.jp/x", false},
+      // Ports: the scheme's own only.
+      {"http://user.auctions.yahoo.co.jp:80/x", true},
+      {"https://user.auctions.yahoo.co.jp:443/x", true},
+      {"http://user.auctions.yahoo.co.jp:443/x", false},
+      {"http://user.auctions.yahoo.co.jp:8080/x", false},
+      {"http://user.auctions.yahoo.co.jp:/x",
+       true},  // empty: the scheme's own, as browsers take it
+      // A user part: the host is what follows the last "@".
+      {"http://user.auctions.yahoo.co.jp@10.0.0.1/jp/show/mystatus", false},
+      {"http://user.auctions.yahoo.co.jp:80@10.0.0.1:8080/", false},
+      {"http://me@user.auctions.yahoo.co.jp/x", false},
+      {"http://10.0.0.1\\@user.auctions.yahoo.co.jp/x", false},
+      {"http://user.auctions.yahoo.co.jp\\@10.0.0.1/x", false},
+      // Relative links and addresses by number.
+      {"/jp/show/mystatus?select=won&apg=2", false},
+      {"mystatus?apg=2", false},
+      {"", false},
+      {"http://10.0.0.1:8080/jp/show/mystatus", false},
+      {"http://127.0.0.1/", false},
+      {"http://[::1]/", false},
+      {"http://[::ffff:10.0.0.1]:80/", false},
+      {"http://[user.auctions.yahoo.co.jp]/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsServiceUrl(c.url), c.follow) << c.url;
+}
+
 TEST(Endpoints, EveryBuilder) {
   const std::string title = Sj("腕時計") + " a&b=c";
   struct Case { std::string got, want; };

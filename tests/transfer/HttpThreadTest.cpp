@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "LoopbackServer.h"
@@ -67,6 +68,12 @@ protected:
     for (const auto& r : reports)
       if (r.toLog) out.push_back(r.text);
     return out;
+  }
+  // The server stands as the proxy, so that addresses name the service's hosts.
+  void UseProxy(const TLoopbackServer& proxy) {
+    settings.Alive = true;
+    settings.Name = "127.0.0.1";
+    settings.Port = proxy.Port();
   }
   std::string LastPanel() const { return reports.empty() ? "" : reports.back().text; }
 
@@ -166,30 +173,35 @@ TEST_F(HttpThreadTest, OtherStatusesLeaveTheEarlierFile) {
   }
 }
 
+// Redirects are followed only on the service's hosts: these tests reach
+// them through the loopback server as the proxy.
+const std::string kUserHost = "http://user.auctions.yahoo.co.jp";
+
 TEST_F(HttpThreadTest, RedirectsAreFollowedAndJudgedByTheFinalPage) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
-    if (r.target == "/start") {
+    if (r.target == kUserHost + "/start") {
       a.status = 302;
       a.extraHeaders = "Location: /final?x=1\r\n";
       a.body = "redirect body";
-    } else if (r.target == "/gone") {
+    } else if (r.target == kUserHost + "/gone") {
       a.status = 301;
       a.extraHeaders = "Location: /missing\r\n";
-    } else if (r.target == "/final?x=1") {
+    } else if (r.target == kUserHost + "/final?x=1") {
       a.body = "final page";
     } else {
       a.status = 404;
     }
     return a;
   });
-  Fetch(Local(server, "/start"), Path("a.html"));
+  UseProxy(server);
+  Fetch(kUserHost + "/start", Path("a.html"));
   EXPECT_EQ(Read(Path("a.html")), QByteArray("final page"));
   EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
 
   reports.clear();
   Write(Path("b.html"), "earlier");
-  Fetch(Local(server, "/gone"), Path("b.html"));
+  Fetch(kUserHost + "/gone", Path("b.html"));
   EXPECT_EQ(Read(Path("b.html")), QByteArray("earlier"));
   EXPECT_EQ(Logged(), std::vector<std::string>{Sj("ステータスエラー 404")});
 }
@@ -199,22 +211,107 @@ TEST_F(HttpThreadTest, RedirectsAreFollowedAndJudgedByTheFinalPage) {
 TEST_F(HttpThreadTest, RelativeRedirectsResolveAgainstTheRequestedPath) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
-    if (r.target == "/jp/show/start?x=1") {
+    if (r.target == kUserHost + "/jp/show/start?x=1") {
       a.status = 302;
       a.extraHeaders = "Location: next?y=2\r\n";
-    } else if (r.target == "/jp/show/next?y=2") {
+    } else if (r.target == kUserHost + "/jp/show/next?y=2") {
       a.status = 303;
       a.extraHeaders = "Location: ?page=3\r\n";
-    } else if (r.target == "/jp/show/next?page=3") {
+    } else if (r.target == kUserHost + "/jp/show/next?page=3") {
       a.body = "landed";
     } else {
       a.status = 404;
     }
     return a;
   });
-  Fetch(Local(server, "/jp/show/start?x=1"), Path("r.html"));
+  UseProxy(server);
+  Fetch(kUserHost + "/jp/show/start?x=1", Path("r.html"));
   EXPECT_EQ(Read(Path("r.html")), QByteArray("landed"));
   EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
+}
+
+// A redirect off the service's hosts fails the transfer before anything is
+// asked there; ten redirects are followed, the eleventh is not.
+TEST_F(HttpThreadTest, RedirectsStayOnTheServiceAndEndAfterTen) {
+  struct Case {
+    const char* name;
+    std::string location;  // of every redirect
+    int redirects;         // before the page
+    std::string logged;
+    std::size_t requests;
+  };
+  const std::string elsewhere = Sj("リダイレクト先がサービス外です");
+  const Case cases[] = {
+      {"another service host", "http://page2.auctions.yahoo.co.jp/p", 1, kEnd, 2},
+      {"a host by number", "http://10.0.0.1:8080/p", 1, elsewhere, 1},
+      {"the loopback itself", "http://127.0.0.1/p", 1, elsewhere, 1},
+      {"a user part", "http://user.auctions.yahoo.co.jp@10.0.0.1/p", 1, elsewhere, 1},
+      {"another port", "http://user.auctions.yahoo.co.jp:8080/p", 1, elsewhere, 1},
+      {"another scheme", "ftp://user.auctions.yahoo.co.jp/p", 1, elsewhere, 1},
+      {"ten", "/p", 10, kEnd, 11},
+      {"eleven", "/p", 11, Sj("ステータスエラー 302"), 11},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    std::atomic<int> served{0};
+    TLoopbackServer server([&](const TRawRequest&) {
+      TScriptedAnswer a;
+      if (served++ < c.redirects) {
+        a.status = 302;
+        a.extraHeaders = "Location: " + c.location + "\r\n";
+      } else {
+        a.body = "page";
+      }
+      return a;
+    });
+    UseProxy(server);
+    Write(Path("x.html"), "earlier");
+    Fetch(kUserHost + "/x", Path("x.html"));
+    EXPECT_EQ(Logged(), std::vector<std::string>{c.logged}) << c.name;
+    EXPECT_EQ(server.RequestCount(), c.requests) << c.name;
+    EXPECT_EQ(Read(Path("x.html")), c.logged == kEnd ? QByteArray("page") : QByteArray("earlier"))
+        << c.name;
+  }
+}
+
+// The limit counts every body as it comes, kept or not, announced or not;
+// what was written of a body past it is removed.
+TEST_F(HttpThreadTest, ABodyPastTheLimitFailsAndLeavesNoFile) {
+  struct Case {
+    const char* name;
+    int status;
+    bool sendLength;
+    std::size_t bytes;
+    std::string logged;
+    QByteArray file;  // afterwards
+  };
+  const std::string tooLarge = Sj("受信データが大きすぎます");
+  const Case cases[] = {
+      {"unannounced", 200, false, 300000, tooLarge, "<missing>"},
+      // Refused at the head: the file was never reached.
+      {"announced", 200, true, 300000, tooLarge, "earlier"},
+      {"a redirect's body", 302, false, 300000, tooLarge, "earlier"},
+      {"at the limit", 200, false, 100000, kEnd, QByteArray(100000, 'b')},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    TLoopbackServer server([&](const TRawRequest&) {
+      TScriptedAnswer a;
+      a.status = c.status;
+      if (c.status == 302) a.extraHeaders = "Location: /p\r\n";
+      a.sendLength = c.sendLength;
+      a.body = std::string(c.bytes, 'b');
+      return a;
+    });
+    Write(Path("item.html"), "earlier");
+    const int before = completions;
+    THttpThread* w = Make(Local(server, "/p"), Path("item.html"));
+    w->MaxBodyBytes = 100000;
+    w->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > before; }, 15000)) << c.name;
+    EXPECT_EQ(Logged(), std::vector<std::string>{c.logged}) << c.name;
+    EXPECT_EQ(Read(Path("item.html")), c.file) << c.name;
+  }
 }
 
 TEST_F(HttpThreadTest, CacheRule) {

@@ -17,6 +17,15 @@ namespace {
 
 using sim::Fault;
 
+// A fault of `kind`, the rest of it set by `change`.
+template <typename F>
+Fault MakeFault(Fault::Kind kind, F change) {
+  Fault f;
+  f.kind = kind;
+  change(f);
+  return f;
+}
+
 class SimTransfer : public ::testing::Test {
 protected:
   sim::Sim service;
@@ -65,6 +74,17 @@ protected:
     const int before = completions;
     Make(url, file)->Resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return completions > before; }, 15000));
+  }
+  // An earlier answer in the file, and a fault for the next list page alone.
+  void PutEarlierAndFaultOnce(const Fault& fault) {
+    {
+      QFile f(Path("won.html"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("earlier");
+    }
+    Fault once = fault;
+    once.times = 1;
+    service.SetFault("/jp/show/mystatus", once);
   }
   sim::LoggedRequest LastRequest() const {
     const auto all = service.Requests();
@@ -120,42 +140,100 @@ TEST_F(SimTransfer, FaultsOfTheService) {
     std::string logged;
     bool fileKept;  // the earlier file is still there unchanged
   };
-  auto fault = [](Fault::Kind kind, auto change) {
-    Fault f;
-    f.kind = kind;
-    change(f);
-    return f;
-  };
   const Case cases[] = {
-      {"404", fault(Fault::Kind::Status, [](Fault& f) { f.status = 404; }),
+      {"404", MakeFault(Fault::Kind::Status, [](Fault& f) { f.status = 404; }),
        Sj("ステータスエラー 404"), true},
-      {"redirect to a page", fault(Fault::Kind::Redirect, [](Fault& f) {
-         f.location = "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding";
-       }), Sj("通信終了"), false},
-      {"stall", fault(Fault::Kind::Stall, [](Fault& f) { f.delay = std::chrono::seconds(5); }),
+      {"redirect to a page",
+       MakeFault(Fault::Kind::Redirect,
+                 [](Fault& f) {
+                   f.location = "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding";
+                 }),
+       Sj("通信終了"), false},
+      {"stall", MakeFault(Fault::Kind::Stall, [](Fault& f) { f.delay = std::chrono::seconds(5); }),
        Sj("通信タイムアウト"), true},
-      {"slow body", fault(Fault::Kind::SlowBody, [](Fault& f) {
-         f.bytes = 700;
-         f.delay = std::chrono::milliseconds(2);
-       }), Sj("通信終了"), false},
-      {"cut body", fault(Fault::Kind::CutBody, [](Fault& f) { f.bytes = 100; }),
+      {"slow body",
+       MakeFault(Fault::Kind::SlowBody,
+                 [](Fault& f) {
+                   f.bytes = 700;
+                   f.delay = std::chrono::milliseconds(2);
+                 }),
+       Sj("通信終了"), false},
+      {"cut body", MakeFault(Fault::Kind::CutBody, [](Fault& f) { f.bytes = 100; }),
        "InternetReadFile Error", false},
-      {"closed connection", fault(Fault::Kind::Close, [](Fault&) {}), "HttpSendRequest Error",
+      {"closed connection", MakeFault(Fault::Kind::Close, [](Fault&) {}), "HttpSendRequest Error",
        true},
   };
   for (const Case& c : cases) {
     logged.clear();
-    {
-      QFile f(Path("won.html"));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("earlier");
-    }
-    Fault once = c.fault;
-    once.times = 1;
-    service.SetFault("/jp/show/mystatus", once);
+    PutEarlierAndFaultOnce(c.fault);
     Fetch(WonListUrl(), "won.html");
     EXPECT_EQ(logged, std::vector<std::string>{c.logged}) << c.name;
     EXPECT_EQ(Read("won.html") == QByteArray("earlier"), c.fileKept) << c.name;
+    service.ClearFaults();
+  }
+}
+
+// What a hostile server gets of the worker: a body up to the limit, a
+// redirect only to the service, a transfer only while it moves 100 bytes a
+// second.
+TEST_F(SimTransfer, AServerGetsNoMoreThanABrowserWouldGive) {
+  enum TFile { Kept, Missing, Written };
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::int64_t maxBody;  // the worker's limit
+    std::string logged;
+    TFile file;  // the earlier file, none, or what came
+  };
+  const std::string tooLarge = Sj("受信データが大きすぎます");
+  const std::int64_t mib = 1 << 20;
+  const Case cases[] = {
+      {"endless body", MakeFault(Fault::Kind::EndlessBody, [](Fault&) {}), mib, tooLarge, Missing},
+      {"endless body, the real limit", MakeFault(Fault::Kind::EndlessBody, [](Fault&) {}),
+       kMaxFileBytes, tooLarge, Missing},
+      {"a length past the limit",
+       MakeFault(Fault::Kind::EndlessBody, [&](Fault& f) { f.bytes = 2 * mib; }), mib, tooLarge,
+       Kept},
+      {"a length at the limit",
+       MakeFault(Fault::Kind::EndlessBody, [&](Fault& f) { f.bytes = mib; }), mib, Sj("通信終了"),
+       Written},
+      {"redirect elsewhere",
+       MakeFault(Fault::Kind::Redirect,
+                 [](Fault& f) { f.location = "http://10.0.0.1:8080/jp/show/mystatus?select=won"; }),
+       mib, Sj("リダイレクト先がサービス外です"), Kept},
+      // A burst, then a byte every 50 ms: each byte is news, but 20 bytes a
+      // second is a stall.
+      {"trickle",
+       MakeFault(Fault::Kind::Trickle,
+                 [](Fault& f) {
+                   f.bytes = 1000;
+                   f.delay = std::chrono::milliseconds(50);
+                 }),
+       mib, Sj("通信タイムアウト"), Written},
+  };
+  for (const Case& c : cases) {
+    logged.clear();
+    panel.clear();
+    service.Http().ClearRequests();
+    PutEarlierAndFaultOnce(c.fault);
+    const int before = completions;
+    THttpThread* w = Make(WonListUrl(), "won.html");
+    w->MaxBodyBytes = c.maxBody;
+    w->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > before; }, 15000)) << c.name;
+    EXPECT_EQ(logged, std::vector<std::string>{c.logged}) << c.name;
+    const QByteArray file = Read("won.html");
+    switch (c.file) {
+      case Kept: EXPECT_EQ(file, QByteArray("earlier")) << c.name; break;
+      case Missing: EXPECT_EQ(file, QByteArray("<missing>")) << c.name; break;
+      case Written:
+        EXPECT_NE(file, QByteArray("earlier")) << c.name;
+        EXPECT_NE(file, QByteArray("<missing>")) << c.name;
+        break;
+    }
+    // Nothing went anywhere but the service.
+    for (const sim::LoggedRequest& r : service.Requests())
+      EXPECT_EQ(r.host, "user.auctions.yahoo.co.jp") << c.name;
     service.ClearFaults();
   }
 }
