@@ -81,6 +81,20 @@ std::string QuietBidSettings(int httpPort, const std::string& extraOptions) {
          extraOptions + "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n";
 }
 
+namespace {
+
+// SIGTERM, and SIGKILL for one that does not end within 5 s.
+void EndHelper(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+}
+
+}  // namespace
+
 std::vector<TSimLogLine> SimLogLines(const std::string& log, const std::string& needle) {
   std::vector<TSimLogLine> found;
   std::size_t from = 0;
@@ -118,14 +132,7 @@ TRealDisplay::TRealDisplay() {
   if (ok) name = QStringLiteral(":%1").arg(number);
 }
 
-TRealDisplay::~TRealDisplay() {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-}
+TRealDisplay::~TRealDisplay() { EndHelper(process); }
 
 TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
                    const QStringList& extraArgs) {
@@ -146,13 +153,6 @@ TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::s
   if (http.hasMatch()) httpPort = http.captured(1).toInt();
 }
 
-TRealSim::~TRealSim() {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-}
+TRealSim::~TRealSim() { EndHelper(process); }
 
 }  // namespace bw
