@@ -111,9 +111,8 @@ void TMainForm::LoadListFile(int index) {
   if (file.State == TFileBytes::Missing) return;
   if (file.State != TFileBytes::Read) {
     // Its rows stay on disk: shutdown must not replace the file with the
-    // empty list of this run.
+    // empty list of this run. Start-up says so once the tick runs.
     ListFileKept[static_cast<size_t>(index)] = true;
-    ShowMessage(SjWithPath("ﾌｧｲﾙ %s は開けません", path), QMessageBox::Warning, QMessageBox::Ok);
     return;
   }
   // One insertion for the whole file; parsing is local work and quick, so no

@@ -42,17 +42,24 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFil
       Files(files),
       DataFolder(files.DataFolder) {
   CreateControls();
-  // A signal during start-up's messages ends the message at once; start-up
-  // then runs to its end (every list loaded, so none is written back empty)
-  // and the window closes the normal way.
+  // A signal during start-up waits for its end (every list loaded, so none
+  // is written back empty); the window then closes the normal way.
   Creating = true;
   if (TCloseSignals* closeSignals = TCloseSignals::Current()) WatchCloseSignals(*closeSignals);
   FormCreate();
   Creating = false;
-  if (QuietClose) CloseQuietly();
+  if (QuietClose) {
+    // Nobody answers: what start-up had to say goes to the log and stderr.
+    ShowStartUpMessages();
+    CloseQuietly();
+  }
   // The tick starts only now: nothing of the refresh cycle may act on a
   // half-made window. A close that came during FormCreate starts nothing.
-  if (!Closing) Tick.ArmTimer1();
+  if (Closing) return;
+  Tick.Start(StartedAt);
+  // Its messages only once the tick runs, from the event loop: a box left
+  // open for hours must not keep a single reservation from its second.
+  QTimer::singleShot(0, this, &TMainForm::ShowStartUpMessages);
 }
 
 TMainForm::~TMainForm() = default;
@@ -77,14 +84,20 @@ void TMainForm::FormCreate() {
   }
   if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
   for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
-  Reservations.StartupCredentialsPrompt();
-  // After the prompt, before anything can fire: what passed while the
-  // program was not running is reported, never fired.
-  ReportMissedReservations(*this);
+  // Before anything can fire: what passed while the program was not running
+  // is reported, never fired; the trigger takes over from this second.
+  // Every message is gathered here and shown once the tick runs.
+  StartedAt = Outside.Now();
+  ReportMissedReservations(*this, StartedAt);
+  for (int i = 0; i < ListIndex::Count; ++i)
+    if (ListFileKept[static_cast<size_t>(i)])
+      ShowWarningInTurn(SjWithPath("ﾌｧｲﾙ %s は開けません", ListFilePath(i)));
+  // It looks again when its turn comes: a reservation may have fired by then.
+  if (Reservations.CredentialsWanted())
+    StartUpMessages.push_back([this] { Reservations.StartupCredentialsPrompt(); });
   KeepAwake.Start();
   Clock.StartUp();
-  // The prompt above may have let events run, but the tick is not armed
-  // yet: only a transfer a test or a signal started can be running here.
+  // Only a transfer a test started can be running here.
   ResetTransferState();
   // The first transfer's worker waits ready, as every later one's does.
   PrepareSpareWorker();
@@ -268,6 +281,29 @@ QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText, QM
   static const QString caption = QStr(Sj("確認"));
   QMessageBox box(icon, caption, QStr(sjisText), buttons, this);
   return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
+}
+
+void TMainForm::ShowStartUpMessages() {
+  // One at a time, in order: each box lets ticks and completions run, and a
+  // message they add (the clock's) waits its turn at the end. On a quiet
+  // close the rest go to the log and stderr; a plain close shows no more.
+  while (!StartUpMessages.empty() && (!Closing || QuietClose)) {
+    const std::function<void()> show = std::move(StartUpMessages.front());
+    StartUpMessages.pop_front();
+    show();
+  }
+  StartUpMessages.clear();
+  StartUpMessagesWait = false;
+}
+
+void TMainForm::ShowWarningInTurn(std::string_view sjisText) {
+  if (!StartUpMessagesWait) {
+    ShowMessage(sjisText, QMessageBox::Warning, QMessageBox::Ok);
+    return;
+  }
+  StartUpMessages.push_back([this, text = std::string(sjisText)] {
+    ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+  });
 }
 
 int TMainForm::RunDialog(QDialog& dialog) {

@@ -2,6 +2,7 @@
 // The main window: owner of everything for the run and the mediator between
 // the operations. It builds the window, wires menus and buttons to the
 // operation objects below, and is the window they see (TOperationHost).
+#include <QDateTime>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QIcon>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -176,6 +178,14 @@ public:
   bool QuietClose = false;
   // FormCreate is running: a close request waits for its end.
   bool Creating = false;
+  // What start-up has to say (its messages, the credentials prompt), in the
+  // order said: nothing of it may wait for a person before the tick runs, so
+  // ShowStartUpMessages shows it from the event loop once the tick is armed.
+  std::deque<std::function<void()>> StartUpMessages;
+  bool StartUpMessagesWait = true;  // until the last of them is answered
+  // The time start-up's report of missed reservations went by; the tick's
+  // trigger takes every second from it on.
+  QDateTime StartedAt;
 
   void CreateControls();  // every control, menu and component of the window, in this order:
   void CreateToolBar();
@@ -185,6 +195,7 @@ public:
   void CreateItemMenus();  // the lists' pop-up menus and which widget carries which
   void CreateTray();
   void FormCreate();      // run by the constructor
+  void ShowStartUpMessages();
   bool FormCloseQuery();  // true: the window may close
   void FormClose();
   void TrayCallback(QSystemTrayIcon::ActivationReason reason);
@@ -228,6 +239,7 @@ public:
   QMessageBox::StandardButton ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons) override;
   int RunDialog(QDialog& dialog) override;
+  void ShowWarningInTurn(std::string_view sjisText) override;
   QWidget* DialogParent() override { return this; }
   bool SlotFree(TSlot slot) override;
   int SelectedRow(int index) const override;
@@ -254,6 +266,8 @@ public:
   // SettingsFileKept) the file is as it was and the result says why.
   TWriteResult SaveSettings();
   void SetupColumns();
+  // Reads list `index` from its file; one that exists but cannot be read is
+  // marked in ListFileKept, and shows nothing.
   void LoadListFile(int index);
   // The list in list-file form, replacing the file at `path` atomically
   // (0600); on failure the old file stays as it was. Shows nothing.

@@ -34,7 +34,8 @@ void TClockAdjust::StartUp() {
   Remeasure.start();
   if (!host.Settings().AutoAdjust || host.IsClosing()) return;
   // From the event loop: the window is up and the tick armed by then, and a
-  // message cannot keep a waiting reservation from firing.
+  // message cannot keep a waiting reservation from firing; its messages come
+  // after start-up's others.
   QMetaObject::invokeMethod(
       &query, [this] { AdjustClock(TAudience::User); }, Qt::QueuedConnection);
 }
@@ -128,7 +129,7 @@ void TClockAdjust::Finish() {
   const TAudience who = audience;
   for (const std::string& text : said) {
     if (who == TAudience::User && !host.IsClosing())
-      host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+      host.ShowWarningInTurn(text);
     else
       host.AddLog(text);
   }

@@ -38,10 +38,11 @@ public:
   TClockAdjust& operator=(const TClockAdjust&) = delete;
 
   // Start-up: the adjustment when AutoAdjust is on. Its messages come once
-  // the window and the tick run, never before.
+  // the window and the tick run, after start-up's others, never before.
   void StartUp();
   // Asks the time server and sets the clock, or keeps the offset. `done`
-  // runs once it is over, its messages answered. Asked while one runs, it
+  // runs once it is over, its messages answered (or, while start-up's are
+  // still open, in line behind them). Asked while one runs, it
   // joins that one (and is heard by the user when either asked for that).
   void AdjustClock(TAudience audience, std::function<void()> done = {});
   bool Running() const { return !waiting.empty(); }

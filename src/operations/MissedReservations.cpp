@@ -10,14 +10,13 @@
 
 namespace bw {
 
-void ReportMissedReservations(TOperationHost& host) {
+void ReportMissedReservations(TOperationHost& host, const QDateTime& now) {
   const TListModel* list = host.ListModel(ListIndex::Reservations);
   if (!list || host.IsClosing()) return;
   static const std::string waiting = Sj("入札待ち");
   const std::vector<ListRow>& rows = list->Rows();
-  // Copies: the message box lets events run.
   std::vector<ListRow> missed;
-  for (int i : MissedReservationRows(rows, waiting, CivilSecondsOf(host.World().Now())))
+  for (int i : MissedReservationRows(rows, waiting, CivilSecondsOf(now)))
     missed.push_back(rows[static_cast<std::size_t>(i)]);
   if (missed.empty()) return;
 
@@ -31,7 +30,7 @@ void ReportMissedReservations(TOperationHost& host) {
                        s[TReservationColumn::kTime]);
     text += '\n' + line;
   }
-  host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+  host.ShowWarningInTurn(text);
 }
 
 }  // namespace bw

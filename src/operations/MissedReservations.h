@@ -1,12 +1,15 @@
 #pragma once
-// At start-up: reservations still waiting whose second passed while the
-// program was not running. Each gets a log line and a notification, and one
-// message lists them all; they keep their state and never fire (the auction
-// may be over), so the user decides.
+// At start-up: reservations still waiting whose second is before `now`
+// (they passed while the program was not running). Each gets a log line and
+// a notification at once, and one message, shown in turn, lists them all;
+// they keep their state and never fire (the auction may be over), so the
+// user decides.
+class QDateTime;
+
 namespace bw {
 
 class TOperationHost;
 
-void ReportMissedReservations(TOperationHost& host);
+void ReportMissedReservations(TOperationHost& host, const QDateTime& now);
 
 }  // namespace bw

@@ -77,6 +77,10 @@ public:
                                                   QMessageBox::StandardButtons buttons) = 0;
   // Runs a dialog the caller made (parented to DialogParent()); returns exec()'s code.
   virtual int RunDialog(QDialog& dialog) = 0;
+  // A warning with OK alone. Start-up's wait until the tick runs, and one
+  // that comes while they are still open joins them at the end; otherwise it
+  // is shown at once, as ShowMessage.
+  virtual void ShowWarningInTurn(std::string_view sjisText) = 0;
   virtual QWidget* DialogParent() = 0;
   // Shows "既に実行中です" and returns false when `slot` holds a transfer.
   virtual bool SlotFree(TSlot slot) = 0;

@@ -60,6 +60,9 @@ std::vector<std::int64_t> SecondsToTrigger(std::optional<std::int64_t> lastSecs,
 class TTriggerSeconds {
 public:
   std::optional<std::int64_t> Next(std::int64_t nowSecs);
+  // The first hand-on goes from `firstSecs` on instead of the current second
+  // alone (within TriggerLookBack).
+  void StartAt(std::int64_t firstSecs) { last = firstSecs - 1; }
   std::optional<std::int64_t> LastHandedOn() const { return last; }
 
 private:

@@ -235,13 +235,17 @@ void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
   }
 }
 
+bool TReservations::CredentialsWanted() const {
+  const TSessionRecord& session = host.Session();
+  return (session.LoginID.empty() || session.Password.empty()) && AnyWaitingAhead();
+}
+
 void TReservations::StartupCredentialsPrompt() {
-  if (!AnyWaitingAhead()) return;
-  TSessionRecord& session = host.Session();
-  if (!session.LoginID.empty() && !session.Password.empty()) return;
+  if (!CredentialsWanted()) return;
   TLoginBox box(host.DialogParent());
   if (host.RunDialog(box) != QDialog::Accepted) return;
   // A longer entry is not taken: cut, it would be another ID or password.
+  TSessionRecord& session = host.Session();
   const std::string id = SjBytes(box.Edit1->text()), password = SjBytes(box.Edit2->text());
   if (id.size() <= kBidFieldLimit) session.LoginID = id;
   if (password.size() <= kBidFieldLimit) session.Password = password;

@@ -30,6 +30,10 @@ public:
   // Sees each second the tick hands on, before its rows fire; the tick
   // precision bench times the tick by it.
   std::function<void(std::string_view clockText)> TriggerSeen;
+  // A row waits with its second ahead and the ID or the password is missing.
+  bool CredentialsWanted() const;
+  // The login dialog while they are wanted; start-up asks it in turn, with
+  // the tick running.
   void StartupCredentialsPrompt();
   // The place-bid answer of a row's bid: its state, the list file, the mail.
   void RecordResult(std::uint64_t rowKey, bool success);

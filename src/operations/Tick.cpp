@@ -38,6 +38,11 @@ TTick::TTick(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh
   });
 }
 
+void TTick::Start(const QDateTime& since) {
+  trigger.StartAt(since.toSecsSinceEpoch());
+  ArmTimer1();
+}
+
 void TTick::ArmTimer1() {
   if (host.IsClosing()) return;
   // A little before the next whole second; the tick waits out the rest.
@@ -74,11 +79,11 @@ void TTick::Timer1Timer() {
   HandOnDueSeconds(now);
   refresh.StepCountdowns(seconds.size());
   EndAlert(now, seconds);
-  // May show "既に実行中です"; ticks run inside it.
-  refresh.StartDueRefresh();
-  if (host.IsClosing()) return;
   TrayStep();
   host.KeepAwakeTick(now);
+  // Last, so that no step of this tick waits behind it: it may show
+  // "既に実行中です", and ticks run inside that.
+  refresh.StartDueRefresh();
 }
 
 void TTick::HandOnDueSeconds(const QDateTime& now) {

@@ -31,6 +31,9 @@ public:
   // Tests that drive the time by hand stop Timer1 and clear this.
   bool Rearm = true;
 
+  // Start-up's arming: the first tick's trigger takes every second from
+  // `since` on (start-up's report of missed reservations took those before).
+  void Start(const QDateTime& since);
   void ArmTimer1();  // aims the next tick at the start of the next wall-clock second
   void Timer1Timer();
 

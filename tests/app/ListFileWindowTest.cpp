@@ -6,6 +6,7 @@
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "support/FakeOutside.h"
+#include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -129,6 +130,7 @@ TEST_F(ListsWindow, ListFilesThatAreNoRegularFileAreLeftAlone) {
   }
   Write(ListPath(1), "\"a\",x1,1,2,3,4\r\n");
   auto form = Start();
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
   QStringList expected;
   for (int i : {2, 3, 4, 5})
     expected << QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(i)) + QString::fromUtf8(" は開けません");

@@ -1,5 +1,6 @@
 // The main window's start-up, close, tray and menus, offscreen, over a
 // temporary program folder.
+#include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/Main.h"
 #include "app/QtText.h"
@@ -7,6 +8,7 @@
 #include "platform/CloseSignals.h"
 #include "platform/Tray.h"
 #include "support/FakeOutside.h"
+#include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -14,8 +16,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -230,6 +234,100 @@ TEST_F(Window, ASignalBeforeTheWindowWatchedStillCloses) {
   QSignalSpy closed(form.get(), &TMainForm::Closed);
   form->WatchCloseSignals(closeSignals);
   EXPECT_EQ(closed.count(), 0);  // once is enough
+}
+
+// What start-up has to say for each kind of message: a reservation missed
+// while the program was not running, a list file it cannot open, the
+// credentials prompt (no password; a bid waits), the clock's (a port that is
+// no number). Beside them a reservation two seconds ahead, and one later.
+class StartUpMessages : public Window {
+protected:
+  void SetUp() override {
+    WriteFile("Bidwarden.ini",
+              "[Proxy]\nName=127.0.0.1\nPort=9\nAlive=1\n[Option]\nConnectCheck=0\nAutoAdjust=1\n"
+              "HostName=127.0.0.1\nHostPort=ntp\n[Regist]\nID=taro\n");
+    std::string rows;
+    for (const auto& [id, time] :
+         {std::pair{"m1", "12/24 21:29:00"}, {"d1", "12/24 21:30:02"}, {"l1", "12/24 22:00:00"}})
+      AppendListLine(rows, {Sj("品物 ") + id,
+                            {id, "12/25 10:00:00", "1000", time, Sj("入札待ち"), "1"},
+                            0});
+    WriteFile("DATA/log6.csv", rows);
+    ASSERT_TRUE(QDir().mkpath(Path("DATA/log2.csv")));
+  }
+  static std::string State(TMainForm& form, int row) {
+    return form.ListModel(ListIndex::Reservations)->Row(row).SubItems.at(4);
+  }
+  const QStringList kInOrder{
+      U("起動していない間に予約時刻を過ぎた予約があります\n\n12/24 21:29:00 m1 品物 m1"),
+      U("ﾌｧｲﾙ ") + QDir::toNativeSeparators(Path("DATA/log2.csv")) + U(" は開けません"),
+      U("ログイン"), U("Error: ポート番号が数字ではありません")};
+};
+
+// None opens before the window is made and its tick armed; they come one
+// after another in the order gathered, and while the first waits for its
+// click the reservation due meanwhile fires in its second.
+TEST_F(StartUpMessages, ComeOnlyOnceTheTickRunsInOrderAndABidDueMeanwhileFires) {
+  std::unique_ptr<TMainForm> form;
+  struct Opened {
+    bool made, ticking;
+  };
+  std::vector<Opened> opened;
+  bool firedWhileOpen = false;
+  outside.answer = [&](QDialog& d) {
+    auto* owner = qobject_cast<TMainForm*>(d.parentWidget());
+    opened.push_back({form && owner == form.get(), owner && owner->Tick.Timer1.isActive()});
+    if (opened.size() == 1 && owner) {
+      // The user is away: the clock reaches the second of d1 with the box open.
+      outside.now = outside.now.addSecs(2);
+      firedWhileOpen = QTest::qWaitFor([&] { return State(*owner, 1) == Sj("入札中"); }, 5000);
+    }
+    return qobject_cast<QMessageBox*>(&d) ? int(QMessageBox::Ok) : int(QDialog::Rejected);
+  };
+  form = Start();
+  EXPECT_TRUE(outside.dialogTexts.isEmpty());
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  EXPECT_EQ(outside.dialogTexts, kInOrder);
+  ASSERT_EQ(opened.size(), 4u);
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    EXPECT_TRUE(opened[i].made) << i;
+    EXPECT_TRUE(opened[i].ticking) << i;
+  }
+  EXPECT_TRUE(firedWhileOpen);
+  EXPECT_EQ(State(*form, 0), Sj("入札待ち"));  // missed: reported, never fired
+  EXPECT_EQ(State(*form, 2), Sj("入札待ち"));
+  // The report is on the desktop and in the log as well.
+  ASSERT_FALSE(outside.notifications.empty());
+  EXPECT_EQ(outside.notifications[0].summary, U("予約時刻を過ぎた予約があります"));
+  EXPECT_TRUE(form->Log->toPlainText().contains(U("予約時刻を過ぎた予約: 12/24 21:29:00 m1")));
+}
+
+// A signal while the first of them is open closes the normal way: the box
+// is answered for the user, none of the rest opens (they are in the log),
+// and every file is written.
+TEST_F(StartUpMessages, ASignalWhileOneIsOpenClosesNormallyAndShowsNoMore) {
+  TCloseSignals closeSignals;
+  std::unique_ptr<TMainForm> form;
+  int result = -1;
+  outside.answer = [&](QDialog& d) {
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    // A broken close fails the test instead of hanging it.
+    QTimer::singleShot(5000, &d, [&d] { d.done(QMessageBox::Ok); });
+    return result = d.exec();
+  };
+  form = Start();
+  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  EXPECT_EQ(outside.dialogTexts, kInOrder.mid(0, 1));
+  EXPECT_NE(result, QMessageBox::Ok);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_TRUE(form->QuietClose);
+  const QString log = form->Log->toPlainText();
+  EXPECT_TRUE(log.contains(kInOrder[1])) << log.toStdString();
+  EXPECT_TRUE(log.contains(kInOrder[3])) << log.toStdString();
+  EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
+  EXPECT_EQ(ParseListFile(ReadBytes(form->ListFilePath(ListIndex::Reservations))).size(), 3u);
+  EXPECT_TRUE(QFileInfo(Path("DATA/log2.csv")).isDir());
 }
 
 TEST_F(Window, FileMenuEnablesLoginOrLogout) {

@@ -164,7 +164,8 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInI
   fake.now = fake.now.addMSecs(100);  // 50 ms past 21:30:00 by the service's clock
   form->Tick.Timer1Timer();
   EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
-  EXPECT_EQ(triggered, (std::vector<std::string>{"12/24 21:29:59", "12/24 21:30:00"}));
+  // 21:29:59 was start-up's, before the trigger's first second.
+  EXPECT_EQ(triggered, std::vector<std::string>{"12/24 21:30:00"});
   EXPECT_EQ(form->ClockText(), "12/24 21:30:00");  // what the cache rule compares with
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning() && previews() == 1; }, 15000));
   EXPECT_LT(fake.now.time(), QTime(21, 29, 58));  // the PC's own clock is not there yet

@@ -37,27 +37,6 @@ constexpr const char* kScenario = R"({
  ]
 })";
 
-struct TLogged {
-  std::string line;
-  double at = 0;  // arrival, seconds since 1970
-};
-
-std::vector<TLogged> LinesOf(const std::string& log, const std::string& needle) {
-  std::vector<TLogged> found;
-  std::size_t from = 0;
-  while (from < log.size()) {
-    std::size_t end = log.find('\n', from);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(from, end - from);
-    if (line.find(needle) != std::string::npos) {
-      const std::size_t at = line.rfind(" @");
-      found.push_back({line, at == std::string::npos ? 0 : std::stod(line.substr(at + 2))});
-    }
-    from = end + 1;
-  }
-  return found;
-}
-
 TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
   TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
   ASSERT_TRUE(program.Ready());
@@ -131,8 +110,11 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
   for (const Want& w : {Want{"b1001", 2, "1", first}, Want{"1003", 1, "1", first},
                         Want{"c1002", 3, "2", first.addSecs(2)}}) {
     SCOPED_TRACE(w.id);
-    const auto previews = LinesOf(log, "/jp/show/bid_preview?ItemID=" + std::string(w.id) + "&&");
-    const auto places = LinesOf(log, "/jp/config/placebid?comment=&&itemStyles=&&ItemID=" + std::string(w.id) + "&&");
+    const auto previews =
+        SimLogLines(log, "/jp/show/bid_preview?ItemID=" + std::string(w.id) + "&&");
+    const auto places =
+        SimLogLines(log, "/jp/config/placebid?comment=&&itemStyles=&&ItemID=" + std::string(w.id) +
+                             "&&");
     ASSERT_EQ(previews.size(), 1u) << log;
     ASSERT_EQ(places.size(), 1u) << log;
     EXPECT_NE(previews[0].line.find("GET http://" + HostName(THostRole::ItemPage, w.group) + "/"), std::string::npos)
@@ -149,7 +131,7 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
     EXPECT_GT(places[0].at, previews[0].at);
   }
   // Nothing else was bid: the old row stayed as it was.
-  EXPECT_EQ(LinesOf(log, "/jp/show/bid_preview").size(), 3u);
+  EXPECT_EQ(SimLogLines(log, "/jp/show/bid_preview").size(), 3u);
 }
 
 }  // namespace

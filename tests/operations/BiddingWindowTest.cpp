@@ -33,6 +33,7 @@
 #include "readers/EucText.h"
 #include "readers/OperationPages.h"
 #include "support/FakeOutside.h"
+#include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
 #include "transfer/Endpoints.h"
@@ -712,6 +713,7 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
     loginBoxes = 0;
     AnswerBidBox("");
     MakeForm();
+    ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
     EXPECT_EQ(loginBoxes, c.prompts);
     EXPECT_EQ(List(kReservations).RowCount(), 1);
   }
@@ -730,6 +732,7 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
     return int(QDialog::Rejected);
   };
   MakeForm();
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
   EXPECT_EQ(form->SessionRecord.LoginID, "alice");
   EXPECT_EQ(form->SessionRecord.Password, "pw123");
   EXPECT_TRUE(service.Requests().empty());

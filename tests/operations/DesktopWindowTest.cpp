@@ -18,6 +18,7 @@
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "support/FakeOutside.h"
+#include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
 
@@ -203,10 +204,11 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
   });
   const std::string before = ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv"));
   Start();
-  // One message, the last box of the start (after the credentials prompt).
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  // One message, the first box of the start (before the credentials prompt).
   const QString heading = QStringLiteral("起動していない間に予約時刻を過ぎた予約があります");
   ASSERT_FALSE(fake.dialogTexts.isEmpty());
-  const QString message = fake.dialogTexts.back();
+  const QString message = fake.dialogTexts.front();
   EXPECT_TRUE(message.startsWith(heading)) << message.toStdString();
   EXPECT_EQ(fake.dialogTexts.filter(heading).size(), 1);
   EXPECT_TRUE(message.contains(QStringLiteral("12/24 21:29:59 m1 品物 m1")));

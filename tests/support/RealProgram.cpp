@@ -28,7 +28,12 @@ TRealProgram::TRealProgram(const QString& binary) {
 std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display.isEmpty()) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  } else {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+  }
   env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
   env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/home/.local/share"));
@@ -76,6 +81,59 @@ std::string QuietBidSettings(int httpPort, const std::string& extraOptions) {
          extraOptions + "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n";
 }
 
+namespace {
+
+// SIGTERM, and SIGKILL for one that does not end within 5 s.
+void EndHelper(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+}
+
+}  // namespace
+
+std::vector<TSimLogLine> SimLogLines(const std::string& log, const std::string& needle) {
+  std::vector<TSimLogLine> found;
+  std::size_t from = 0;
+  while (from < log.size()) {
+    std::size_t end = log.find('\n', from);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(from, end - from);
+    if (line.find(needle) != std::string::npos) {
+      const std::size_t at = line.rfind(" @");
+      found.push_back({line, at == std::string::npos ? 0 : std::stod(line.substr(at + 2))});
+    }
+    from = end + 1;
+  }
+  return found;
+}
+
+TRealDisplay::TRealDisplay() {
+  // -displayfd: the server takes a free display and writes its number once
+  // it accepts connections.
+  process.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp")});
+  if (!process.waitForStarted(5000)) return;
+  QByteArray out;
+  const bool said = QTest::qWaitFor(
+      [&] {
+        out += process.readAllStandardOutput();
+        return out.contains('\n') || process.state() == QProcess::NotRunning;
+      },
+      10000);
+  if (!said) return;
+  bool ok = false;
+  const int number = out.trimmed().toInt(&ok);
+  if (ok) name = QStringLiteral(":%1").arg(number);
+}
+
+TRealDisplay::~TRealDisplay() { EndHelper(process); }
+
 TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
                    const QStringList& extraArgs) {
   const QString scenario = folder + QStringLiteral("/scenario.json");
@@ -95,13 +153,6 @@ TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::s
   if (http.hasMatch()) httpPort = http.captured(1).toInt();
 }
 
-TRealSim::~TRealSim() {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(5000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-}
+TRealSim::~TRealSim() { EndHelper(process); }
 
 }  // namespace bw

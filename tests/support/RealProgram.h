@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bw {
 
@@ -35,12 +36,31 @@ public:
   // done). With `fileSizeLimit`, every write past that many bytes fails as
   // on a full disk, and stderr is kept for the caller.
   std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY) const;
+  // Copies started from now on show their windows on the X display
+  // `display` (":N") instead of offscreen, where a test can see them.
+  void ShowOn(const QString& display) { this->display = display; }
   // Start-up has made its data folder (or 10 s have passed).
   bool WaitForData() const;
 
 private:
   QTemporaryDir dir;
+  QString display;
   bool ready = false;
+};
+
+// An X server of the test's own (Xvfb on the next free display, no window
+// manager): the windows of a program shown on it are the root's children.
+class TRealDisplay final {
+public:
+  TRealDisplay();
+  ~TRealDisplay();
+
+  bool Ready() const { return !name.isEmpty(); }
+  QString Name() const { return name; }  // ":N"
+
+private:
+  QProcess process;
+  QString name;
 };
 
 // A settings file for scheduled bids alone: the proxy at the sim's
@@ -48,6 +68,14 @@ private:
 // adjustment, signed in as e2e_user; `extraOptions` ("Key=value\r\n" lines)
 // go to the end of [Option].
 std::string QuietBidSettings(int httpPort, const std::string& extraOptions = {});
+
+// The lines of the sim's request log (--log) that hold `needle`, each with
+// the time its request arrived.
+struct TSimLogLine {
+  std::string line;
+  double at = 0;  // seconds since 1970
+};
+std::vector<TSimLogLine> SimLogLines(const std::string& log, const std::string& needle);
 
 // bidwarden-sim on free loopback ports with a scenario of the test's own.
 class TRealSim final {

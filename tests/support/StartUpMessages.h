@@ -1,0 +1,16 @@
+#pragma once
+// Start-up's messages and its credentials prompt come from the event loop,
+// once the tick runs: a test that looks at them lets them come first (its
+// fake outside world answers each).
+#include <QTest>
+
+#include "app/Main.h"
+
+namespace bw::test {
+
+// True once every one of them has been shown and answered.
+inline bool LetStartUpMessagesCome(TMainForm& form) {
+  return QTest::qWaitFor([&] { return !form.StartUpMessagesWait; }, 5000);
+}
+
+}  // namespace bw::test
