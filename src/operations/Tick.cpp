@@ -74,6 +74,10 @@ void TTick::Timer1Timer() {
   HandOnDueSeconds(now);
   refresh.StepCountdowns(seconds.size());
   EndAlert(now, seconds);
+  // What a quiet window before a bid held, once it has ended, ahead of what
+  // came due meanwhile.
+  host.ResumeQuietWork();
+  if (host.IsClosing()) return;
   // May show "既に実行中です"; ticks run inside it.
   refresh.StartDueRefresh();
   if (host.IsClosing()) return;
