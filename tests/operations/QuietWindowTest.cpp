@@ -244,5 +244,15 @@ TEST_F(QuietWindow, StopInTheWindowEndsWhatWaitsAndWhatArrivedIsReadAfterTheBid)
   EXPECT_FALSE(form->btnStop->isEnabled());
 }
 
+// The session ends in the window: what waits is never sent, what is held
+// never runs, and the close does not wait for them.
+TEST_F(QuietWindow, ClosingInTheWindowSendsAndRunsNothingThatWaits) {
+  const std::size_t held = WorkArrivingInTheWindow(false) + 2;
+  form->CloseQuietly();
+  form.reset();
+  QTest::qWait(100);
+  EXPECT_EQ(Since(held), V{});
+}
+
 }  // namespace
 }  // namespace bw
