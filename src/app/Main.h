@@ -28,6 +28,7 @@
 #include "operations/KeepAwake.h"
 #include "operations/Mail.h"
 #include "operations/OperationHost.h"
+#include "operations/QuietWindow.h"
 #include "operations/Ratings.h"
 #include "operations/RefreshCycle.h"
 #include "operations/Reservations.h"
@@ -336,10 +337,20 @@ public:
                      TTransferDone done, std::string_view text) override;
   bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
                           TTransferDone done, std::string_view text) override;
+  bool StartQuietTransfer(TSlot slot, const std::string& url, bool useCache,
+                          const QString& fileName, TTransferDone done,
+                          std::string_view text) override;
   bool StartTransferIn(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
-                       TTransferDone done, std::string_view text, bool first);
+                       TTransferDone done, std::string_view text, bool first, bool yields);
+  // The waiting transfers whose turn has come (not those that yield to an
+  // open quiet window).
+  void StartWaitingTransfers();
+  void ResumeQuietWork() override;
+  // Open in the seconds before a scheduled bid (QuietRules.h); a look-up,
+  // as every start and completion of the work that yields to it asks.
+  bool QuietWindowOpen() const override { return Quiet.Open(); }
   void PrepareSpareWorker();
-  bool SlotBusy(TSlot slot) const override { return Slot(slot) != nullptr; }
+  bool SlotBusy(TSlot slot) const override { return Slot(slot) != nullptr || Quiet.Holds(slot); }
   void EnterBusy() override;
   void LeaveBusy();
   void EndOfWork() override;
@@ -375,6 +386,7 @@ public:
   TReservations Reservations{*this, Bidding};  // scheduled bids
   TDesktopNotices Notices{*this};    // results and alerts on the desktop
   TKeepAwake KeepAwake{*this};       // no sleep while a reservation waits
+  TQuietWindow Quiet{*this, KeepAwake, Bidding};  // nothing else in the seconds before a bid
   TBrowserPages Pages{*this};        // pages in the browser, the help page
   TMail Mail{*this};                 // mail through the service, one after another
   TWatchListEdit WatchEdit{*this, Refresh};  // watch-list add and remove

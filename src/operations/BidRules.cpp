@@ -9,8 +9,8 @@ namespace bw {
 
 TBidOrder MakeBidOrder(std::string_view auctionId, std::string_view amount, int quantity,
                        std::uint64_t rowKey) {
-  return {std::string(CutText(auctionId, kBidFieldLimit)), std::string(CutText(amount, kBidFieldLimit)),
-          quantity, rowKey};
+  return {std::string(CutText(auctionId, kBidFieldLimit)),
+          std::string(CutText(amount, kBidFieldLimit)), quantity, rowKey, rowKey != 0};
 }
 
 int QuantityOf(std::string_view text) { return ParseIniInteger(text).value_or(1); }
@@ -20,6 +20,7 @@ bool TBidQueue::Offer(TBidOrder order) {
     inFlight = std::move(order);
     return true;
   }
+  scheduledWaiting += order.Scheduled;
   waiting.push_back(std::move(order));
   return false;
 }
@@ -29,12 +30,17 @@ std::optional<TBidOrder> TBidQueue::Finish() {
   if (waiting.empty()) return std::nullopt;
   inFlight = std::move(waiting.front());
   waiting.pop_front();
+  scheduledWaiting -= inFlight->Scheduled;
   return inFlight;
 }
 
 void TBidQueue::Forget(std::uint64_t rowKey) {
   if (rowKey == 0) return;
-  std::erase_if(waiting, [&](const TBidOrder& o) { return o.RowKey == rowKey; });
+  std::erase_if(waiting, [&](const TBidOrder& o) {
+    if (o.RowKey != rowKey) return false;
+    scheduledWaiting -= o.Scheduled;
+    return true;
+  });
   if (inFlight && inFlight->RowKey == rowKey) inFlight->RowKey = 0;
 }
 

@@ -24,6 +24,9 @@ struct TBidOrder {
   // The reservation row whose result this is; 0 for a bid made now, which
   // records nothing.
   std::uint64_t RowKey = 0;
+  // Fired by a reservation: kept when the row is forgotten, as its bid still
+  // goes and the quiet window waits for it.
+  bool Scheduled = false;
 };
 
 // An order with its texts cut as the session fields cut them.
@@ -44,6 +47,8 @@ public:
   std::optional<TBidOrder> Finish();
   const TBidOrder* InFlight() const { return inFlight ? &*inFlight : nullptr; }
   std::size_t WaitingCount() const { return waiting.size(); }
+  // Of those, the bids reservations fired.
+  std::size_t ScheduledWaiting() const { return scheduledWaiting; }
   // A reservation row that was deleted or armed again: its waiting bids are
   // dropped, and the one in flight no longer records into it.
   void Forget(std::uint64_t rowKey);
@@ -51,6 +56,7 @@ public:
 private:
   std::optional<TBidOrder> inFlight;
   std::deque<TBidOrder> waiting;
+  std::size_t scheduledWaiting = 0;
 };
 
 // The place-bid request of `order` with the preview's token; nullopt when

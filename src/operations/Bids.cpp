@@ -119,7 +119,13 @@ void TBidding::PlaceBid(TBidOrder order) {
   if (queue.Offer(std::move(order))) StartBidPreview(*queue.InFlight());
 }
 
+TBidRoad TBidding::Road() const {
+  const TBidOrder* order = queue.InFlight();
+  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting()};
+}
+
 void TBidding::StartBidPreview(const TBidOrder& order) {
+  placeBidGone = false;
   TSessionRecord& session = host.Session();
   session.BidItemID = order.AuctionId;
   session.BidAmount = order.Amount;
@@ -162,6 +168,10 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
 }
 
 void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
+  // Its answer is back, so the request went: the work the quiet window held
+  // goes on, ahead of the bidding list's refresh below, which is not held.
+  placeBidGone = true;
+  if (QuietMayEnd) QuietMayEnd();
   host.EndOfWork();
   const TBidOrder order = queue.InFlight() ? *queue.InFlight() : TBidOrder{};
   bool success = false;
@@ -185,8 +195,10 @@ void TBidding::EndAttempt() {
   while (const std::optional<TBidOrder> next = queue.Finish()) {
     if (host.IsClosing()) continue;
     StartBidPreview(*next);
-    return;
+    break;
   }
+  // Once the next bid is on its way (or none is left).
+  if (QuietMayEnd) QuietMayEnd();
 }
 
 }  // namespace bw

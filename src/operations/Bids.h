@@ -10,6 +10,7 @@
 
 #include "operations/BidRules.h"
 #include "operations/OperationHost.h"
+#include "operations/QuietRules.h"
 
 namespace bw {
 
@@ -23,6 +24,11 @@ public:
 
   // Where a reservation's result goes (its row, found by key, and the mail).
   std::function<void(std::uint64_t rowKey, bool success)> RecordResult;
+  // Told when a reservation's bid may no longer hold the quiet window (its
+  // place-bid has gone, or its attempt ended), for the held work to go on.
+  std::function<void()> QuietMayEnd;
+  // Where the bids stand, for the quiet window.
+  TBidRoad Road() const;
 
   void BidNowClick();
   // Brings the item details of a row up to date: fetches its item page
@@ -47,6 +53,7 @@ private:
   TRefreshCycle& refresh;
   TBidQueue queue;
   bool detailsInFlight = false;
+  bool placeBidGone = false;       // of the bid in flight
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits
   TItemDetail fetchedDetail;       // what its page held
 };

@@ -40,6 +40,7 @@ TKeepAwakeIndex::TKeepAwakeIndex(std::string waitingState, std::string firingSta
 void TKeepAwakeIndex::Rebuild(const std::vector<ListRow>& rows, std::int64_t nowCivil) {
   holds.clear();
   ends.clear();
+  waitingSeconds.clear();
   for (const ListRow& r : rows) Update(r, nowCivil);
 }
 
@@ -50,12 +51,14 @@ void TKeepAwakeIndex::Update(const ListRow& row, std::int64_t nowCivil) {
   if (!second) return;
   holds.emplace(row.Key, THold{*second, waiting});
   ends.emplace(*second + kBidInFlightSeconds, row.Key);
+  if (waiting) waitingSeconds.emplace(*second, row.Key);
 }
 
 void TKeepAwakeIndex::Erase(std::uint64_t key) {
   const auto it = holds.find(key);
   if (it == holds.end()) return;
   ends.erase({it->second.second + kBidInFlightSeconds, key});
+  waitingSeconds.erase({it->second.second, key});
   holds.erase(it);
 }
 
@@ -65,6 +68,12 @@ std::optional<std::int64_t> TKeepAwakeIndex::Until(std::int64_t nowCivil) const 
   for (auto it = ends.rbegin(); it != ends.rend() && it->first > nowCivil; ++it)
     if (const THold& h = holds.at(it->second); !h.waiting || h.second > nowCivil) return it->first;
   return std::nullopt;
+}
+
+std::optional<std::int64_t> TKeepAwakeIndex::NextWaiting(std::int64_t fromCivil) const {
+  const auto it = waitingSeconds.lower_bound({fromCivil, 0});
+  if (it == waitingSeconds.end()) return std::nullopt;
+  return it->first;
 }
 
 std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows, std::string_view waitingState,

@@ -43,6 +43,9 @@ public:
   void Erase(std::uint64_t key);
   // What KeepAwakeUntil gives for the rows as they were given.
   std::optional<std::int64_t> Until(std::int64_t nowCivil) const;
+  // The earliest second, not before `fromCivil`, of a row reading the
+  // waiting state: the next bid to fire (the quiet window asks it often).
+  std::optional<std::int64_t> NextWaiting(std::int64_t fromCivil) const;
 
 private:
   struct THold {
@@ -52,6 +55,7 @@ private:
   std::string waitingState, firingState;
   std::unordered_map<std::uint64_t, THold> holds;        // by row key
   std::set<std::pair<std::int64_t, std::uint64_t>> ends;  // hold end, row key
+  std::set<std::pair<std::int64_t, std::uint64_t>> waitingSeconds;  // second, row key
 };
 
 // Rows reading `waitingState` whose second lies behind `nowCivil`, at most

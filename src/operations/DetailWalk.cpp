@@ -90,9 +90,9 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
     host.ShowProgress(state.DetailWalkRow,
                       static_cast<int>(state.DetailWalkKeys[static_cast<std::size_t>(list)].size()));
   static const std::string fetching = Sj("を取得中");
-  host.StartTransfer(TSlot::ListThread, ItemPageUrl(id), useCache,
-                     QString::fromLatin1(id) + QStringLiteral(".html"),
-                     CarryChainSerial(&TRefreshCycle::ItemDetailDone), r.Title + fetching);
+  host.StartQuietTransfer(TSlot::ListThread, ItemPageUrl(id), useCache,
+                          QString::fromLatin1(id) + QStringLiteral(".html"),
+                          CarryChainSerial(&TRefreshCycle::ItemDetailDone), r.Title + fetching);
   return true;
 }
 

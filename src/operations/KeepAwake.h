@@ -27,6 +27,9 @@ public:
   // The window closes: lets go and takes nothing more.
   void Stop();
   bool Held() const { return held; }
+  // The reservation list by second, kept up with its changes; the quiet
+  // window asks it too.
+  const TKeepAwakeIndex& Index() const { return index; }
 
 private:
   void RebuildAndDecide(const QDateTime& now);

@@ -116,6 +116,18 @@ public:
   virtual bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
                                   const QString& fileName, TTransferDone done,
                                   std::string_view text) = 0;
+  // The same for work that yields to the quiet window before a scheduled
+  // bid (list pages, detail steps, ratings, search pages): while the window
+  // is open the request waits to go out, and a completion that arrives waits
+  // to run, until it has ended; then they go on in order.
+  virtual bool StartQuietTransfer(TSlot slot, const std::string& url, bool useCache,
+                                  const QString& fileName, TTransferDone done,
+                                  std::string_view text) = 0;
+  // The quiet window is open (QuietRules.h): no refresh starts.
+  virtual bool QuietWindowOpen() const = 0;
+  // Once it has ended, what it held goes on; each tick asks.
+  virtual void ResumeQuietWork() = 0;
+  // A slot holds a transfer, or a completion the quiet window holds.
   virtual bool SlotBusy(TSlot slot) const = 0;
   virtual void EnterBusy() = 0;
   virtual void EndOfWork() = 0;

@@ -94,8 +94,9 @@ bool TRatings::FetchRating(int list, int row) {
   // Only a batch keeps a page already saved; a single fetch always asks again.
   const bool useCache = state.RatingBatchList >= 0 && host.Settings().CacheUse;
   static const std::string text = Sj("評価を取得中");
-  if (!host.StartTransfer(TSlot::ValueThread, *url, useCache, QString::fromLatin1(*file),
-                          [this](const TTransferOutcome& o) { RatingDone(o); }, text)) {
+  if (!host.StartQuietTransfer(
+          TSlot::ValueThread, *url, useCache, QString::fromLatin1(*file),
+          [this](const TTransferOutcome& o) { RatingDone(o); }, text)) {
     state.RatingRowList = -1;
     host.EndOfWork();
     return false;

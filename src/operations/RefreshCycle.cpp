@@ -86,7 +86,8 @@ void TRefreshCycle::StepCountdowns(std::size_t seconds) {
 }
 
 void TRefreshCycle::StartDueRefresh() {
-  if (state.ListTransferActive) return;
+  // In the quiet window before a bid the flags stay raised for a later tick.
+  if (state.ListTransferActive || host.QuietWindowOpen()) return;
   const TRefreshWork work = NextRefreshWork(state);
   if (work == TRefreshWork::None) return;
   ++state.ChainSerial;
@@ -111,8 +112,9 @@ void TRefreshCycle::StartDueRefresh() {
 void TRefreshCycle::RefreshBiddingAfterBid() {
   host.EnterBusy();
   state.BiddingDue = true;
-  // The tick serves the flag once the running chain has ended.
-  if (state.ListTransferActive) return;
+  // The tick serves the flag once the running chain, or the quiet window
+  // of another reservation's bid, has ended.
+  if (state.ListTransferActive || host.QuietWindowOpen()) return;
   ++state.ChainSerial;
   TakeSnapshot(L::Bidding);
   StartBiddingFetch(BiddingListUrl());
@@ -170,8 +172,8 @@ void TRefreshCycle::StartListPage(const TListChain& chain, const std::string& ur
   // them instead of taking the slot over: the flag stays raised, and the
   // occupying transfer's completion clears ListTransferActive.
   if (chain.slot == TSlot::WatchThread && !host.SlotFree(chain.slot)) return;
-  host.StartTransfer(chain.slot, url, false, QString::fromLatin1(chain.file),
-                     CarryChainSerial(chain.done), Sj(chain.text));
+  host.StartQuietTransfer(chain.slot, url, false, QString::fromLatin1(chain.file),
+                          CarryChainSerial(chain.done), Sj(chain.text));
   state.*chain.due = false;
 }
 
@@ -184,8 +186,8 @@ void TRefreshCycle::StartWatchListEdit(const std::string& url, bool closedView,
   // An answer that does not arrive changes no list: without this, the page
   // of an earlier refresh would be read as the answer.
   QFile::remove(host.DataPath(QString::fromLatin1(kWatchChain.file)));
-  host.StartTransfer(TSlot::WatchThread, url, false, QString::fromLatin1(kWatchChain.file),
-                     CarryChainSerial(&TRefreshCycle::WatchListDone), text);
+  host.StartQuietTransfer(TSlot::WatchThread, url, false, QString::fromLatin1(kWatchChain.file),
+                          CarryChainSerial(&TRefreshCycle::WatchListDone), text);
 }
 void TRefreshCycle::StartBiddingFetch(const std::string& url) { StartListPage(kBiddingChain, url); }
 void TRefreshCycle::StartSellingFetch(const std::string& url) { StartListPage(kSellingChain, url); }

@@ -32,8 +32,9 @@ bool TSearch::RequestPage(const std::string& url) {
   static const std::string searching = Sj("を検索中");
   // The status panel keeps the first page's text for the later pages.
   const std::string text = state.FindPage == 1 ? Words() + searching : std::string();
-  if (!host.StartTransfer(TSlot::FindThread, url, false, kFindFile,
-                          [this](const TTransferOutcome& o) { FindDone(o); }, text))
+  if (!host.StartQuietTransfer(
+          TSlot::FindThread, url, false, kFindFile,
+          [this](const TTransferOutcome& o) { FindDone(o); }, text))
     return false;
   ++state.Requests;
   state.Running = true;

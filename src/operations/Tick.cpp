@@ -81,6 +81,10 @@ void TTick::Timer1Timer() {
   EndAlert(now, seconds);
   TrayStep();
   host.KeepAwakeTick(now);
+  // What a quiet window before a bid held, once it has ended, ahead of what
+  // came due meanwhile.
+  host.ResumeQuietWork();
+  if (host.IsClosing()) return;
   // Last, so that no step of this tick waits behind it: it may show
   // "既に実行中です", and ticks run inside that.
   refresh.StartDueRefresh();

@@ -47,7 +47,8 @@ void TTransfers::KeepSpare(THttpThread* worker) {
   spare = worker;
 }
 
-bool TTransfers::MustWait(const TRecord& r) const {
+bool TTransfers::MustWait(const TRecord& r, bool quiet) const {
+  if (r.yields && quiet) return true;
   bool before = true;  // other is older than r
   for (const TRecord& o : records) {
     if (&o == &r) {
@@ -58,14 +59,17 @@ bool TTransfers::MustWait(const TRecord& r) const {
     if (o.file == r.file && (before || !o.waiting)) return true;
     if (o.slot != r.slot) continue;
     if (r.first && !o.waiting) return true;
-    if (!r.first && o.first && before) return true;
+    // Also one that waited (for its file, for the quiet window) while a
+    // later first went ahead.
+    if (!r.first && o.first && (before || !o.waiting)) return true;
   }
   return false;
 }
 
-bool TTransfers::Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first) {
-  records.push_back({worker, slot, file, false, first});
-  records.back().waiting = MustWait(records.back());
+bool TTransfers::Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first,
+                     bool yields, bool quiet) {
+  records.push_back({worker, slot, file, false, first, yields});
+  records.back().waiting = MustWait(records.back(), quiet);
   return !records.back().waiting;
 }
 
@@ -83,11 +87,11 @@ void TTransfers::RepairSlot(THttpThread** slot, const THttpThread* finished) {
     }
 }
 
-std::vector<THttpThread*> TTransfers::TakeStartable() {
+std::vector<THttpThread*> TTransfers::TakeStartable(bool quiet) {
   std::vector<THttpThread*> start;
   for (const bool first : {true, false})
     for (TRecord& r : records)
-      if (r.waiting && r.first == first && !MustWait(r)) {
+      if (r.waiting && r.first == first && !MustWait(r, quiet)) {
         r.waiting = false;
         start.push_back(r.worker);
       }
@@ -128,17 +132,23 @@ bool FreshAnswerFile(const QString& fileName) {
 
 bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
                               const QString& fileName, TTransferDone done, std::string_view text) {
-  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, false);
+  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, false, false);
 }
 
 bool TMainForm::StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
                                    const QString& fileName, TTransferDone done, std::string_view text) {
-  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, true);
+  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, true, false);
+}
+
+bool TMainForm::StartQuietTransfer(TSlot slot, const std::string& url, bool useCache,
+                                   const QString& fileName, TTransferDone done,
+                                   std::string_view text) {
+  return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, false, true);
 }
 
 bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCache,
                                 const QString& fileName, TTransferDone done, std::string_view text,
-                                bool first) {
+                                bool first, bool yields) {
   if (Closing) return false;
   const QString path = DataPath(fileName);
   TTransferReport reporter = [this](std::string_view report, bool toLog) {
@@ -152,16 +162,20 @@ bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCach
     worker = new THttpThread(url, useCache, path, AppSettings, Outside, std::move(reporter));
   worker->FreshAnswer = FreshAnswerFile(fileName);
   THttpThread** slotRef = &Slot(slot);
-  worker->OnTerminate = [this, worker, slotRef, path, done = std::move(done)] {
+  worker->OnTerminate = [this, worker, slot, slotRef, yields, done = std::move(done)] {
     Transfers.Remove(worker);
     // The completion finds its slot free for what it starts next.
     if (*slotRef == worker) *slotRef = nullptr;
-    if (done) done(OutcomeOf(*worker));
+    // Inside the quiet window it reads its page once the window has ended.
+    if (yields && Quiet.Open())
+      Quiet.Hold(slot, done, OutcomeOf(*worker));
+    else if (done)
+      done(OutcomeOf(*worker));
     Transfers.RepairSlot(slotRef, worker);
-    for (THttpThread* next : Transfers.TakeStartable()) next->Resume();
+    StartWaitingTransfers();
   };
   *slotRef = worker;
-  if (Transfers.Add(worker, slotRef, path, first)) worker->Resume();
+  if (Transfers.Add(worker, slotRef, path, first, yields, yields && Quiet.Open())) worker->Resume();
   if (!text.empty()) {
     SetStatusPanel(1, text);
     AddLog(text);
@@ -169,6 +183,16 @@ bool TMainForm::StartTransferIn(TSlot slot, const std::string& url, bool useCach
   // The next one's worker, once this one's request is on its way.
   QTimer::singleShot(0, this, [this] { PrepareSpareWorker(); });
   return true;
+}
+
+void TMainForm::StartWaitingTransfers() {
+  for (THttpThread* next : Transfers.TakeStartable(Quiet.Open())) next->Resume();
+}
+
+void TMainForm::ResumeQuietWork() {
+  if (Closing) return;
+  Quiet.RunHeld();
+  StartWaitingTransfers();
 }
 
 void TMainForm::PrepareSpareWorker() {
@@ -240,7 +264,9 @@ void TMainForm::btnStopClick() {
       QMessageBox::Yes)
     return;
   Enable(btnStop, false);
-  // Each operation drops what it would start next.
+  // Each operation drops what it would start next; so does what the quiet
+  // window holds.
+  Quiet.Stop();
   Refresh.Stop();
   Mail.Stop();
   Search.Stop();

@@ -25,21 +25,24 @@ public:
     QString file;        // full path of its answer file
     bool waiting;        // not started yet: see Add
     bool first;          // goes ahead of the slot's later transfers
+    bool yields;         // waits while the quiet window before a bid is open
   };
 
   // Records a new worker; true when it may start now. It waits while another
   // transfer writes the same file. A `first` one also waits for the one
-  // running in its slot, and the slot's transfers started after it wait for
-  // it in turn: it goes next, and never beside another in the slot.
-  bool Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first = false);
+  // running in its slot, and the slot's transfers wait for it in turn: it
+  // goes next, and never beside another in the slot. One that `yields`
+  // waits while `quiet` (the quiet window is open).
+  bool Add(THttpThread* worker, THttpThread** slot, const QString& file, bool first = false,
+           bool yields = false, bool quiet = false);
   // The worker's completion is about to run: it no longer counts as running.
   void Remove(THttpThread* worker);
   // After a completion: a slot still naming the finished worker is emptied,
   // and an empty slot names the newest transfer still running in it.
   void RepairSlot(THttpThread** slot, const THttpThread* finished);
-  // After a completion: the waiting workers that may start now, `first`
-  // ones ahead, each marked started.
-  std::vector<THttpThread*> TakeStartable();
+  // After a completion, and when the quiet window ends: the waiting workers
+  // that may start now, `first` ones ahead, each marked started.
+  std::vector<THttpThread*> TakeStartable(bool quiet = false);
 
   bool Empty() const { return records.empty(); }
   const std::vector<TRecord>& Records() const { return records; }
@@ -51,7 +54,7 @@ public:
   void KeepSpare(THttpThread* worker);
 
 private:
-  bool MustWait(const TRecord& r) const;
+  bool MustWait(const TRecord& r, bool quiet) const;
   std::vector<TRecord> records;
   THttpThread* spare = nullptr;
 };

@@ -149,15 +149,23 @@ TEST(BidQueue, OneInFlightTheOthersInOrder) {
   EXPECT_FALSE(q.Offer(MakeBidOrder("a4", "400", 1, 14)));
   ASSERT_NE(q.InFlight(), nullptr);
   EXPECT_EQ(q.InFlight()->AuctionId, "a1");
+  EXPECT_EQ(q.ScheduledWaiting(), 2u);  // a3 and a4; a2 was made now
 
   q.Forget(14);  // deleted while waiting: it never goes
-  q.Forget(11);  // the one in flight records into no row
+  q.Forget(11);  // the one in flight records into no row, but is still a reservation's bid
   EXPECT_EQ(q.InFlight()->RowKey, 0u);
   EXPECT_EQ(q.InFlight()->AuctionId, "a1");
+  EXPECT_TRUE(q.InFlight()->Scheduled);
+  EXPECT_EQ(q.ScheduledWaiting(), 1u);
 
   std::vector<std::string> order;
-  while (const auto next = q.Finish()) order.push_back(next->AuctionId);
+  std::vector<std::size_t> scheduled;
+  while (const auto next = q.Finish()) {
+    order.push_back(next->AuctionId);
+    scheduled.push_back(q.ScheduledWaiting());
+  }
   EXPECT_EQ(order, (std::vector<std::string>{"a2", "a3"}));
+  EXPECT_EQ(scheduled, (std::vector<std::size_t>{1, 0}));
   EXPECT_EQ(q.InFlight(), nullptr);
   EXPECT_TRUE(q.Offer(MakeBidOrder("a5", "1", 1, 0)));
 }

@@ -1,8 +1,9 @@
 // The sleep lock's index, row by row, against the rule it stands for
-// (KeepAwakeUntil over the whole list), through a long run of the changes a
-// reservation list sees.
+// (KeepAwakeUntil over the whole list) and the next waiting second the quiet
+// window asks it, through a long run of the changes a reservation list sees.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ TEST(KeepAwakeIndex, AgreesWithTheRuleThroughAddsChangesRemovalsAndPassingTime) 
     }
     const auto expected = KeepAwakeUntil(rows, kWaiting, kFiring, now);
     ASSERT_EQ(index.Until(now), expected) << "step " << step;
+    // The next waiting second, as a scan of every row finds it.
+    std::optional<std::int64_t> next;
+    for (const ListRow& r : rows) {
+      if (r.SubItems[TReservationColumn::kState] != kWaiting) continue;
+      const auto t = NearestClockSeconds(r.SubItems[TReservationColumn::kTime], now);
+      if (t && *t >= now && (!next || *t < *next)) next = t;
+    }
+    ASSERT_EQ(index.NextWaiting(now), next) << "step " << step;
     ++(expected ? held : free);
   }
   // The run went through both answers many times.

@@ -354,27 +354,30 @@ TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
 
 // A tick whose refresh start finds the watch-list slot busy shows a box. The
 // box stays up across two seconds, and the real timer runs a tick in each:
-// the trigger still sees every second once, in order (the outer tick used to
-// hand on the last nested tick's second again, and its own never).
+// the trigger still hands on every second once, in order (the outer tick used
+// to hand on the last nested tick's second again, and its own never). No
+// reservation is near: in the seconds before one no refresh starts, and so
+// no such box opens.
 TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
   SignIn();
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
   form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
                       [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
-  AddReservations({"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02", "12/24 21:30:03"});
+  std::vector<std::string> handedOn;
+  form->Reservations.TriggerSeen = [&](std::string_view t) { handedOn.emplace_back(t); };
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
   form->Tick.Timer1Timer();
   form->Refresh.RaiseDue(TDue::Watch);
   int boxes = 0;
   fake.answer = [&](QDialog&) {
     ++boxes;
-    // The outer tick's own second fired before its box; each nested tick
-    // fires its own.
-    EXPECT_TRUE(Fired(1));
+    // The outer tick's own second went before its box; each nested tick
+    // hands on its own.
+    EXPECT_EQ(handedOn.size(), 2u);
     for (int i = 0; i < 2; ++i) {
       fake.now = fake.now.addSecs(1);
       form->Tick.Timer1.start(0);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return Fired(2 + i); }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return handedOn.size() == 3u + i; }, 5000));
     }
     return int(QMessageBox::Ok);
   };
@@ -382,7 +385,8 @@ TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
   form->Tick.Timer1Timer();
   EXPECT_EQ(boxes, 1);
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(PreviewIds(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"12/24 21:30:00", "12/24 21:30:01",
+                                                "12/24 21:30:02", "12/24 21:30:03"}));
 }
 
 TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {

@@ -242,6 +242,33 @@ TEST_F(TransferSlots, TransfersOfOneAnswerFileNeverOverlap) {
   EXPECT_EQ(requestsSeen, (std::vector<std::size_t>{1, 2}));
 }
 
+// A transfer that yields to the quiet window waits while it is open; a first
+// one of its slot (a bid dialog's item page) goes ahead of it meanwhile, and
+// it then waits for that one too, never beside it.
+TEST(TransferQueue, AYieldingTransferWaitsForTheQuietWindowAndNeverGoesBesideAFirstOne) {
+  TFakeOutside outside;
+  const TAppSettings settings;
+  const auto worker = [&] {
+    return new THttpThread("http://127.0.0.1:9/", false, {}, settings, outside, {});
+  };
+  THttpThread* slot = nullptr;
+  THttpThread* other = nullptr;
+  THttpThread* page = worker();
+  THttpThread* dialog = worker();
+  THttpThread* mail = worker();
+  TTransfers transfers;
+  EXPECT_FALSE(transfers.Add(page, &slot, QStringLiteral("w1.html"), false, true, true));
+  EXPECT_TRUE(transfers.Add(dialog, &slot, QStringLiteral("b1.html"), true, false, true));
+  // Others go as they always did.
+  EXPECT_TRUE(transfers.Add(mail, &other, QStringLiteral("mail.html"), false, false, true));
+  EXPECT_TRUE(transfers.TakeStartable(true).empty());
+  EXPECT_TRUE(transfers.TakeStartable(false).empty());  // shut, but the first one still runs
+  transfers.Remove(dialog);
+  delete dialog;
+  EXPECT_TRUE(transfers.TakeStartable(true).empty());
+  EXPECT_EQ(transfers.TakeStartable(false), std::vector<THttpThread*>{page});
+}
+
 TEST_F(TransferSlots, TheCloseQuestionOnlyWhileATransferRuns) {
   TLoopbackServer server([](const TRawRequest&) { return SlowBody(1000 * 1024); });
   form->show();
