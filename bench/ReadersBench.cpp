@@ -628,7 +628,9 @@ std::vector<TScalingCase> ScalingCases() {
          return bw::ReadRatingText(page).starts_with(bw::Sj("良い"));
        },
        always},
-      {"ReadCategoryFile", "many categories", 20000, CategoryFile,
+      // At 20,000 categories the tree fits the core's cache at N and not at
+      // 10 N, and the ratio read 11 to 12 whatever the reader did per line.
+      {"ReadCategoryFile", "many categories", 100000, CategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, units},
       {"ReadCategoryFile", "many levels deep", 20000, DeepCategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, units},
