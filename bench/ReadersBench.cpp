@@ -517,9 +517,9 @@ void RunScaling(benchmark::State& state, const TScalingCase& c) {
 
 std::vector<TScalingCase> ScalingCases() {
   using bw::Sj;
-  const auto always = [](int) -> std::size_t { return 1; };
+  // What a reader finds: the same on every size, or one a unit of input.
+  const auto fixed = [](std::size_t found) { return [found](int) { return found; }; };
   const auto units = [](int n) -> std::size_t { return static_cast<std::size_t>(n); };
-  const auto none = [](int) -> std::size_t { return 0; };
   const auto status = [](int mode) {
     return [mode](const std::string& page) { return bw::ParseStatusPage(page, mode).rows.size(); };
   };
@@ -544,13 +544,14 @@ std::vector<TScalingCase> ScalingCases() {
       {"ConvertEucPage", "many short lines, CR LF", 2000,
        [](int n) { return WithCrLf(EucFromUtf8(WatchListUtf8(n))); },
        [](const std::string& raw) -> std::size_t { return !bw::ConvertEucPage(raw).empty(); },
-       always},
+       fixed(1)},
       {"ConvertEucPage", "one long line", 2000,
        [](int n) { return EucFromUtf8(Description(n, "")); },
        [](const std::string& raw) -> std::size_t { return !bw::ConvertEucPage(raw).empty(); },
-       always},
+       fixed(1)},
       {"StripTags", "description markup", 2000, [](int n) { return Page(Description(n)); },
-       [](const std::string& page) -> std::size_t { return !bw::StripTags(page).empty(); }, always},
+       [](const std::string& page) -> std::size_t { return !bw::StripTags(page).empty(); },
+       fixed(1)},
       {"ReadSavedPage", "list page file, CR LF", 2000,
        [](int n) {
          return BenchFile("saved" + std::to_string(n), WithCrLf(EucFromUtf8(WatchListUtf8(n))));
@@ -558,7 +559,7 @@ std::vector<TScalingCase> ScalingCases() {
        [](const std::string& path) -> std::size_t {
          return bw::ReadSavedPage(QString::fromStdString(path)).state == bw::TSavedPage::Read;
        },
-       always, true},
+       fixed(1), true},
       {"ParseStatusPage", "watch list, many rows", 2000,
        [](int n) { return Page(WatchListUtf8(n)); }, status(0), units},
       {"ParseStatusPage", "won list, many rows", 2000, [](int n) { return Page(WonListUtf8(n)); },
@@ -570,55 +571,53 @@ std::vector<TScalingCase> ScalingCases() {
       {"ParseStatusPage", "many short rows", 20000, [](int n) { return Page(ShortRowsUtf8(n)); },
        status(0), units},
       {"ParseStatusPage", "one long row", 20000, [](int n) { return Page(LongRowUtf8(n)); },
-       status(0), [](int) -> std::size_t { return 1; }},
+       status(0), fixed(1)},
       {"ParseItemPage", "long description, no auto-extension", 2000,
-       [](int n) { return Page(ShapedItemPageUtf8("", 0, n, false)); }, item,
-       [](int) -> std::size_t { return 11; }},
+       [](int n) { return Page(ShapedItemPageUtf8("", 0, n, false)); }, item, fixed(11)},
       {"ParseItemPage", "many highlighted rows", 2000,
-       [](int n) { return Page(ShapedItemPageUtf8("", n, 0)); }, item,
-       [](int) -> std::size_t { return 11; }},
+       [](int n) { return Page(ShapedItemPageUtf8("", n, 0)); }, item, fixed(11)},
       {"ParseItemPage", "closing marks without an opening one", 20000,
        [](int n) { return Page(ShapedItemPageUtf8(Repeated("</TD></TR>\n", n), 0, 0)); }, item,
-       none},
+       fixed(0)},
       {"ReadBidPreviewToken", "long page before the form", 2000,
        [](int n) { return Page(kPageHead + Description(n) + kBidForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadBidPreviewToken(page).value_or("").size();
        },
-       [](int) -> std::size_t { return 4; }},
+       fixed(4)},
       {"ReadBidPreviewToken", "closing marks without an opening one", 20000,
        [](int n) { return Page(kPageHead + Repeated("</form>\n", n) + kBidForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadBidPreviewToken(page).has_value();
        },
-       none},
+       fixed(0)},
       {"ReadPlaceBidResult", "long page", 2000,
        [](int n) {
          return Page(kPageHead + Description(n) + "<p>現在、あなたが最高値入札者です。</p>\n" +
                      kPageTail);
        },
        [](const std::string& page) -> std::size_t { return bw::ReadPlaceBidResult(page).highest; },
-       always},
+       fixed(1)},
       {"ReadMobileConfirmValue", "long page before the form", 2000,
        [](int n) { return Page(kPageHead + Description(n) + kMobileForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadMobileConfirmValue(page).value_or("").size();
        },
-       [](int) -> std::size_t { return 7; }},
+       fixed(7)},
       {"ReadRatingText", "many pairs", 2000,
        [lastRating](int n) {
          return Page(FeedbackPageUtf8(
              "<tr><td>評価：「 良い 」 2024年1月 ありがとうございました</td></tr>\n", n,
              lastRating));
        },
-       rating("非常に良い"), always},
+       rating("非常に良い"), fixed(1)},
       {"ReadRatingText", "closing marks without an opening one", 2000,
        [lastRating](int n) {
          return Page(
              FeedbackPageUtf8("<tr><td>コメント：またよろしくお願いします 」 2024年1月</td></tr>\n",
                               n, lastRating));
        },
-       rating("非常に良い"), always},
+       rating("非常に良い"), fixed(1)},
       {"ReadRatingText", "opening marks without a closing one", 2000,
        [](int n) {
          return Page(FeedbackPageUtf8("<tr><td>評価：「 良い 2024年1月</td></tr>\n", n,
@@ -627,7 +626,7 @@ std::vector<TScalingCase> ScalingCases() {
        [](const std::string& page) -> std::size_t {
          return bw::ReadRatingText(page).starts_with(bw::Sj("良い"));
        },
-       always},
+       fixed(1)},
       // At 20,000 categories the tree fits the core's cache at N and not at
       // 10 N, and the ratio read 11 to 12 whatever the reader did per line.
       {"ReadCategoryFile", "many categories", 100000, CategoryFile,
@@ -635,14 +634,13 @@ std::vector<TScalingCase> ScalingCases() {
       {"ReadCategoryFile", "many levels deep", 20000, DeepCategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, units},
       {"ReadCategoryFile", "many marks past the depth limit", 20000, PastDepthCategoryFile,
-       [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); },
-       [](int) -> std::size_t { return 2; }},
+       [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, fixed(2)},
       {"TCateBox", "many categories", 5000,
        [](int n) { return BenchFile("cate" + std::to_string(n), CategoryFile(n)); }, cateBox,
        [](int n) -> std::size_t { return static_cast<std::size_t>(n / 10); }, true},
       {"TCateBox", "many levels deep", 5000,
        [](int n) { return BenchFile("deep" + std::to_string(n), DeepCategoryFile(n)); }, cateBox,
-       [](int) -> std::size_t { return 1; }, true},
+       fixed(1), true},
       {"ParseListFile", "many rows", 5000,
        [](int n) { return ListFileBytes(bw::MakeBenchRows(n)); },
        [](const std::string& bytes) { return bw::ParseListFile(bytes).size(); }, units},
