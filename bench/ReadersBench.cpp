@@ -477,8 +477,9 @@ std::size_t InputBytes(const TScalingCase& c, const std::string& input) {
                 : input.size();
 }
 
-// N and 10 N read in turns, so both see the same machine; the ratio is taken
-// pair by pair and its median kept.
+// N and 10 N read in turns, so both see the same machine. Each size keeps
+// its fastest run: other work on a shared machine only ever adds time, and
+// adds more of it to the longer run.
 void RunScaling(benchmark::State& state, const TScalingCase& c) {
   const std::string small = c.make(c.units), large = c.make(10 * c.units);
   bool ok = true;
@@ -490,23 +491,22 @@ void RunScaling(benchmark::State& state, const TScalingCase& c) {
     ok = ok && found == c.expect(units);
     return ms;
   };
-  std::vector<double> ratios, smallMs, largeMs;
+  double smallMs = 1e300, largeMs = 1e300;
   for (auto _ : state) {
     const double s = timed(small, c.units);
     const double l = timed(large, 10 * c.units);
-    ratios.push_back(l / s);
-    smallMs.push_back(s);
-    largeMs.push_back(l);
+    smallMs = std::min(smallMs, s);
+    largeMs = std::min(largeMs, l);
     state.SetIterationTime((s + l) / 1000.0);
   }
   if (!ok) {
     state.SkipWithError("the reader did not find what the input holds");
     return;
   }
-  const TScalingFigure f{c.reader,        c.shape,
-                         c.units,         static_cast<double>(InputBytes(c, small)) / 1000.0,
-                         Median(smallMs), Median(largeMs),
-                         Median(ratios)};
+  const TScalingFigure f{c.reader,         c.shape,
+                         c.units,          static_cast<double>(InputBytes(c, small)) / 1000.0,
+                         smallMs,          largeMs,
+                         largeMs / smallMs};
   state.counters["N"] = f.units;
   state.counters["kB_at_N"] = f.kB;
   state.counters["ms_N"] = f.msN;
@@ -515,6 +515,10 @@ void RunScaling(benchmark::State& state, const TScalingCase& c) {
   ScalingFigures().push_back(f);
 }
 
+// N is about 130 kB of input, so that 10 N is about the size of the largest
+// real pages (a feedback page of 1.24 MB took 14 s in the rescanning rating
+// reader) and both sizes are read from a core's own cache: with N in it and
+// 10 N out of it, or both far out of it, a linear reader read 11 to 15.
 std::vector<TScalingCase> ScalingCases() {
   using bw::Sj;
   // What a reader finds: the same on every size, or one a unit of input.
@@ -541,18 +545,18 @@ std::vector<TScalingCase> ScalingCases() {
   };
   const std::string lastRating = "<tr><td>評価：「 非常に良い 」 2024年3月</td></tr>\n";
   return {
-      {"ConvertEucPage", "many short lines, CR LF", 2000,
+      {"ConvertEucPage", "many short lines, CR LF", 500,
        [](int n) { return WithCrLf(EucFromUtf8(WatchListUtf8(n))); },
        [](const std::string& raw) -> std::size_t { return !bw::ConvertEucPage(raw).empty(); },
        fixed(1)},
-      {"ConvertEucPage", "one long line", 2000,
+      {"ConvertEucPage", "one long line", 700,
        [](int n) { return EucFromUtf8(Description(n, "")); },
        [](const std::string& raw) -> std::size_t { return !bw::ConvertEucPage(raw).empty(); },
        fixed(1)},
-      {"StripTags", "description markup", 2000, [](int n) { return Page(Description(n)); },
+      {"StripTags", "description markup", 700, [](int n) { return Page(Description(n)); },
        [](const std::string& page) -> std::size_t { return !bw::StripTags(page).empty(); },
        fixed(1)},
-      {"ReadSavedPage", "list page file, CR LF", 2000,
+      {"ReadSavedPage", "list page file, CR LF", 500,
        [](int n) {
          return BenchFile("saved" + std::to_string(n), WithCrLf(EucFromUtf8(WatchListUtf8(n))));
        },
@@ -560,45 +564,45 @@ std::vector<TScalingCase> ScalingCases() {
          return bw::ReadSavedPage(QString::fromStdString(path)).state == bw::TSavedPage::Read;
        },
        fixed(1), true},
-      {"ParseStatusPage", "watch list, many rows", 2000,
+      {"ParseStatusPage", "watch list, many rows", 500,
        [](int n) { return Page(WatchListUtf8(n)); }, status(0), units},
-      {"ParseStatusPage", "won list, many rows", 2000, [](int n) { return Page(WonListUtf8(n)); },
+      {"ParseStatusPage", "won list, many rows", 350, [](int n) { return Page(WonListUtf8(n)); },
        status(bw::kWonMode), units},
-      {"ParseStatusPage", "search, many rows", 2000, [](int n) { return Page(SearchPageUtf8(n)); },
+      {"ParseStatusPage", "search, many rows", 650, [](int n) { return Page(SearchPageUtf8(n)); },
        status(bw::kSearchMode), units},
-      {"ParseStatusPage", "closing marks without an opening one", 2000,
+      {"ParseStatusPage", "closing marks without an opening one", 1300,
        [](int n) { return Page(StrayClosingRowsUtf8(n)); }, status(0), units},
-      {"ParseStatusPage", "many short rows", 20000, [](int n) { return Page(ShortRowsUtf8(n)); },
+      {"ParseStatusPage", "many short rows", 6000, [](int n) { return Page(ShortRowsUtf8(n)); },
        status(0), units},
-      {"ParseStatusPage", "one long row", 20000, [](int n) { return Page(LongRowUtf8(n)); },
+      {"ParseStatusPage", "one long row", 4000, [](int n) { return Page(LongRowUtf8(n)); },
        status(0), fixed(1)},
-      {"ParseItemPage", "long description, no auto-extension", 2000,
+      {"ParseItemPage", "long description, no auto-extension", 700,
        [](int n) { return Page(ShapedItemPageUtf8("", 0, n, false)); }, item, fixed(11)},
       {"ParseItemPage", "many highlighted rows", 2000,
        [](int n) { return Page(ShapedItemPageUtf8("", n, 0)); }, item, fixed(11)},
-      {"ParseItemPage", "closing marks without an opening one", 20000,
+      {"ParseItemPage", "closing marks without an opening one", 12000,
        [](int n) { return Page(ShapedItemPageUtf8(Repeated("</TD></TR>\n", n), 0, 0)); }, item,
        fixed(0)},
-      {"ReadBidPreviewToken", "long page before the form", 2000,
+      {"ReadBidPreviewToken", "long page before the form", 700,
        [](int n) { return Page(kPageHead + Description(n) + kBidForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadBidPreviewToken(page).value_or("").size();
        },
        fixed(4)},
-      {"ReadBidPreviewToken", "closing marks without an opening one", 20000,
+      {"ReadBidPreviewToken", "closing marks without an opening one", 16000,
        [](int n) { return Page(kPageHead + Repeated("</form>\n", n) + kBidForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadBidPreviewToken(page).has_value();
        },
        fixed(0)},
-      {"ReadPlaceBidResult", "long page", 2000,
+      {"ReadPlaceBidResult", "long page", 700,
        [](int n) {
          return Page(kPageHead + Description(n) + "<p>現在、あなたが最高値入札者です。</p>\n" +
                      kPageTail);
        },
        [](const std::string& page) -> std::size_t { return bw::ReadPlaceBidResult(page).highest; },
        fixed(1)},
-      {"ReadMobileConfirmValue", "long page before the form", 2000,
+      {"ReadMobileConfirmValue", "long page before the form", 700,
        [](int n) { return Page(kPageHead + Description(n) + kMobileForm + kPageTail); },
        [](const std::string& page) -> std::size_t {
          return bw::ReadMobileConfirmValue(page).value_or("").size();
@@ -627,26 +631,24 @@ std::vector<TScalingCase> ScalingCases() {
          return bw::ReadRatingText(page).starts_with(bw::Sj("良い"));
        },
        fixed(1)},
-      // At 20,000 categories the tree fits the core's cache at N and not at
-      // 10 N, and the ratio read 11 to 12 whatever the reader did per line.
-      {"ReadCategoryFile", "many categories", 100000, CategoryFile,
+      {"ReadCategoryFile", "many categories", 5000, CategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, units},
-      {"ReadCategoryFile", "many levels deep", 20000, DeepCategoryFile,
+      {"ReadCategoryFile", "many levels deep", 5000, DeepCategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, units},
-      {"ReadCategoryFile", "many marks past the depth limit", 20000, PastDepthCategoryFile,
+      {"ReadCategoryFile", "many marks past the depth limit", 10000, PastDepthCategoryFile,
        [](const std::string& bytes) { return Count(bw::ReadCategoryFile(bytes)); }, fixed(2)},
-      {"TCateBox", "many categories", 5000,
+      {"TCateBox", "many categories", 2000,
        [](int n) { return BenchFile("cate" + std::to_string(n), CategoryFile(n)); }, cateBox,
        [](int n) -> std::size_t { return static_cast<std::size_t>(n / 10); }, true},
-      {"TCateBox", "many levels deep", 5000,
+      {"TCateBox", "many levels deep", 2000,
        [](int n) { return BenchFile("deep" + std::to_string(n), DeepCategoryFile(n)); }, cateBox,
        fixed(1), true},
-      {"ParseListFile", "many rows", 5000,
+      {"ParseListFile", "many rows", 1500,
        [](int n) { return ListFileBytes(bw::MakeBenchRows(n)); },
        [](const std::string& bytes) { return bw::ParseListFile(bytes).size(); }, units},
-      {"ParseListFile", "long lines", 50, [](int n) { return ListFileBytes(LongTitleRows(n)); },
+      {"ParseListFile", "long lines", 8, [](int n) { return ListFileBytes(LongTitleRows(n)); },
        [](const std::string& bytes) { return bw::ParseListFile(bytes).size(); }, units},
-      {"ParseListFile", "many short lines", 50000, ShortLines,
+      {"ParseListFile", "many short lines", 14000, ShortLines,
        [](const std::string& bytes) { return bw::ParseListFile(bytes).size(); },
        [](int n) -> std::size_t { return static_cast<std::size_t>(n / 2); }},
   };
@@ -670,7 +672,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(),
                                  [c](benchmark::State& state) { RunScaling(state, c); })
         ->UseManualTime()
-        ->Iterations(11)
+        ->Iterations(51)
         ->Unit(benchmark::kMillisecond);
   }
   return bw::RunBenchmarks(argc, argv, PrintScalingTable);
