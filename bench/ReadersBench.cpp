@@ -524,6 +524,10 @@ std::vector<TScalingCase> ScalingCases() {
   // What a reader finds: the same on every size, or one a unit of input.
   const auto fixed = [](std::size_t found) { return [found](int) { return found; }; };
   const auto units = [](int n) -> std::size_t { return static_cast<std::size_t>(n); };
+  // A long description, then what the reader looks for.
+  const auto pageEndingIn = [](std::string end) {
+    return [end](int n) { return Page(kPageHead + Description(n) + end + kPageTail); };
+  };
   const auto status = [](int mode) {
     return [mode](const std::string& page) { return bw::ParseStatusPage(page, mode).rows.size(); };
   };
@@ -583,8 +587,7 @@ std::vector<TScalingCase> ScalingCases() {
       {"ParseItemPage", "closing marks without an opening one", 12000,
        [](int n) { return Page(ShapedItemPageUtf8(Repeated("</TD></TR>\n", n), 0, 0)); }, item,
        fixed(0)},
-      {"ReadBidPreviewToken", "long page before the form", 700,
-       [](int n) { return Page(kPageHead + Description(n) + kBidForm + kPageTail); },
+      {"ReadBidPreviewToken", "long page before the form", 700, pageEndingIn(kBidForm),
        [](const std::string& page) -> std::size_t {
          return bw::ReadBidPreviewToken(page).value_or("").size();
        },
@@ -596,14 +599,10 @@ std::vector<TScalingCase> ScalingCases() {
        },
        fixed(0)},
       {"ReadPlaceBidResult", "long page", 700,
-       [](int n) {
-         return Page(kPageHead + Description(n) + "<p>現在、あなたが最高値入札者です。</p>\n" +
-                     kPageTail);
-       },
+       pageEndingIn("<p>現在、あなたが最高値入札者です。</p>\n"),
        [](const std::string& page) -> std::size_t { return bw::ReadPlaceBidResult(page).highest; },
        fixed(1)},
-      {"ReadMobileConfirmValue", "long page before the form", 700,
-       [](int n) { return Page(kPageHead + Description(n) + kMobileForm + kPageTail); },
+      {"ReadMobileConfirmValue", "long page before the form", 700, pageEndingIn(kMobileForm),
        [](const std::string& page) -> std::size_t {
          return bw::ReadMobileConfirmValue(page).value_or("").size();
        },
