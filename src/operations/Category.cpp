@@ -69,9 +69,12 @@ void TCateBox::FormCreate() {
     const QByteArray bytes = file.readAll();
     tree = ReadCategoryFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
-  auto* root = new QTreeWidgetItem(TreeView1, QStringList{QStr(tree.Caption)});
+  // Built apart from the view, which then takes the whole tree at once
+  // instead of a change for every node.
+  auto* root = new QTreeWidgetItem(QStringList{QStr(tree.Caption)});
   root->setData(0, kNumberRole, 0);
   AddChildren(*root, tree);
+  TreeView1->addTopLevelItem(root);
   root->setExpanded(true);
 }
 

@@ -18,18 +18,18 @@ TCategory ParseCategoryLine(std::string_view line) {
   return c;
 }
 
-void BuildCategoryTree(TCategory& parent, const std::vector<std::string>& lines, std::size_t& currentLine) {
-  // The levels open below `parent`, walked without recursion, so a file of
-  // nothing but "<DL>" lines cannot exhaust the stack. Each level knows the
-  // node added last on it (none yet: its parent takes the children).
-  struct TLevel {
-    TCategory* Parent;
-    bool Added;
-  };
-  std::vector<TLevel> levels{{&parent, false}};
-  std::size_t unopened = 0;  // "<DL>" lines past the depth limit still open
-  while (currentLine < lines.size()) {
-    const std::string& line = lines[currentLine++];
+namespace {
+
+// The levels open below one node, walked without recursion, so a file of
+// nothing but "<DL>" lines cannot exhaust the stack. Each level knows
+// whether a node was added on it yet (none: its parent takes the children).
+class TLevelReader final {
+public:
+  explicit TLevelReader(TCategory& parent) : levels{{&parent, false}} {}
+
+  // One line of the file; false once the "</DL>" that closes the first
+  // level has been read.
+  bool Read(std::string_view line) {
     TLevel& level = levels.back();
     if (line == "<DL>") {
       // Deeper levels than any real tree has read on at the current one.
@@ -37,29 +37,52 @@ void BuildCategoryTree(TCategory& parent, const std::vector<std::string>& lines,
         levels.push_back({level.Added ? &level.Parent->Children.back() : level.Parent, false});
       else
         ++unopened;
-      continue;
+      return true;
     }
     if (line == "</DL>") {
       if (unopened > 0) {
         --unopened;
-        continue;
+        return true;
       }
       levels.pop_back();
-      if (levels.empty()) return;
-      continue;
+      return !levels.empty();
     }
     level.Parent->Children.push_back(ParseCategoryLine(line));
     level.Added = true;
+    return true;
   }
+
+private:
+  struct TLevel {
+    TCategory* Parent;
+    bool Added;
+  };
+  std::vector<TLevel> levels;
+  std::size_t unopened = 0;  // "<DL>" lines past the depth limit still open
+};
+
+}  // namespace
+
+void BuildCategoryTree(TCategory& parent, const std::vector<std::string>& lines,
+                       std::size_t& currentLine) {
+  TLevelReader reader(parent);
+  while (currentLine < lines.size())
+    if (!reader.Read(lines[currentLine++])) return;
 }
 
 TCategory ReadCategoryFile(std::string_view bytes) {
   TCategory root;
   root.Caption = Sj("オークション");
-  std::vector<std::string> lines;
-  ForEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
-  std::size_t currentLine = 1;  // the first line is skipped
-  BuildCategoryTree(root, lines, currentLine);
+  // Line by line from the bytes: a copy of every line first took as long as
+  // the tree, and its memory was in the way of the tree's.
+  TLevelReader reader(root);
+  bool first = true, open = true;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (first)
+      first = false;  // the first line is skipped
+    else if (open)
+      open = reader.Read(line);
+  });
   return root;
 }
 

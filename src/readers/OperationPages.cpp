@@ -58,17 +58,22 @@ std::optional<std::string> ReadMobileConfirmValue(std::string_view page) {
 std::string ReadRatingText(std::string_view page) {
   static const std::string kOpen = Sj("「 ");
   static const std::string kClose = Sj(" 」");
-  std::string result = Sj("なし");
-  std::string_view w = page;
-  for (;;) {
-    const std::size_t a = Find(w, kOpen);
-    const std::size_t b = Find(w, kClose);
-    if (a == npos || b == npos) break;
-    const std::size_t textStart = a + kOpen.size();
-    result.assign(b > textStart ? w.substr(textStart, b - textStart) : std::string_view());
-    w = w.substr(b + kClose.size());
+  // The pairs are taken in turn, each search going on after the last closing
+  // mark. An opening mark found ahead of it stays found: looked for afresh
+  // after every closing mark, one far below many of them cost a pass over the
+  // rest of the page for each.
+  std::size_t open = Find(page, kOpen);
+  std::size_t close = Find(page, kClose);
+  if (open == npos || close == npos) return Sj("なし");
+  std::string_view text;
+  while (open != npos && close != npos) {
+    const std::size_t textStart = open + kOpen.size();
+    text = close > textStart ? page.substr(textStart, close - textStart) : std::string_view();
+    const std::size_t from = close + kClose.size();
+    if (open < from) open = Find(page, kOpen, from);
+    close = Find(page, kClose, from);
   }
-  return result;
+  return std::string(text);
 }
 
 }  // namespace bw

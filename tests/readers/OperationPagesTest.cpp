@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "Fixtures.h"
 #include "app/SjisText.h"
@@ -68,6 +70,37 @@ TEST(ReadRatingText, TakesTheLastMarkedPair) {
   // scan goes on after it.
   EXPECT_EQ(Utf8FromSjis(ReadRatingText(Sj(" 」 x 「 悪い 」"))), "悪い");
   EXPECT_EQ(ReadRatingText(Sj(" 」 「 ")), "");
+}
+
+// The reader as it first was: each pair searched from the top of what is
+// left. Quadratic, and the definition of what the reader returns.
+std::string RescanningRatingText(std::string_view w) {
+  const std::string open = Sj("「 "), close = Sj(" 」");
+  std::string result = Sj("なし");
+  for (;;) {
+    const std::size_t a = w.find(open), b = w.find(close);
+    if (a == std::string_view::npos || b == std::string_view::npos) return result;
+    const std::size_t textStart = a + open.size();
+    result.assign(b > textStart ? w.substr(textStart, b - textStart) : std::string_view());
+    w = w.substr(b + close.size());
+  }
+}
+
+// Pages built from the marks, their halves and their bytes, so that marks
+// overlap, nest, share a blank and come cut off.
+TEST(ReadRatingText, ReturnsWhatTheRescanningReaderReturned) {
+  for (const char* name : {"feedback_two.html", "feedback_none.html"}) {
+    const std::string page = test::FixturePage(name);
+    EXPECT_EQ(ReadRatingText(page), RescanningRatingText(page)) << name;
+  }
+  const std::string pieces[] = {Sj("「 "), Sj(" 」"), Sj("「"), Sj("」"), " ",
+                                "x",       "\x81",    "\x75",   "\x76",   Sj("良い")};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string page;
+    for (unsigned n = rng() % 24; n > 0; --n) page += pieces[rng() % std::size(pieces)];
+    ASSERT_EQ(ReadRatingText(page), RescanningRatingText(page)) << page;
+  }
 }
 
 }  // namespace
