@@ -122,7 +122,12 @@ std::vector<std::string> SplitListLine(std::string_view line) {
 
 std::vector<ListRow> ParseListFile(std::string_view bytes) {
   std::vector<ListRow> rows;
-  rows.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  // A row takes six fields, so at least ",,,,,\n": a file of bare line ends
+  // reserves no more than the rows it could hold.
+  constexpr std::size_t kShortestRowBytes = 6;
+  rows.reserve(std::min(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')),
+                        bytes.size() / kShortestRowBytes) +
+               1);
   std::vector<std::string> fields;  // reused: one allocation for all lines
   ForEachLine(bytes, [&rows, &fields](std::string_view line) {
     fields.clear();
