@@ -69,8 +69,24 @@ TOptionBox::TOptionBox(TAppSettings& settings, TOptionClock& clock, QWidget* par
 void TOptionBox::CreateControls() {
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 65px; }"));
+  CreateWatchTab();
+  CreateRefreshTab();
+  CreateConnectionTab();
+  CreateMailTab();
+  CreateClockTab();
+  QHBoxLayout* buttons = CreateButtons();
 
-  // 監視
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PageControl1);
+  layout->addLayout(buttons);
+  // At least the design's client area; more where the captions need it.
+  PageControl1->setMinimumSize(365 - 2 * layout->contentsMargins().left(), 287 - 60);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  PageControl1->setCurrentIndex(0);
+}
+
+// 監視
+void TOptionBox::CreateWatchTab() {
   TabSheet1 = Named(new QWidget, "TabSheet1");
   WatchTab = new QVBoxLayout(TabSheet1);
   CheckBox1 = Named(new QCheckBox(U("オークション終了の")), "CheckBox1");
@@ -93,8 +109,10 @@ void TOptionBox::CreateControls() {
   for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify}) WatchTab->addWidget(box);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
+}
 
-  // 更新
+// 更新
+void TOptionBox::CreateRefreshTab() {
   TabSheet2 = Named(new QWidget, "TabSheet2");
   auto* refresh = new QGridLayout;
   struct Row {
@@ -131,8 +149,10 @@ void TOptionBox::CreateControls() {
   refreshTab->addWidget(CheckBox5);
   refreshTab->addStretch();
   PageControl1->addTab(TabSheet2, U("更新"));
+}
 
-  // 接続
+// 接続
+void TOptionBox::CreateConnectionTab() {
   TabSheet3 = Named(new QWidget, "TabSheet3");
   ProxyAlive = Named(new QCheckBox(U("プロキシを使用する")), "ProxyAlive");
   Label1 = Named(new QLabel(U("プロキシのアドレス")), "Label1");
@@ -160,8 +180,10 @@ void TOptionBox::CreateControls() {
   PageControl1->addTab(TabSheet3, U("接続"));
   // A click or the space bar: the keyboard acts as the mouse does.
   connect(ProxyRegist, &QCheckBox::clicked, this, &TOptionBox::ProxyRegistMouseUp);
+}
 
-  // メール
+// メール
+void TOptionBox::CreateMailTab() {
   TabSheet4 = Named(new QWidget, "TabSheet4");
   Edit2 = Named(new QLineEdit, "Edit2");
   Edit8 = Named(new QLineEdit, "Edit8");
@@ -187,8 +209,10 @@ void TOptionBox::CreateControls() {
   PageControl1->addTab(TabSheet4, U("メール"));
   connect(Edit2, &QLineEdit::textChanged, this, &TOptionBox::Edit2Change);
   connect(Edit8, &QLineEdit::textChanged, this, &TOptionBox::Edit2Change);
+}
 
-  // 時計合わせ
+// 時計合わせ
+void TOptionBox::CreateClockTab() {
   TabSheet5 = Named(new QWidget, "TabSheet5");
   CheckBox10 = Named(new QCheckBox(U("起動時にYahooのサーバーに合わせる")), "CheckBox10");
   SummerTime = Named(new QGroupBox(U("サマータイム")), "SummerTime");
@@ -231,7 +255,9 @@ void TOptionBox::CreateControls() {
   clockTab->addLayout(adjustRow);
   clockTab->addStretch();
   PageControl1->addTab(TabSheet5, U("時計合わせ"));
+}
 
+QHBoxLayout* TOptionBox::CreateButtons() {
   OKBtn = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK")), "OKBtn");
   OKBtn->setDefault(true);
   CancelBtn = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), U("キャンセル")),
@@ -242,14 +268,7 @@ void TOptionBox::CreateControls() {
   buttons->addStretch();
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PageControl1);
-  layout->addLayout(buttons);
-  // At least the design's client area; more where the captions need it.
-  PageControl1->setMinimumSize(365 - 2 * layout->contentsMargins().left(), 287 - 60);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  PageControl1->setCurrentIndex(0);
+  return buttons;
 }
 
 void TOptionBox::FillControls() {

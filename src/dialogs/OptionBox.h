@@ -12,6 +12,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -110,6 +111,14 @@ public:
 
 private:
   void CreateControls();
+  // One tab each, filled and added to PageControl1.
+  void CreateWatchTab();
+  void CreateRefreshTab();
+  void CreateConnectionTab();
+  void CreateMailTab();
+  void CreateClockTab();
+  // The row of OK and キャンセル, for the dialog's layout.
+  QHBoxLayout* CreateButtons();
   TAppSettings& Settings;
   TOptionClock& Clock;
 };
