@@ -8,6 +8,8 @@
 #include "readers/ItemPage.h"
 
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +63,11 @@ public:
   void CheckBox1MouseUp();
 
 private:
+  void CreateFields();
+  void CreateAutoExtendBox();
+  QGridLayout* LayOutFields();
+  QHBoxLayout* LayOutLeadTime();
+  QHBoxLayout* LayOutButtons();
   bool AutoExtendState = false;
   TBiddingMode mode = TBiddingMode::NewReservation;
 };

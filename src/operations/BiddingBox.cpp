@@ -45,7 +45,26 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStr(Sj("入札予約")));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setModal(true);
+  CreateFields();
+  CreateAutoExtendBox();
+  const TDialogButtons closing = MakeDialogButtons(*this, QStr(Sj("予約")));
+  BitBtn1 = closing.Ok;
+  BitBtn2 = closing.Cancel;
 
+  QGridLayout* fields = LayOutFields();
+  QHBoxLayout* lead = LayOutLeadTime();
+  QHBoxLayout* buttons = LayOutButtons();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addLayout(fields);
+  layout->addLayout(lead);
+  layout->addLayout(buttons);
+  setMinimumWidth(420);
+  FormCreate();
+}
+
+// The title, the item's fields and the lead time; the order they are made in is the tab order.
+void TBiddingBox::CreateFields() {
   Label1 = NewLabel(this, "Label1", "タイトル");
   Embolden(Label1);
   Label1->setWordWrap(true);
@@ -75,7 +94,10 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   Label8 = NewLabel(this, "Label8", "時間");
   Label14 = NewLabel(this, "Label14", "分");
   Label9 = NewLabel(this, "Label9", "秒前に入札");
+}
 
+// The red "自動延長あり" indicator: no tab stop, and a click changes nothing.
+void TBiddingBox::CreateAutoExtendBox() {
   CheckBox1 = new QCheckBox(QStr(Sj("自動延長あり")), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -86,11 +108,10 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   red.setColor(QPalette::ButtonText, Qt::red);
   CheckBox1->setPalette(red);
   connect(CheckBox1, &QCheckBox::clicked, this, &TBiddingBox::CheckBox1MouseUp);
+}
 
-  const TDialogButtons closing = MakeDialogButtons(*this, QStr(Sj("予約")));
-  BitBtn1 = closing.Ok;
-  BitBtn2 = closing.Cancel;
-
+// Caption and field, row by row.
+QGridLayout* TBiddingBox::LayOutFields() {
   auto* fields = new QGridLayout;
   int row = 0;
   const auto add = [&](const char* caption, QWidget* field, QWidget* extra = nullptr) {
@@ -119,7 +140,11 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   add("入札額", Bid);
   add("数量", Count, Label16);
   add("パスワード", Pass);
+  return fields;
+}
 
+// "終了の H 時間 M 分 S 秒前に入札" on one line.
+QHBoxLayout* TBiddingBox::LayOutLeadTime() {
   auto* lead = new QHBoxLayout;
   lead->addWidget(Label6);
   lead->addWidget(Hour);
@@ -129,20 +154,17 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   lead->addWidget(Sec);
   lead->addWidget(Label9);
   lead->addStretch();
+  return lead;
+}
 
+// The indicator at the left, OK and Cancel at the right.
+QHBoxLayout* TBiddingBox::LayOutButtons() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBox1);
   buttons->addStretch();
   buttons->addWidget(BitBtn1);
   buttons->addWidget(BitBtn2);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label1);
-  layout->addLayout(fields);
-  layout->addLayout(lead);
-  layout->addLayout(buttons);
-  setMinimumWidth(420);
-  FormCreate();
+  return buttons;
 }
 
 void TBiddingBox::FormCreate() { AutoExtendState = CheckBox1->isChecked(); }
