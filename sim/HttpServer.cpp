@@ -234,172 +234,232 @@ bool HttpServer::SleepFor(std::chrono::milliseconds d) {
   return !stopCv_.wait_for(lock, d, [this] { return stopping_.load(); });
 }
 
-void HttpServer::Serve(Connection& conn) {
-  const int fd = conn.fd;
-  std::string buf;
-  char chunk[16384];
+namespace {
+
+// The bytes of one connection as they come, those not yet taken in buf.
+class TIncoming final {
+ public:
+  TIncoming(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
   // Reads more bytes into buf; false on close, error, stop or idle time-out.
-  auto readMore = [&]() -> bool {
+  bool ReadMore() {
     auto idleSince = std::chrono::steady_clock::now();
     while (!stopping_) {
-      pollfd p{fd, POLLIN, 0};
+      pollfd p{fd_, POLLIN, 0};
       const int rc = ::poll(&p, 1, 200);
       if (rc < 0 && errno != EINTR) return false;
       if (rc > 0) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(fd_, chunk_, sizeof chunk_, 0);
         if (n <= 0) return false;
-        buf.append(chunk, static_cast<size_t>(n));
+        buf.append(chunk_, static_cast<size_t>(n));
         return true;
       }
       if (std::chrono::steady_clock::now() - idleSince > kIdle) return false;
     }
     return false;
-  };
+  }
+  std::string buf;
 
+ private:
+  int fd_;
+  const std::atomic<bool>& stopping_;
+  char chunk_[16384];
+};
+
+// What the head says of the exchange, beside the request itself.
+struct THead {
+  std::string hostHeader;
+  std::string expect;
+  size_t contentLength = 0;
+  bool chunked = false;
+  bool keepAlive = false;
+};
+
+// The request line and the headers; false when the line is not method, target and version.
+bool ReadHead(const std::string& head, Request& req, THead& out) {
+  const size_t lineEnd = head.find("\r\n");
+  const std::string line = head.substr(0, lineEnd);
+  const size_t sp1 = line.find(' ');
+  const size_t sp2 = line.rfind(' ');
+  if (sp1 == std::string::npos || sp2 == sp1) return false;
+  req.method = line.substr(0, sp1);
+  req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  const std::string version = line.substr(sp2 + 1);
+  std::string connection;
+  size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+  while (pos < head.size()) {
+    size_t e = head.find("\r\n", pos);
+    if (e == std::string::npos) e = head.size();
+    const std::string h = head.substr(pos, e - pos);
+    pos = e + 2;
+    const size_t colon = h.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = h.substr(0, colon);
+    std::string value = h.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (EqualNoCase(name, "Host"))
+      out.hostHeader = value;
+    else if (EqualNoCase(name, "Cookie"))
+      req.cookie += (req.cookie.empty() ? "" : "; ") + value;
+    else if (EqualNoCase(name, "Content-Length"))
+      out.contentLength = std::strtoull(value.c_str(), nullptr, 10);
+    else if (EqualNoCase(name, "Transfer-Encoding"))
+      out.chunked = Lower(value).find("chunked") != std::string::npos;
+    else if (EqualNoCase(name, "Connection") || EqualNoCase(name, "Proxy-Connection"))
+      connection += Lower(value);
+    else if (EqualNoCase(name, "Expect"))
+      out.expect = Lower(value);
+  }
+  out.keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
+                                        : connection.find("keep-alive") != std::string::npos;
+  return true;
+}
+
+// The next request of the connection with its body; false when the connection
+// ends first (closed, idle, stopped, a head too long) or the request is refused.
+bool ReadRequest(int fd, TIncoming& in, Request& req, bool& keepAlive) {
+  size_t headEnd;
+  while ((headEnd = in.buf.find("\r\n\r\n")) == std::string::npos) {
+    if (in.buf.size() > kMaxHead || !in.ReadMore()) return false;
+  }
+  const std::string head = in.buf.substr(0, headEnd);
+  in.buf.erase(0, headEnd + 4);
+  THead h;
+  if (!ReadHead(head, req, h)) {
+    SendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return false;
+  }
+  keepAlive = h.keepAlive;
+  if (h.chunked || h.contentLength > kMaxBody) {
+    SendAll(fd, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return false;
+  }
+  if (h.expect == "100-continue" && in.buf.size() < h.contentLength) {
+    if (!SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return false;
+  }
+  while (in.buf.size() < h.contentLength)
+    if (!in.ReadMore()) return false;
+  req.body = in.buf.substr(0, h.contentLength);
+  in.buf.erase(0, h.contentLength);
+
+  const Target t = SplitTarget(req.target, h.hostHeader);
+  req.host = t.host;
+  req.path = t.path;
+  req.query = t.query;
+  return true;
+}
+
+// The fault as the request log names it.
+std::string FaultName(const Fault& fault) {
+  switch (fault.kind) {
+    case Fault::Kind::Status: return "status " + std::to_string(fault.status);
+    case Fault::Kind::Redirect: return "redirect";
+    case Fault::Kind::Stall: return "stall";
+    case Fault::Kind::SlowBody: return "slow body";
+    case Fault::Kind::CutBody: return "cut body";
+    case Fault::Kind::Close: return "close";
+    case Fault::Kind::Page: return "page";
+    case Fault::Kind::EndlessBody: return "endless body";
+    case Fault::Kind::Trickle: return "trickle";
+    case Fault::Kind::NextLink: return "next link";
+    case Fault::Kind::EndlessPages: return "endless pages";
+  }
+  return {};
+}
+
+}  // namespace
+
+void HttpServer::Serve(Connection& conn) {
+  const int fd = conn.fd;
+  TIncoming in(fd, stopping_);
   while (!stopping_) {
-    size_t headEnd;
-    while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos) {
-      if (buf.size() > kMaxHead || !readMore()) return;
-    }
-    const std::string head = buf.substr(0, headEnd);
-    buf.erase(0, headEnd + 4);
-
-    const size_t lineEnd = head.find("\r\n");
-    const std::string line = head.substr(0, lineEnd);
-    const size_t sp1 = line.find(' ');
-    const size_t sp2 = line.rfind(' ');
-    if (sp1 == std::string::npos || sp2 == sp1) {
-      SendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-      return;
-    }
     Request req;
-    req.method = line.substr(0, sp1);
-    req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    const std::string version = line.substr(sp2 + 1);
-    std::string hostHeader, connection, expect;
-    size_t contentLength = 0;
-    bool chunked = false;
-    size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
-    while (pos < head.size()) {
-      size_t e = head.find("\r\n", pos);
-      if (e == std::string::npos) e = head.size();
-      const std::string h = head.substr(pos, e - pos);
-      pos = e + 2;
-      const size_t colon = h.find(':');
-      if (colon == std::string::npos) continue;
-      const std::string name = h.substr(0, colon);
-      std::string value = h.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(" \t"));
-      if (EqualNoCase(name, "Host")) hostHeader = value;
-      else if (EqualNoCase(name, "Cookie")) req.cookie += (req.cookie.empty() ? "" : "; ") + value;
-      else if (EqualNoCase(name, "Content-Length")) contentLength = std::strtoull(value.c_str(), nullptr, 10);
-      else if (EqualNoCase(name, "Transfer-Encoding")) chunked = Lower(value).find("chunked") != std::string::npos;
-      else if (EqualNoCase(name, "Connection") || EqualNoCase(name, "Proxy-Connection")) connection += Lower(value);
-      else if (EqualNoCase(name, "Expect")) expect = Lower(value);
-    }
-    bool keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
-                                           : connection.find("keep-alive") != std::string::npos;
-    if (chunked || contentLength > kMaxBody) {
-      SendAll(fd, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-      return;
-    }
-    if (expect == "100-continue" && buf.size() < contentLength) {
-      if (!SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
-    }
-    while (buf.size() < contentLength)
-      if (!readMore()) return;
-    req.body = buf.substr(0, contentLength);
-    buf.erase(0, contentLength);
+    bool keepAlive = false;
+    if (!ReadRequest(fd, in, req, keepAlive)) return;
+    const unsigned long long seq = LogArrival(req);
 
-    const Target t = SplitTarget(req.target, hostHeader);
-    req.host = t.host;
-    req.path = t.path;
-    req.query = t.query;
-
-    LoggedRequest entry;
-    entry.method = req.method;
-    entry.host = req.host;
-    entry.target = req.target;
-    entry.path = req.path;
-    entry.query = req.query;
-    entry.body = req.body;
-    entry.hostGroup = HostGroup(req.host);
-    entry.simTime = clock_.Now();
-    entry.wallTime = SimClock::System();
-    const unsigned long long seq = Log(std::move(entry));
-
-    Fault fault;
-    const bool faulty = TakeFault(req.path, fault);
-    std::string faultName;
-    if (faulty) {
-      switch (fault.kind) {
-        case Fault::Kind::Status: faultName = "status " + std::to_string(fault.status); break;
-        case Fault::Kind::Redirect: faultName = "redirect"; break;
-        case Fault::Kind::Stall: faultName = "stall"; break;
-        case Fault::Kind::SlowBody: faultName = "slow body"; break;
-        case Fault::Kind::CutBody: faultName = "cut body"; break;
-        case Fault::Kind::Close: faultName = "close"; break;
-        case Fault::Kind::Page: faultName = "page"; break;
-        case Fault::Kind::EndlessBody: faultName = "endless body"; break;
-        case Fault::Kind::Trickle: faultName = "trickle"; break;
-        case Fault::Kind::NextLink: faultName = "next link"; break;
-        case Fault::Kind::EndlessPages: faultName = "endless pages"; break;
-      }
-    }
-    if (faulty && fault.kind == Fault::Kind::Close) {
+    // The faults that act before there is an answer.
+    Fault taken;
+    const Fault* fault = TakeFault(req.path, taken) ? &taken : nullptr;
+    const std::string faultName = fault ? FaultName(*fault) : std::string();
+    if (fault && fault->kind == Fault::Kind::Close) {
       FinishLog(seq, -1, faultName, nullptr);
       return;
     }
-    if (faulty && fault.kind == Fault::Kind::Stall && !SleepFor(fault.delay)) return;
-    if (faulty && fault.kind == Fault::Kind::EndlessBody) {
+    if (fault && fault->kind == Fault::Kind::Stall && !SleepFor(fault->delay)) return;
+    if (fault && fault->kind == Fault::Kind::EndlessBody) {
       FinishLog(seq, 200, faultName, nullptr);
-      SendEndlessBody(fd, fault.bytes);
+      SendEndlessBody(fd, fault->bytes);
       return;
     }
-    if (faulty && fault.kind == Fault::Kind::NextLink) req.nextLink = fault.location;
-    if (faulty && fault.kind == Fault::Kind::EndlessPages) req.endlessPages = true;
+    if (fault && fault->kind == Fault::Kind::NextLink) req.nextLink = fault->location;
+    if (fault && fault->kind == Fault::Kind::EndlessPages) req.endlessPages = true;
 
-    Response r;
-    if (faulty && fault.kind == Fault::Kind::Status) {
-      r.status = fault.status;
-      r.body = "<html><head><title>" + std::to_string(fault.status) + " " + Reason(fault.status) +
-               "</title></head><body><h1>" + Reason(fault.status) + "</h1></body></html>\n";
-    } else if (faulty && fault.kind == Fault::Kind::Page) {
-      r.status = 200;
-      r.body = fault.location;
-    } else if (faulty && fault.kind == Fault::Kind::Redirect) {
-      r.status = fault.status >= 300 && fault.status < 400 ? fault.status : 302;
-      r.headers.emplace_back("Location", fault.location);
-      r.body = "<html><body>moved</body></html>\n";
-    } else {
-      r = handler_(req);
-    }
-    if (req.method == "HEAD") r.body.clear();
-    const std::string headText = Head(r, keepAlive && !(faulty && fault.kind == Fault::Kind::CutBody));
+    const Response r = Answer(req, fault);
+    const std::string headText = Head(r, keepAlive && !(fault && fault->kind == Fault::Kind::CutBody));
     FinishLog(seq, r.status, faultName, &r);
-
-    if (faulty && fault.kind == Fault::Kind::SlowBody) {
-      if (!SendAll(fd, headText)) return;
-      const size_t piece = std::max<size_t>(1, fault.bytes);
-      for (size_t off = 0; off < r.body.size(); off += piece) {
-        if (off > 0 && !SleepFor(fault.delay)) return;
-        if (!SendAll(fd, std::string_view(r.body).substr(off, piece))) return;
-      }
-    } else if (faulty && fault.kind == Fault::Kind::CutBody) {
-      SendAll(fd, headText + r.body.substr(0, std::min(fault.bytes, r.body.size())));
-      return;
-    } else if (faulty && fault.kind == Fault::Kind::Trickle) {
-      const size_t burst = std::min(fault.bytes, r.body.size());
-      if (!SendBoth(fd, headText, std::string_view(r.body).substr(0, burst))) return;
-      for (size_t off = burst; off < r.body.size(); ++off) {
-        if (!SleepFor(fault.delay)) return;
-        if (!SendAll(fd, std::string_view(r.body).substr(off, 1))) return;
-      }
-    } else if (!SendBoth(fd, headText, r.body)) {
-      return;
-    }
+    if (!SendAnswer(fd, headText, r.body, fault)) return;
     if (!keepAlive) return;
   }
+}
+
+unsigned long long HttpServer::LogArrival(const Request& req) {
+  LoggedRequest entry;
+  entry.method = req.method;
+  entry.host = req.host;
+  entry.target = req.target;
+  entry.path = req.path;
+  entry.query = req.query;
+  entry.body = req.body;
+  entry.hostGroup = HostGroup(req.host);
+  entry.simTime = clock_.Now();
+  entry.wallTime = SimClock::System();
+  return Log(std::move(entry));
+}
+
+Response HttpServer::Answer(const Request& req, const Fault* fault) {
+  Response r;
+  if (fault && fault->kind == Fault::Kind::Status) {
+    r.status = fault->status;
+    r.body = "<html><head><title>" + std::to_string(fault->status) + " " + Reason(fault->status) +
+             "</title></head><body><h1>" + Reason(fault->status) + "</h1></body></html>\n";
+  } else if (fault && fault->kind == Fault::Kind::Page) {
+    r.status = 200;
+    r.body = fault->location;
+  } else if (fault && fault->kind == Fault::Kind::Redirect) {
+    r.status = fault->status >= 300 && fault->status < 400 ? fault->status : 302;
+    r.headers.emplace_back("Location", fault->location);
+    r.body = "<html><body>moved</body></html>\n";
+  } else {
+    r = handler_(req);
+  }
+  if (req.method == "HEAD") r.body.clear();
+  return r;
+}
+
+bool HttpServer::SendAnswer(int fd, const std::string& headText, const std::string& body, const Fault* fault) {
+  if (fault && fault->kind == Fault::Kind::SlowBody) {
+    if (!SendAll(fd, headText)) return false;
+    const size_t piece = std::max<size_t>(1, fault->bytes);
+    for (size_t off = 0; off < body.size(); off += piece) {
+      if (off > 0 && !SleepFor(fault->delay)) return false;
+      if (!SendAll(fd, std::string_view(body).substr(off, piece))) return false;
+    }
+    return true;
+  }
+  if (fault && fault->kind == Fault::Kind::CutBody) {
+    SendAll(fd, headText + body.substr(0, std::min(fault->bytes, body.size())));
+    return false;
+  }
+  if (fault && fault->kind == Fault::Kind::Trickle) {
+    const size_t burst = std::min(fault->bytes, body.size());
+    if (!SendBoth(fd, headText, std::string_view(body).substr(0, burst))) return false;
+    for (size_t off = burst; off < body.size(); ++off) {
+      if (!SleepFor(fault->delay)) return false;
+      if (!SendAll(fd, std::string_view(body).substr(off, 1))) return false;
+    }
+    return true;
+  }
+  return SendBoth(fd, headText, body);
 }
 
 void HttpServer::SendEndlessBody(int fd, size_t length) {

@@ -100,6 +100,11 @@ class HttpServer final {
   Connection* StartWaitingConnection();  // under connMutex_
   void AcceptLoop();
   void Serve(Connection& conn);
+  unsigned long long LogArrival(const Request& req);  // the entry's number
+  // The fault's own answer where it makes one, else the service's.
+  Response Answer(const Request& req, const Fault* fault);
+  // Head and body, the way the fault has them go; false when the connection is to end.
+  bool SendAnswer(int fd, const std::string& headText, const std::string& body, const Fault* fault);
   bool TakeFault(const std::string& path, Fault& out);
   unsigned long long Log(LoggedRequest entry);
   void FinishLog(unsigned long long seq, int status, const std::string& fault, const Response* r);
