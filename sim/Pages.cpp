@@ -435,19 +435,10 @@ std::string FrontPage(const PageContext& c) {
   return std::move(h).str();
 }
 
-std::string StatusPage(const PageContext& c, ListKind kind, int page, std::string_view notice) {
-  const auto list = ListOf(c.w, c.user, kind, c.now);
-  const int size = std::max(1, c.w.statusPageSize);
-  const int total = static_cast<int>(list.size());
-  const int pages = std::max(1, (total + size - 1) / size);
-  const int asked = page;
-  page = std::clamp(page, 1, pages);
-  const std::string self = Base(c) + "/jp/show/mystatus?" + ListQuery(kind);
+namespace {
 
-  Html h;
-  Head(h, c, "マイ・オークション");
-  UserBar(h, c);
-  // The list tabs.
+// The list tabs, and the watch list's switch between running and ended.
+void ListTabs(Html& h, const PageContext& c, ListKind kind) {
   h.a("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\"><tr><td>\n");
   const ListKind tabs[] = {ListKind::Watch, ListKind::Bidding, ListKind::Selling, ListKind::Won, ListKind::Closed};
   for (ListKind k : tabs) {
@@ -466,20 +457,18 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
     h.a(" ]");
   }
   h.a("\n</td></tr></table>\n");
-  if (!notice.empty()) h.a("<p><font color=\"#cc0000\">").t(notice).a("</font></p>\n");
+}
 
-  if (total == 0) {
-    h.a("<!-- no items -->\n<table width=\"100%\" border=\"0\" cellpadding=\"10\"><tr><td align=\"center\">")
-        .j("現在、")
-        .j(ListName(kind))
-        .j("に該当するオークションはありません。")
-        .a("</td></tr></table>\n");
-    Foot(h);
-    return std::move(h).str();
-  }
+void NoItems(Html& h, ListKind kind) {
+  h.a("<!-- no items -->\n<table width=\"100%\" border=\"0\" cellpadding=\"10\"><tr><td align=\"center\">")
+      .j("現在、")
+      .j(ListName(kind))
+      .j("に該当するオークションはありません。")
+      .a("</td></tr></table>\n");
+}
 
-  Paging(h, c, size, page, asked, total, self, false);
-  const bool watch = kind == ListKind::Watch || kind == ListKind::WatchClosed;
+// The column heads; the watch list's rows are a form with a check box each.
+void ListHeading(Html& h, const PageContext& c, ListKind kind, bool watch) {
   if (watch)
     h.a("<form method=\"get\" action=\"").a(Base(c)).a("/jp/uconfig/forget\">\n")
         .a("<input type=\"hidden\" name=\"watchclosed\" value=\"").a(kind == ListKind::WatchClosed ? "1" : "0").a("\">\n");
@@ -494,36 +483,65 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
   else
     h.j("最高額入札者");
   h.a("</th><th>").j(ended ? "状態" : "残り時間").a("</th><th>&nbsp;</th>\n</tr>\n");
+}
 
+// Rows keep their attributes unquoted up to the title link: the reader takes
+// the auction ID from the first '">' of the row.
+void ListRow(Html& h, const PageContext& c, ListKind kind, const Auction& a, bool watch) {
   static const std::string kYen = EucFromUtf8("円"), kBid = EucFromUtf8("入札");
-  // Rows keep their attributes unquoted up to the title link: the reader takes
-  // the auction ID from the first '">' of the row.
-  for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
-    const Auction& a = *list[static_cast<size_t>(i)];
-    const Remaining rem = RemainingOf(a, c.now);
-    h.a("<tr bgcolor=#ffffff>\n");
-    if (watch) h.a("<td align=center><input type=checkbox name=aidlist value=").a(a.id).a("></td>\n");
-    const std::string& item = ItemPrefix(c, GroupByFirstLetter(a.id));
-    h.a("<td><a href=\"").a(item).a(a.id).a("\">").r(a.title).a("</a></td>\n");
-    h.a("<td align=right><b>").yen(a.price).a(kYen).a("</b></td>\n");
-    if (kind == ListKind::Won) {
-      SmallUser(h, c, a.seller);
-      RemainingCell(h, rem);
-      FeedbackLink(h, c, a, a.seller);
-    } else if (kind == ListKind::Closed) {
-      SmallUser(h, c, a.bidder);
-      RemainingCell(h, rem);
-      if (a.bidder.empty())
-        h.a("<td align=center>-</td>\n");
-      else
-        FeedbackLink(h, c, a, a.bidder);
-    } else {
-      SmallUser(h, c, a.bidder);
-      RemainingCell(h, rem);
-      h.a("<td align=center><a href=\"").a(item).a(a.id).a("#bid\">").a(kBid).a("</a></td>\n");
-    }
-    h.a("</tr>\n");
+  const Remaining rem = RemainingOf(a, c.now);
+  h.a("<tr bgcolor=#ffffff>\n");
+  if (watch) h.a("<td align=center><input type=checkbox name=aidlist value=").a(a.id).a("></td>\n");
+  const std::string& item = ItemPrefix(c, GroupByFirstLetter(a.id));
+  h.a("<td><a href=\"").a(item).a(a.id).a("\">").r(a.title).a("</a></td>\n");
+  h.a("<td align=right><b>").yen(a.price).a(kYen).a("</b></td>\n");
+  if (kind == ListKind::Won) {
+    SmallUser(h, c, a.seller);
+    RemainingCell(h, rem);
+    FeedbackLink(h, c, a, a.seller);
+  } else if (kind == ListKind::Closed) {
+    SmallUser(h, c, a.bidder);
+    RemainingCell(h, rem);
+    if (a.bidder.empty())
+      h.a("<td align=center>-</td>\n");
+    else
+      FeedbackLink(h, c, a, a.bidder);
+  } else {
+    SmallUser(h, c, a.bidder);
+    RemainingCell(h, rem);
+    h.a("<td align=center><a href=\"").a(item).a(a.id).a("#bid\">").a(kBid).a("</a></td>\n");
   }
+  h.a("</tr>\n");
+}
+
+}  // namespace
+
+std::string StatusPage(const PageContext& c, ListKind kind, int page, std::string_view notice) {
+  const auto list = ListOf(c.w, c.user, kind, c.now);
+  const int size = std::max(1, c.w.statusPageSize);
+  const int total = static_cast<int>(list.size());
+  const int pages = std::max(1, (total + size - 1) / size);
+  const int asked = page;
+  page = std::clamp(page, 1, pages);
+  const std::string self = Base(c) + "/jp/show/mystatus?" + ListQuery(kind);
+
+  Html h;
+  Head(h, c, "マイ・オークション");
+  UserBar(h, c);
+  ListTabs(h, c, kind);
+  if (!notice.empty()) h.a("<p><font color=\"#cc0000\">").t(notice).a("</font></p>\n");
+
+  if (total == 0) {
+    NoItems(h, kind);
+    Foot(h);
+    return std::move(h).str();
+  }
+
+  Paging(h, c, size, page, asked, total, self, false);
+  const bool watch = kind == ListKind::Watch || kind == ListKind::WatchClosed;
+  ListHeading(h, c, kind, watch);
+  for (int i = (page - 1) * size; i < std::min(total, page * size); ++i)
+    ListRow(h, c, kind, *list[static_cast<size_t>(i)], watch);
   // Every row below the list names a font size, which the reader takes as
   // "not an auction".
   Paging(h, c, size, page, asked, total, self, true);
@@ -537,14 +555,10 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
   return std::move(h).str();
 }
 
-std::string ItemPage(const PageContext& c, const Auction& a) {
-  const Remaining rem = RemainingOf(a, c.now);
-  Html h;
-  Head(h, c, "商品詳細", a.title);
-  UserBar(h, c);
-  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td>\n<font size=\"4\"><b>").t(a.title).a("</b></font>\n");
-  if (rem.ended) h.a("<br><font color=\"#cc0000\">").j("このオークションは終了しています").a("</font>\n");
-  h.a("</td></tr></table>\n");
+namespace {
+
+// The item's rows, a label and a value each.
+void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remaining& rem) {
   // Heading of the detail table; its own rows are lower case so that the
   // reader's row scan starts at the first of the upper-case rows below.
   h.a("<table width=\"760\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td bgcolor=\"#cccccc\"><b>")
@@ -598,20 +612,36 @@ std::string ItemPage(const PageContext& c, const Auction& a) {
   });
   row("商品の所在地", [&] { h.t(a.location); });
   h.a("</TABLE>\n");
-  // The program shows "自動延長あり" unless the page names it after the rows.
+}
+
+// The program shows "自動延長あり" unless the page names it after the rows.
+void AutoExtendNote(Html& h, const Auction& a) {
   h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td><small>");
   if (a.autoExtend)
     h.j("※ 終了5分前から終了までに入札があると、終了時刻が5分延長されます。");
   else
     h.j("※ 自動延長なし：終了間際に入札があっても、終了時刻は延長されません。");
   h.a("</small></td></tr></table>\n");
-  if (!rem.ended) {
-    h.a("<a name=\"bid\"></a>\n<form method=\"get\" action=\"http://").a(c.host).a("/jp/show/bid_preview\">\n")
-        .a("<input type=\"hidden\" name=\"ItemID\" value=\"").a(a.id).a("\">\n<table border=\"0\" cellpadding=\"3\"><tr><td>")
-        .j("入札額").a(": <input type=\"text\" name=\"Bid\" size=\"10\"> ").j("円")
-        .a(" <input type=\"hidden\" name=\"Quantity\" value=\"1\"><input type=\"submit\" value=\"").j("入札する")
-        .a("\"></td></tr></table>\n</form>\n");
-  }
+}
+
+// The bid form of a running auction.
+void BidForm(Html& h, const PageContext& c, const Auction& a) {
+  h.a("<a name=\"bid\"></a>\n<form method=\"get\" action=\"http://")
+      .a(c.host)
+      .a("/jp/show/bid_preview\">\n")
+      .a("<input type=\"hidden\" name=\"ItemID\" value=\"")
+      .a(a.id)
+      .a("\">\n<table border=\"0\" cellpadding=\"3\"><tr><td>")
+      .j("入札額")
+      .a(": <input type=\"text\" name=\"Bid\" size=\"10\"> ")
+      .j("円")
+      .a(" <input type=\"hidden\" name=\"Quantity\" value=\"1\"><input type=\"submit\" value=\"")
+      .j("入札する")
+      .a("\"></td></tr></table>\n</form>\n");
+}
+
+// The seller's description and the link to the questions.
+void Description(Html& h, const PageContext& c, const Auction& a) {
   h.a("<a name=\"desc\"></a>\n<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td bgcolor=\"#eeeeee\"><b>")
       .j("商品の説明").a("</b></td></tr>\n<tr><td>");
   if (a.description.empty())
@@ -620,6 +650,24 @@ std::string ItemPage(const PageContext& c, const Auction& a) {
     h.t(a.description);
   h.a("</td></tr></table>\n<p><a href=\"http://").a(c.host).a("/jp/show/qanda?aID=").a(a.id).a("\">")
       .j("質問と回答").a("</a> &gt;&gt;</p>\n");
+}
+
+}  // namespace
+
+std::string ItemPage(const PageContext& c, const Auction& a) {
+  const Remaining rem = RemainingOf(a, c.now);
+  Html h;
+  Head(h, c, "商品詳細", a.title);
+  UserBar(h, c);
+  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td>\n<font size=\"4\"><b>")
+      .t(a.title)
+      .a("</b></font>\n");
+  if (rem.ended) h.a("<br><font color=\"#cc0000\">").j("このオークションは終了しています").a("</font>\n");
+  h.a("</td></tr></table>\n");
+  DetailTable(h, c, a, rem);
+  AutoExtendNote(h, a);
+  if (!rem.ended) BidForm(h, c, a);
+  Description(h, c, a);
   Foot(h);
   return std::move(h).str();
 }
