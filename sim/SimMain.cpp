@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Sim.h"
@@ -36,12 +37,16 @@ bool ParsePort(const char* text, uint16_t& out) {
 // Request targets carry Shift-JIS bytes; the terminal shows UTF-8.
 std::string Printable(const std::string& sjis) { return bw::sim::Utf8FromSjis(sjis); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct TArguments {
   bw::sim::SimOptions options;
   std::string scenario, portsFile, bodiesFile;
   bool log = false;
+};
+
+// The exit status when the command line ends the program (help, a mistake);
+// nothing when it is to run.
+std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -52,19 +57,19 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--port") {
-      if (!ParsePort(value(), options.httpPort)) return Usage(), 2;
+      if (!ParsePort(value(), args.options.httpPort)) return Usage(), 2;
     } else if (arg == "--sntp-port") {
-      if (!ParsePort(value(), options.sntpPort)) return Usage(), 2;
+      if (!ParsePort(value(), args.options.sntpPort)) return Usage(), 2;
     } else if (arg == "--scenario") {
-      scenario = value();
+      args.scenario = value();
     } else if (arg == "--address") {
-      options.address = value();
+      args.options.address = value();
     } else if (arg == "--ports-file") {
-      portsFile = value();
+      args.portsFile = value();
     } else if (arg == "--log") {
-      log = true;
+      args.log = true;
     } else if (arg == "--bodies") {
-      bodiesFile = value();
+      args.bodiesFile = value();
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -73,64 +78,81 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  return std::nullopt;
+}
 
-  // Signals are taken by sigwait below, not by handlers.
+// Signals are taken by sigwait, not by handlers: blocked in every thread.
+sigset_t BlockCloseSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
 
-  bw::sim::Sim sim(options);
+// A line per answered request on stdout, the bodies to their file.
+void TraceRequests(bw::sim::Sim& sim, bool log, std::FILE* bodies) {
+  sim.Http().SetTrace([log, bodies](const bw::sim::LoggedRequest& r) {
+    if (log) {
+      // Arrival by the system clock, in microseconds since 1970, last.
+      const long long us = r.wallTime.time_since_epoch().count();
+      std::printf("%s %s -> %d%s%s%s @%lld.%06lld\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
+                  r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")", us / 1000000, us % 1000000);
+      std::fflush(stdout);
+    }
+    if (bodies && !r.body.empty()) {
+      // Connections answer on threads of their own; a record stays whole.
+      static std::mutex writing;
+      std::lock_guard lock(writing);
+      std::fprintf(bodies, "%s %s %zu\n", r.method.c_str(), r.path.c_str(), r.body.size());
+      std::fwrite(r.body.data(), 1, r.body.size(), bodies);
+      std::fputc('\n', bodies);
+      std::fflush(bodies);
+    }
+  });
+}
+
+// Written whole, then renamed into place: a reader never sees half of it.
+void WritePortsFile(const std::string& portsFile, const bw::sim::Sim& sim) {
+  const std::string tmp = portsFile + ".tmp";
+  {
+    std::ofstream out(tmp);
+    out << "http " << sim.HttpPort() << "\nsntp " << sim.SntpPort() << "\n";
+  }
+  std::rename(tmp.c_str(), portsFile.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TArguments args;
+  if (const std::optional<int> status = ReadArguments(argc, argv, args)) return *status;
+  const sigset_t set = BlockCloseSignals();
+
+  bw::sim::Sim sim(args.options);
   std::string error;
-  if (!scenario.empty() && !sim.LoadScenarioFile(scenario, &error)) {
+  if (!args.scenario.empty() && !sim.LoadScenarioFile(args.scenario, &error)) {
     std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
     return 1;
   }
   std::FILE* bodies = nullptr;
-  if (!bodiesFile.empty() && !(bodies = std::fopen(bodiesFile.c_str(), "ab"))) {
-    std::fprintf(stderr, "bidwarden-sim: cannot open %s\n", bodiesFile.c_str());
+  if (!args.bodiesFile.empty() && !(bodies = std::fopen(args.bodiesFile.c_str(), "ab"))) {
+    std::fprintf(stderr, "bidwarden-sim: cannot open %s\n", args.bodiesFile.c_str());
     return 1;
   }
-  if (log || bodies) {
-    sim.Http().SetTrace([log, bodies](const bw::sim::LoggedRequest& r) {
-      if (log) {
-        // Arrival by the system clock, in microseconds since 1970, last.
-        const long long us = r.wallTime.time_since_epoch().count();
-        std::printf("%s %s -> %d%s%s%s @%lld.%06lld\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
-                    r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")", us / 1000000,
-                    us % 1000000);
-        std::fflush(stdout);
-      }
-      if (bodies && !r.body.empty()) {
-        // Connections answer on threads of their own; a record stays whole.
-        static std::mutex writing;
-        std::lock_guard lock(writing);
-        std::fprintf(bodies, "%s %s %zu\n", r.method.c_str(), r.path.c_str(), r.body.size());
-        std::fwrite(r.body.data(), 1, r.body.size(), bodies);
-        std::fputc('\n', bodies);
-        std::fflush(bodies);
-      }
-    });
-  }
+  if (args.log || bodies) TraceRequests(sim, args.log, bodies);
   if (!sim.Start(&error)) {
     std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
     return 1;
   }
   const size_t auctions = sim.Model().With([](const bw::sim::WorldData& w) { return w.auctions.size(); });
   std::printf("bidwarden-sim: HTTP proxy on %s:%u, SNTP on %s:%u (UDP), %zu auctions%s%s\n",
-              options.address.c_str(), sim.HttpPort(), options.address.c_str(), sim.SntpPort(), auctions,
-              scenario.empty() ? "" : " from ", scenario.c_str());
+              args.options.address.c_str(), sim.HttpPort(), args.options.address.c_str(), sim.SntpPort(), auctions,
+              args.scenario.empty() ? "" : " from ", args.scenario.c_str());
   std::fflush(stdout);
-  if (!portsFile.empty()) {
-    const std::string tmp = portsFile + ".tmp";
-    {
-      std::ofstream out(tmp);
-      out << "http " << sim.HttpPort() << "\nsntp " << sim.SntpPort() << "\n";
-    }
-    std::rename(tmp.c_str(), portsFile.c_str());
-  }
+  if (!args.portsFile.empty()) WritePortsFile(args.portsFile, sim);
   int sig = 0;
   sigwait(&set, &sig);
   std::printf("bidwarden-sim: stopping (%s)\n", strsignal(sig));
