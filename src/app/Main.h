@@ -18,6 +18,7 @@
 #include "app/AppSettings.h"
 #include "app/BackgroundWriter.h"
 #include "app/FileBytes.h"
+#include "app/SavedPageMemo.h"
 #include "clock/CorrectedOutside.h"
 #include "operations/BrowserPages.h"
 #include "operations/ClockAdjust.h"
@@ -347,9 +348,11 @@ public:
   // end time (row 9).
   bool ParseItemPage(const QString& path) override;
   const TItemDetail& ItemDetailRecord() const override { return ItemDetail; }
-  // Each row of the list whose saved item page gives an end time takes it as
-  // sub-item 4; rows without a page keep theirs.
-  void FillEndTimes(int listIndex) override;
+  // Each row of the list from `fromRow` on whose saved item page gives an
+  // end time takes it as sub-item 4; rows without a page keep theirs.
+  void FillEndTimes(int listIndex, int fromRow) override;
+  // The end times read from the watch and bidding lists' saved item pages.
+  std::array<TSavedPageMemo, 2> EndTimePages;
   // ==== end page reading ====
 
   // ==== operations (operations/), each told to stop by btnStopClick ====

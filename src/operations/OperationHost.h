@@ -137,7 +137,9 @@ public:
   // when it gave an end time.
   virtual bool ParseItemPage(const QString& path) = 0;
   virtual const TItemDetail& ItemDetailRecord() const = 0;
-  virtual void FillEndTimes(int listIndex) = 0;
+  // Rows from `fromRow` on of the watch or bidding list take the end times
+  // of their saved item pages; a page is read again only once it changed.
+  virtual void FillEndTimes(int listIndex, int fromRow) = 0;
 
   // ---- other operations, as the form mediates them
   virtual void OpenInBrowser(std::string_view urlTemplate, std::string_view key) = 0;
