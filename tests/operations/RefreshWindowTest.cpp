@@ -561,6 +561,31 @@ TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
   EXPECT_FALSE(Busy());
 }
 
+// A page's completion only schedules the bar's paint: the window's next paint
+// takes it along.
+TEST_F(RefreshWindow, ProgressIsPaintedLaterNotInsideThePagesCompletion) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QProgressBar* bar = form->ProgressBar1;
+  class TPaints final : public QObject {
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      count += e->type() == QEvent::Paint;
+      return false;
+    }
+  } painted;
+  bar->installEventFilter(&painted);
+  const int& paints = painted.count;
+  for (int done = 1; done <= 3; ++done) {
+    form->ShowProgress(done, 4);
+    EXPECT_EQ(paints, 0) << done;
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+  EXPECT_EQ(bar->value(), 3);
+  EXPECT_TRUE(bar->isVisible());
+}
+
 TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   SignIn();
   for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
