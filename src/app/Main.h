@@ -339,11 +339,13 @@ public:
   // Reads the saved list page `fileName` of the data folder into list `mode`
   // (0-5, 7), logging as it goes, and writes the next-page link (empty when
   // none). True when the page was read as a list, also one with no items.
-  bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink);
+  // The rows a page replaces go to `replaced` when given.
+  bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink,
+                       std::vector<ListRow>* replaced = nullptr);
   // The same with the append flag set for this read alone; a value left by
   // another reader's chain (the search) is kept for it.
-  bool ReadStatusPage(const QString& fileName, int mode, bool append,
-                      std::string& nextPageLink) override;
+  bool ReadStatusPage(const QString& fileName, int mode, bool append, std::string& nextPageLink,
+                      std::vector<ListRow>* replaced) override;
   // Reads the saved item page at `path` into ItemDetail; true when it gave an
   // end time (row 9).
   bool ParseItemPage(const QString& path) override;

@@ -130,9 +130,10 @@ public:
   // ---- page reading (readers/ glue): into the lists, the log, the caption
   // Reads the saved list page `fileName` into list `mode` (0-5, 7); `append`
   // adds to the rows already there. Writes the next-page link (empty when
-  // none); true when the page was read as a list.
+  // none); true when the page was read as a list. The rows a page replaces
+  // go to `replaced` (may be null) instead of being freed.
   virtual bool ReadStatusPage(const QString& fileName, int mode, bool append,
-                              std::string& nextPageLink) = 0;
+                              std::string& nextPageLink, std::vector<ListRow>* replaced) = 0;
   // Reads the saved item page at `path` into the item detail record; true
   // when it gave an end time.
   virtual bool ParseItemPage(const QString& path) = 0;

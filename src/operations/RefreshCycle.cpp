@@ -204,11 +204,14 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   const int mode = chain.list == L::Watch && state.WatchClosedView ? L::ClosedWatch : chain.list;
   std::string next;
   // The list as it was before this refresh: a later page that does not
-  // arrive must not leave it shorter by the pages after the first.
+  // arrive must not leave it shorter by the pages after the first. The first
+  // page hands over the rows it replaces rather than a copy being made.
   TListModel* model = host.ListModel(mode);
-  if (!appending && !superseded && model) rowsBeforeChain = model->Rows();
+  const bool first = !appending && !superseded;
+  if (first) rowsBeforeChain.clear();
   const int firstNewRow = appending && model ? model->RowCount() : 0;
-  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next);
+  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next,
+                                        first ? &rowsBeforeChain : nullptr);
   if (superseded) return false;
   // The rows of this page take what their saved pages add, as each page
   // arrives: the last page then ends the chain without a pass over the list.
@@ -218,7 +221,7 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   }
   if (appending && !read && !outcome.Stopped() && model) {
     model->Clear();
-    model->AppendRows(rowsBeforeChain);
+    model->AppendRows(std::move(rowsBeforeChain));
   }
   chainPagesRead = appending ? chainPagesRead + 1 : 1;
   // A stopped chain reads what arrived but starts nothing more.

@@ -61,7 +61,7 @@ void TSearch::btnFindClick() {
 void TSearch::FindDone(const TTransferOutcome& outcome) {
   state.Running = false;
   std::string next;
-  host.ReadStatusPage(kFindFile, ListIndex::Search, state.FindPage > 1, next);
+  host.ReadStatusPage(kFindFile, ListIndex::Search, state.FindPage > 1, next, nullptr);
   // A page that did not arrive whole ends the search, as does stop: what
   // arrived is shown, nothing more is asked for.
   if (next.empty() || !outcome.Saved() || state.Stopped || host.IsClosing()) {

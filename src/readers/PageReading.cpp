@@ -18,7 +18,8 @@
 
 namespace bw {
 
-bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink) {
+bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink,
+                                std::vector<ListRow>* replaced) {
   static const std::string kReading = Sj("受信データを解析中");
   static const std::string kBroken = Sj("ファイルに異常があります");
   static const std::string kNoItems = Sj("項目がありません");
@@ -50,13 +51,21 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
       return false;
     case StatusOutcome::NoItems:
       AppendFlag = false;
-      list->Clear();
+      if (replaced)
+        *replaced = list->TakeRows();
+      else
+        list->Clear();
       AddLog(kNoItems);
       return true;
     case StatusOutcome::ListRead:
       break;
   }
-  if (!AppendFlag) list->Clear();
+  if (!AppendFlag) {
+    if (replaced)
+      *replaced = list->TakeRows();
+    else
+      list->Clear();
+  }
   AppendFlag = false;
   // One insertion for the whole page: the view redraws once.
   list->AppendRows(std::move(result.rows));
@@ -65,10 +74,10 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
 }
 
 bool TMainForm::ReadStatusPage(const QString& fileName, int mode, bool append,
-                               std::string& nextPageLink) {
+                               std::string& nextPageLink, std::vector<ListRow>* replaced) {
   const bool otherAppend = AppendFlag;
   AppendFlag = append;
-  const bool read = ParseStatusPage(fileName, mode, nextPageLink);
+  const bool read = ParseStatusPage(fileName, mode, nextPageLink, replaced);
   AppendFlag = otherAppend;
   return read;
 }
