@@ -45,7 +45,9 @@
 #include "app/ListModel.h"
 #include "app/Main.h"
 #include "app/SjisText.h"
+#include "operations/CivilTime.h"
 #include "operations/RefreshCycle.h"
+#include "operations/ReservationRules.h"
 #include "support/BenchSupport.h"
 
 namespace bw {
@@ -278,6 +280,22 @@ void BM_MainThreadBusy(benchmark::State& state) {
     });
     minute.start();
 
+    // The quiet windows come from the reservation rows and the clock, as the
+    // program itself would find them: every row waiting for a second within
+    // the run.
+    const QDateTime runStart = QDateTime::currentDateTime();
+    const std::int64_t runEnd = runStart.toSecsSinceEpoch() + gMinutes * 60;
+    std::vector<std::pair<std::string, std::int64_t>> waiting;  // auction ID, epoch second
+    for (const ListRow& r : form->ListModel(ListIndex::Reservations)->Rows()) {
+      if (r.SubItems[TReservationColumn::kState] != Sj("入札待ち")) continue;
+      const auto civil =
+          NearestClockSeconds(r.SubItems[TReservationColumn::kTime], CivilSecondsOf(runStart));
+      const std::int64_t second =
+          civil ? runStart.toSecsSinceEpoch() + (*civil - CivilSecondsOf(runStart)) : 0;
+      if (civil && second < runEnd)
+        waiting.emplace_back(r.SubItems[TReservationColumn::kAuctionId], second);
+    }
+
     TEventClock events;
     qApp->installEventFilter(&events);
     std::vector<TStretch> stretches;
@@ -316,14 +334,13 @@ void BM_MainThreadBusy(benchmark::State& state) {
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> windows;
     int notPlaced = 0;
-    for (int i = 0; i < due; ++i) {
-      const std::int64_t second = (first.toSecsSinceEpoch() + i * kReservationEvery) * 1000000;
-      if (second / 1000000 > QDateTime::currentSecsSinceEpoch()) break;
-      const auto placed = placeAt.find("r" + std::to_string(10000000 + i));
+    for (const auto& [id, second] : waiting) {
+      if (second > QDateTime::currentSecsSinceEpoch()) continue;
+      const auto placed = placeAt.find(id);
       if (placed == placeAt.end()) ++notPlaced;
       // A bid that never went: its window is held to 5 s past its second.
-      windows.emplace_back(second - kQuietLeadMs * 1000,
-                           placed == placeAt.end() ? second + 5000000 : placed->second);
+      windows.emplace_back((second * 1000 - kQuietLeadMs) * 1000,
+                           placed == placeAt.end() ? (second + 5) * 1000000 : placed->second);
     }
     // Each figure twice: as the loop saw it, and less the time the thread
     // stood ready without a processor (the machine's other programs).
@@ -347,16 +364,14 @@ void BM_MainThreadBusy(benchmark::State& state) {
           if (s.toUs > from && s.fromUs < to && (!worst || ms(s) > ms(*worst))) worst = &s;
         if (!worst) continue;
         f.longestQuiet = std::max(f.longestQuiet, ms(*worst));
-        if (ms(*worst) > 5) {
-          ++f.quietOver5;
-          f.quietShown.push_back(worst);
-        }
+        f.quietOver5 += ms(*worst) > 5;
+        f.quietShown.push_back(worst);
       }
       return f;
     };
     const TFigures seen = figures([](const TStretch& s) { return s.lateMs; });
     const TFigures onCpu = figures([](const TStretch& s) { return s.lateMs - s.waitedMs; });
-    const std::int64_t startUs = (first.toSecsSinceEpoch() - 25) * 1000000;
+    const std::int64_t startUs = runStart.toMSecsSinceEpoch() * 1000;
     const auto print = [&](std::vector<const TStretch*> list) {
       std::sort(list.begin(), list.end(),
                 [](const TStretch* a, const TStretch* b) { return a->lateMs > b->lateMs; });
@@ -372,8 +387,8 @@ void BM_MainThreadBusy(benchmark::State& state) {
     };
     std::fprintf(stderr, "%d rows: %d stretches past 16 ms; the longest:\n", rows, seen.over16);
     print(seen.shown);
-    std::fprintf(stderr, "%d rows: %d quiet windows past 5 ms; their longest stretches:\n", rows,
-                 seen.quietOver5);
+    std::fprintf(stderr, "%d rows: %d quiet windows past 5 ms; the longest stretch of each:\n",
+                 rows, seen.quietOver5);
     print(seen.quietShown);
 
     state.counters["rows_per_list"] = rows;
