@@ -11,10 +11,13 @@
 // the tick's own wait for its second included). Reported over the whole run
 // (busy_max_ms) and inside the quiet windows (busy_max_quiet_ms): from 3 s
 // before a waiting reservation's second until its place-bid request reached
-// the sim. The on_cpu_ figures leave out the time the main thread stood ready
-// without a processor, which a busy machine adds. The stretches past 16 ms,
-// and the longest of each quiet window past 5 ms, are printed with the event
-// that began them and the one that ran longest in them.
+// the sim. A stretch in which no event but the probe's own began is the loop
+// asleep and its thread woken late by the machine: it counts apart
+// (woken_late_max_ms). The on_cpu_ figures also leave out the time the main
+// thread stood ready without a processor, which a busy machine adds. The
+// stretches past 16 ms, and the longest stretch of each quiet window, are
+// printed with the event that began them and the one that ran longest in
+// them.
 //
 //   bench_main_thread [--minutes=M] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -104,6 +107,7 @@ struct TStretch {
   double heaviestMs = 0;  // the longest event in it, start to the next start
   QString heaviest;       // that event: receiver's class, name, event type
   QString first;          // the event that began it
+  bool ran = false;       // some event besides the probe's own began in it
 };
 
 // Sees every event the main thread delivers; notes which ran longest since
@@ -122,14 +126,22 @@ public:
     lastName = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
                receiver->objectName() + QStringLiteral(" event ") +
                QString::number(int(event->type()));
-    if (first.isEmpty()) first = lastName;
+    if (receiver != probe && !ran) {
+      first = lastName;
+      ran = true;
+    }
     return false;
   }
   void Reset() {
     heaviestMs = 0;
     heaviest.clear();
     first.clear();
+    ran = false;
   }
+  // Its timer's events are the probe's own: a stretch with no other event
+  // in it is the thread woken late, not the program busy.
+  const QObject* probe = nullptr;
+  bool ran = false;
   TSteady::time_point lastStart = TSteady::now();
   QString lastName;
   double heaviestMs = 0;
@@ -300,6 +312,7 @@ void BM_MainThreadBusy(benchmark::State& state) {
     qApp->installEventFilter(&events);
     std::vector<TStretch> stretches;
     QTimer probe;
+    events.probe = &probe;
     probe.setObjectName(QStringLiteral("probe"));
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -310,7 +323,7 @@ void BM_MainThreadBusy(benchmark::State& state) {
       const double late = static_cast<double>(now - lastUs) / 1000.0 - 1.0;
       if (late > 0.5)
         stretches.push_back({lastUs, now, late, static_cast<double>(waitNs - lastWaitNs) / 1e6,
-                             events.heaviestMs, events.heaviest, events.first});
+                             events.heaviestMs, events.heaviest, events.first, events.ran});
       events.Reset();
       lastUs = WallMicros();
       lastWaitNs = waitNs;
@@ -345,13 +358,17 @@ void BM_MainThreadBusy(benchmark::State& state) {
     // Each figure twice: as the loop saw it, and less the time the thread
     // stood ready without a processor (the machine's other programs).
     struct TFigures {
-      double longest = 0, longestQuiet = 0;
+      double longest = 0, longestQuiet = 0, wokenLate = 0;
       int over16 = 0, quietOver5 = 0;
       std::vector<const TStretch*> shown, quietShown;
     };
     const auto figures = [&](double (*ms)(const TStretch&)) {
       TFigures f;
       for (const TStretch& s : stretches) {
+        if (!s.ran) {
+          f.wokenLate = std::max(f.wokenLate, ms(s));
+          continue;
+        }
         f.longest = std::max(f.longest, ms(s));
         if (ms(s) > 16) {
           ++f.over16;
@@ -361,7 +378,7 @@ void BM_MainThreadBusy(benchmark::State& state) {
       for (const auto& [from, to] : windows) {
         const TStretch* worst = nullptr;
         for (const TStretch& s : stretches)
-          if (s.toUs > from && s.fromUs < to && (!worst || ms(s) > ms(*worst))) worst = &s;
+          if (s.ran && s.toUs > from && s.fromUs < to && (!worst || ms(s) > ms(*worst))) worst = &s;
         if (!worst) continue;
         f.longestQuiet = std::max(f.longestQuiet, ms(*worst));
         f.quietOver5 += ms(*worst) > 5;
@@ -403,6 +420,9 @@ void BM_MainThreadBusy(benchmark::State& state) {
     state.counters["on_cpu_stretches_over_16ms"] = onCpu.over16;
     state.counters["on_cpu_quiet_windows_over_5ms"] = onCpu.quietOver5;
     state.counters["bids_not_placed"] = notPlaced;
+    // Stretches in which nothing of the program's ran: the loop was asleep
+    // and its thread was not woken on time (the machine, not the program).
+    state.counters["woken_late_max_ms"] = seen.wokenLate;
     form.reset();
     service.Stop();
   }

@@ -322,7 +322,6 @@ void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
   Mail.SendItemMail(row, message);
 }
 void TMainForm::EndRatingBatch() { Ratings.Stop(); }
-std::string TMainForm::ReadRating(const QString& fileName) { return Ratings.ReadRating(fileName); }
 void TMainForm::FireDueReservation(std::string_view clockText) {
   Reservations.FireDueReservation(clockText);
 }

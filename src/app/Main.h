@@ -375,7 +375,6 @@ public:
   // Calls between operations, mediated here.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;
   void SendItemMail(const ListRow& row, std::string_view message) override;
-  std::string ReadRating(const QString& fileName) override;
   void FireDueReservation(std::string_view clockText) override;
   bool IsMailSending() const override { return Mail.MailSending(); }
   void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,

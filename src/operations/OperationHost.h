@@ -145,7 +145,6 @@ public:
   // ---- other operations, as the form mediates them
   virtual void OpenInBrowser(std::string_view urlTemplate, std::string_view key) = 0;
   virtual void SendItemMail(const ListRow& row, std::string_view message) = 0;  // percent-encoded
-  virtual std::string ReadRating(const QString& fileName) = 0;
   virtual void FireDueReservation(std::string_view clockText) = 0;
   virtual bool IsMailSending() const = 0;  // a mail is in flight: the tray blinks
   // A result or an alert on the desktop too (texts CP932; detail may be empty).
