@@ -136,6 +136,15 @@ void TListModel::Clear() {
   endResetModel();
 }
 
+std::vector<ListRow> TListModel::TakeRows() {
+  std::vector<ListRow> rows;
+  if (rows_.empty()) return rows;
+  beginResetModel();
+  rows.swap(rows_);
+  endResetModel();
+  return rows;
+}
+
 void TListModel::SetTitle(int row, std::string title) {
   if (row < 0 || row >= RowCount()) return;
   rows_[static_cast<size_t>(row)].Title = std::move(title);

@@ -52,6 +52,8 @@ public:
   void InsertRow(int position, ListRow row);
   void RemoveRows(int first, int count);
   void Clear();
+  // Clear, handing the rows over (keys and all) instead of freeing them.
+  std::vector<ListRow> TakeRows();
   void SetTitle(int row, std::string title);
   // Sets sub-item `sub`, growing the row's sub-items when it has fewer.
   void SetSubItem(int row, int sub, std::string text);

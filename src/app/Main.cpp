@@ -325,9 +325,14 @@ void TMainForm::ShowProgress(int done, int total) {
     ProgressBar1->hide();
     return;
   }
+  // QProgressBar repaints itself at once on a new value: with its updates
+  // held, the value only schedules a paint, which the next paint of the
+  // window takes along instead of a page's completion waiting for it.
+  ProgressBar1->setUpdatesEnabled(false);
   ProgressBar1->setRange(0, total);
   ProgressBar1->show();
   ProgressBar1->setValue(std::clamp(done, 0, total));
+  ProgressBar1->setUpdatesEnabled(true);  // update(), not repaint()
 }
 
 void TMainForm::ShowTrayPicture(TTrayPicture picture) {
@@ -353,7 +358,6 @@ void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
   Mail.SendItemMail(row, message);
 }
 void TMainForm::EndRatingBatch() { Ratings.Stop(); }
-std::string TMainForm::ReadRating(const QString& fileName) { return Ratings.ReadRating(fileName); }
 void TMainForm::FireDueReservation(std::string_view clockText) {
   Reservations.FireDueReservation(clockText);
 }

@@ -20,6 +20,7 @@
 #include "app/AppSettings.h"
 #include "app/BackgroundWriter.h"
 #include "app/FileBytes.h"
+#include "app/SavedPageMemo.h"
 #include "clock/CorrectedOutside.h"
 #include "operations/BrowserPages.h"
 #include "operations/ClockAdjust.h"
@@ -363,18 +364,22 @@ public:
   // Reads the saved list page `fileName` of the data folder into list `mode`
   // (0-5, 7), logging as it goes, and writes the next-page link (empty when
   // none). True when the page was read as a list, also one with no items.
-  bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink);
+  // The rows a page replaces go to `replaced` when given.
+  bool ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink,
+                       std::vector<ListRow>* replaced = nullptr);
   // The same with the append flag set for this read alone; a value left by
   // another reader's chain (the search) is kept for it.
-  bool ReadStatusPage(const QString& fileName, int mode, bool append,
-                      std::string& nextPageLink) override;
+  bool ReadStatusPage(const QString& fileName, int mode, bool append, std::string& nextPageLink,
+                      std::vector<ListRow>* replaced) override;
   // Reads the saved item page at `path` into ItemDetail; true when it gave an
   // end time (row 9).
   bool ParseItemPage(const QString& path) override;
   const TItemDetail& ItemDetailRecord() const override { return ItemDetail; }
-  // Each row of the list whose saved item page gives an end time takes it as
-  // sub-item 4; rows without a page keep theirs.
-  void FillEndTimes(int listIndex) override;
+  // Each row of the list from `fromRow` on whose saved item page gives an
+  // end time takes it as sub-item 4; rows without a page keep theirs.
+  void FillEndTimes(int listIndex, int fromRow) override;
+  // The end times read from the watch and bidding lists' saved item pages.
+  std::array<TSavedPageMemo, 2> EndTimePages;
   // ==== end page reading ====
 
   // ==== operations (operations/), each told to stop by btnStopClick ====
@@ -396,7 +401,6 @@ public:
   // Calls between operations, mediated here.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;
   void SendItemMail(const ListRow& row, std::string_view message) override;
-  std::string ReadRating(const QString& fileName) override;
   void FireDueReservation(std::string_view clockText) override;
   bool IsMailSending() const override { return Mail.MailSending(); }
   void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,

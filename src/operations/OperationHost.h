@@ -146,19 +146,21 @@ public:
   // ---- page reading (readers/ glue): into the lists, the log, the caption
   // Reads the saved list page `fileName` into list `mode` (0-5, 7); `append`
   // adds to the rows already there. Writes the next-page link (empty when
-  // none); true when the page was read as a list.
+  // none); true when the page was read as a list. The rows a page replaces
+  // go to `replaced` (may be null) instead of being freed.
   virtual bool ReadStatusPage(const QString& fileName, int mode, bool append,
-                              std::string& nextPageLink) = 0;
+                              std::string& nextPageLink, std::vector<ListRow>* replaced) = 0;
   // Reads the saved item page at `path` into the item detail record; true
   // when it gave an end time.
   virtual bool ParseItemPage(const QString& path) = 0;
   virtual const TItemDetail& ItemDetailRecord() const = 0;
-  virtual void FillEndTimes(int listIndex) = 0;
+  // Rows from `fromRow` on of the watch or bidding list take the end times
+  // of their saved item pages; a page is read again only once it changed.
+  virtual void FillEndTimes(int listIndex, int fromRow) = 0;
 
   // ---- other operations, as the form mediates them
   virtual void OpenInBrowser(std::string_view urlTemplate, std::string_view key) = 0;
   virtual void SendItemMail(const ListRow& row, std::string_view message) = 0;  // percent-encoded
-  virtual std::string ReadRating(const QString& fileName) = 0;
   virtual void FireDueReservation(std::string_view clockText) = 0;
   virtual bool IsMailSending() const = 0;  // a mail is in flight: the tray blinks
   // A result or an alert on the desktop too (texts CP932; detail may be empty).

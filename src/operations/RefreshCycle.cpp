@@ -5,12 +5,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/ListFile.h"
 #include "app/ListModel.h"
 #include "app/SjisText.h"
 #include "operations/ChainRules.h"
 #include "operations/RatingRules.h"
 #include "operations/RefreshRules.h"
+#include "readers/EucText.h"
+#include "readers/OperationPages.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -202,14 +207,24 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   const int mode = chain.list == L::Watch && state.WatchClosedView ? L::ClosedWatch : chain.list;
   std::string next;
   // The list as it was before this refresh: a later page that does not
-  // arrive must not leave it shorter by the pages after the first.
+  // arrive must not leave it shorter by the pages after the first. The first
+  // page hands over the rows it replaces rather than a copy being made.
   TListModel* model = host.ListModel(mode);
-  if (!appending && !superseded && model) rowsBeforeChain = model->Rows();
-  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next);
+  const bool first = !appending && !superseded;
+  if (first) rowsBeforeChain.clear();
+  const int firstNewRow = appending && model ? model->RowCount() : 0;
+  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next,
+                                        first ? &rowsBeforeChain : nullptr);
   if (superseded) return false;
+  // The rows of this page take what their saved pages add, as each page
+  // arrives: the last page then ends the chain without a pass over the list.
+  if (read) {
+    if (mode == L::Watch || mode == L::Bidding) host.FillEndTimes(mode, firstNewRow);
+    if (mode == L::Won || mode == L::Closed) RereadRatings(mode, firstNewRow);
+  }
   if (appending && !read && !outcome.Stopped() && model) {
     model->Clear();
-    model->AppendRows(rowsBeforeChain);
+    model->AppendRows(std::move(rowsBeforeChain));
   }
   chainPagesRead = appending ? chainPagesRead + 1 : 1;
   // A link off the service, or one past the last page a chain may have, ends it here.
@@ -246,7 +261,6 @@ void TRefreshCycle::WatchListDone(const TTransferOutcome& outcome) {
     state.WatchClosedView = false;
   } else {
     MergePriceChanges(L::Watch);
-    host.FillEndTimes(L::Watch);
   }
   host.EndOfWork();
 }
@@ -254,7 +268,6 @@ void TRefreshCycle::WatchListDone(const TTransferOutcome& outcome) {
 void TRefreshCycle::BiddingDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kBiddingChain, outcome)) return;
   MergePriceChanges(L::Bidding);
-  host.FillEndTimes(L::Bidding);
   host.EndOfWork();
 }
 
@@ -265,28 +278,35 @@ void TRefreshCycle::SellingDone(const TTransferOutcome& outcome) {
 
 void TRefreshCycle::WonDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kWonChain, outcome)) return;
-  RereadRatings(L::Won);
   host.EndOfWork();
 }
 
 void TRefreshCycle::ClosedDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kClosedChain, outcome)) return;
-  RereadRatings(L::Closed);
   host.EndOfWork();
 }
 
-// Sub-item 3 of every won or closed row: the rating read from its saved
-// feedback page ("v", the auction ID, ".html").
-void TRefreshCycle::RereadRatings(int list) {
+// Sub-item 3 of the won or closed rows from `fromRow` on: the rating read
+// from its saved feedback page ("v", the auction ID, ".html").
+void TRefreshCycle::RereadRatings(int list, int fromRow) {
   TListModel* model = host.ListModel(list);
   if (!model) return;
-  for (int row = 0; row < model->RowCount(); ++row) {
+  TSavedPageMemo& pages = ratingPages[list == L::Won ? 0 : 1];
+  if (fromRow == 0) pages.NewPass();
+  static const TSavedPageMemo::TReader rating =
+      [](const std::string& bytes) -> std::optional<std::string> {
+    return ReadRatingText(ConvertEucPage(bytes));
+  };
+  for (int row = std::max(fromRow, 0); row < model->RowCount(); ++row) {
     const ListRow& r = model->Row(row);
     const std::string id = r.SubItems.empty() ? std::string() : r.SubItems[TSubItem::kAuctionId];
     // Only a plain ID names a file of the data folder.
     const std::optional<std::string> file = RatingFileName(id);
-    std::string rating = file ? host.ReadRating(host.DataPath(QString::fromLatin1(*file))) : std::string("-");
-    model->SetSubItem(row, TSubItem::kRemaining, std::move(rating));
+    std::optional<std::string> read;
+    if (file)
+      read = pages.Value(QFile::encodeName(host.DataPath(QString::fromLatin1(*file))).toStdString(),
+                         rating);
+    model->SetSubItem(row, TSubItem::kRemaining, read ? std::move(*read) : std::string("-"));
   }
 }
 

@@ -4,12 +4,14 @@
 // counts it down and asks it to start what is due; commands raise its flags.
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/ListRow.h"
+#include "app/SavedPageMemo.h"
 #include "operations/OperationHost.h"
 #include "operations/RefreshState.h"
 
@@ -91,7 +93,8 @@ private:
   // to run; false when it went on with a next page or a newer refresh owns
   // the state.
   bool ListPageDone(const TListChain& chain, const TTransferOutcome& outcome);
-  void RereadRatings(int listIndex);
+  // Sub-item 3 of the won or closed rows from `fromRow` on.
+  void RereadRatings(int listIndex, int fromRow);
   void FetchWalkRow();  // the walk's current row, passing over rows without a page
   // A completion that knows which refresh started its transfer.
   TTransferDone CarryChainSerial(void (TRefreshCycle::*done)(const TTransferOutcome&));
@@ -100,6 +103,7 @@ private:
   TRefreshState state;
   int chainPagesRead = 0;  // of the list chain running (one at a time)
   std::vector<ListRow> rowsBeforeChain;  // its list before its first page
+  std::array<TSavedPageMemo, 2> ratingPages;  // of the won and closed lists
 };
 
 }  // namespace bw

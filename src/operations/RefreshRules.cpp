@@ -94,28 +94,19 @@ void ResetCountdowns(TRefreshState& r, const TAppSettings& s) {
 
 bool TRefreshSnapshot::Add(std::string_view auctionId, std::int32_t price) {
   if (count >= Capacity) return false;
-  TEntry& e = entries[count++];
-  const std::size_t n = std::min(auctionId.size(), IdBytes);
-  std::memcpy(e.id.data(), auctionId.data(), n);
-  e.idLength = static_cast<std::uint8_t>(n);
+  ++count;
   // A cut ID must not stand for a different auction that shares its start.
-  e.truncated = auctionId.size() > IdBytes;
-  e.price = price;
+  if (!auctionId.empty() && auctionId.size() <= IdBytes)
+    prices[std::string(auctionId)].push_back(price);
   return true;
 }
 
 int TRefreshSnapshot::PriceChanges(std::string_view auctionId, std::int32_t price) const {
   if (auctionId.empty() || auctionId.size() > IdBytes) return 0;
-  int changes = 0;
-  // Entries with an empty ID (a hand-edited row) are passed over, not taken as
-  // the end: the rows noted after them are compared too.
-  for (std::size_t i = 0; i < count; ++i) {
-    const TEntry& e = entries[i];
-    if (!e.truncated && e.idLength == auctionId.size() &&
-        std::memcmp(e.id.data(), auctionId.data(), e.idLength) == 0 && e.price != price)
-      ++changes;
-  }
-  return changes;
+  const auto noted = prices.find(std::string(auctionId));
+  if (noted == prices.end()) return 0;
+  return static_cast<int>(std::count_if(noted->second.begin(), noted->second.end(),
+                                        [price](std::int32_t p) { return p != price; }));
 }
 
 TPriceAlert PriceAlertFor(int listIndex, bool biddingPrice1, bool biddingPrice2,

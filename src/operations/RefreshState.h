@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 
@@ -19,7 +20,10 @@ public:
   static constexpr std::size_t Capacity = 1000;
   static constexpr std::size_t IdBytes = 15;
 
-  void Clear() { count = 0; }
+  void Clear() {
+    count = 0;
+    prices.clear();
+  }
   // Notes the next row; rows beyond Capacity are not noted (returns false).
   bool Add(std::string_view auctionId, std::int32_t price);
   std::size_t Size() const { return count; }
@@ -30,14 +34,11 @@ public:
   int PriceChanges(std::string_view auctionId, std::int32_t price) const;
 
 private:
-  struct TEntry {
-    std::array<char, IdBytes> id{};
-    std::uint8_t idLength = 0;
-    bool truncated = false;
-    std::int32_t price = 0;
-  };
-  std::array<TEntry, Capacity> entries{};
   std::size_t count = 0;
+  // The noted prices by ID, in list order: the refreshed list is looked up
+  // row by row, never scanned against the whole snapshot. An entry with an
+  // empty or cut ID can match nothing and is only counted.
+  std::unordered_map<std::string, std::vector<std::int32_t>> prices;
 };
 
 struct TRefreshState {

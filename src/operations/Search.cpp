@@ -63,7 +63,7 @@ void TSearch::btnFindClick() {
 void TSearch::FindDone(const TTransferOutcome& outcome) {
   state.Running = false;
   std::string next;
-  host.ReadStatusPage(kFindFile, ListIndex::Search, state.FindPage > 1, next);
+  host.ReadStatusPage(kFindFile, ListIndex::Search, state.FindPage > 1, next, nullptr);
   // The link is never asked for, so only the page limit applies.
   if (!next.empty() && outcome.Saved() && !state.Stopped) {
     if (const std::string end = ChainEndText(next, state.FindPage, false); !end.empty()) {

@@ -4,6 +4,8 @@
 
 #include "platform/HtmlProgram.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <memory>
 
 namespace bw {
@@ -36,6 +38,40 @@ bool StartRegisteredProgram(const QString& desktopId, const QString& address) {
   const bool started = g_app_info_launch_uris(app.get(), &uris, nullptr, &error);
   if (error) g_error_free(error);
   return started;
+}
+
+// GIO's notice comes through the main context of the thread that asked for
+// the monitor; it fires once, and the next lookup arms it again.
+struct THtmlProgram::TMonitor {
+  GAppInfoMonitor* gio = nullptr;
+  gulong handler = 0;
+  bool* known = nullptr;
+  static void Changed(GAppInfoMonitor*, gpointer self) {
+    *static_cast<TMonitor*>(self)->known = false;
+  }
+  ~TMonitor() {
+    g_signal_handler_disconnect(gio, handler);
+    g_object_unref(gio);
+  }
+};
+
+THtmlProgram::THtmlProgram(std::function<QString()> lookup) : lookup(std::move(lookup)) {
+  const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+  if (!loop || !loop->inherits("QEventDispatcherGlib")) return;
+  monitor = std::make_unique<TMonitor>();
+  monitor->gio = g_app_info_monitor_get();
+  monitor->known = &known;
+  monitor->handler =
+      g_signal_connect(monitor->gio, "changed", G_CALLBACK(&TMonitor::Changed), monitor.get());
+}
+
+THtmlProgram::~THtmlProgram() = default;
+
+QString THtmlProgram::Program() {
+  if (known) return program;
+  program = lookup();
+  known = monitor != nullptr;
+  return program;
 }
 
 }  // namespace bw

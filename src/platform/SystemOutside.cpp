@@ -37,7 +37,10 @@ bool TSystemOutside::OpenWithShell(const QString& target, const QString& program
   return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-QString TSystemOutside::HtmlProgram() { return DefaultHtmlProgram(); }
+QString TSystemOutside::HtmlProgram() {
+  if (!Html) Html = std::make_unique<THtmlProgram>();
+  return Html->Program();
+}
 
 void TSystemOutside::SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) {
   // Where this process holds the right, at once; otherwise the system's time

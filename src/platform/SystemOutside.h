@@ -7,6 +7,7 @@ namespace bw {
 
 class TSleepInhibitor;
 class TDesktopNotifier;
+class THtmlProgram;
 
 // The real world: the system clock, exec() on the dialog, the desktop's
 // opener, clock_settime or else systemd-timedated, the machine's network
@@ -33,6 +34,7 @@ private:
   // Made at first use, once the application (and its event loop) exists.
   std::unique_ptr<TSleepInhibitor> Inhibitor;
   std::unique_ptr<TDesktopNotifier> Notifier;
+  std::unique_ptr<THtmlProgram> Html;
 };
 
 }  // namespace bw

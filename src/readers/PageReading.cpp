@@ -1,19 +1,25 @@
 // The window's side of the page readers: the saved page is read here, the
 // pure reader cuts it, and the results go to the lists, the log and the
 // caption.
+#include <QFile>
 #include <QString>
+
+#include <algorithm>
+#include <optional>
 
 #include "app/ListModel.h"
 #include "app/Main.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "operations/RefreshRules.h"
+#include "readers/EucText.h"
 #include "readers/SavedPage.h"
 #include "readers/StatusPage.h"
 
 namespace bw {
 
-bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink) {
+bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& nextPageLink,
+                                std::vector<ListRow>* replaced) {
   static const std::string kReading = Sj("受信データを解析中");
   static const std::string kBroken = Sj("ファイルに異常があります");
   static const std::string kNoItems = Sj("項目がありません");
@@ -45,13 +51,21 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
       return false;
     case StatusOutcome::NoItems:
       AppendFlag = false;
-      list->Clear();
+      if (replaced)
+        *replaced = list->TakeRows();
+      else
+        list->Clear();
       AddLog(kNoItems);
       return true;
     case StatusOutcome::ListRead:
       break;
   }
-  if (!AppendFlag) list->Clear();
+  if (!AppendFlag) {
+    if (replaced)
+      *replaced = list->TakeRows();
+    else
+      list->Clear();
+  }
   AppendFlag = false;
   // One insertion for the whole page: the view redraws once.
   list->AppendRows(std::move(result.rows));
@@ -60,10 +74,10 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
 }
 
 bool TMainForm::ReadStatusPage(const QString& fileName, int mode, bool append,
-                               std::string& nextPageLink) {
+                               std::string& nextPageLink, std::vector<ListRow>* replaced) {
   const bool otherAppend = AppendFlag;
   AppendFlag = append;
-  const bool read = ParseStatusPage(fileName, mode, nextPageLink);
+  const bool read = ParseStatusPage(fileName, mode, nextPageLink, replaced);
   AppendFlag = otherAppend;
   return read;
 }
@@ -77,14 +91,24 @@ bool TMainForm::ParseItemPage(const QString& path) {
   return result.endTimeRead;
 }
 
-void TMainForm::FillEndTimes(int listIndex) {
+void TMainForm::FillEndTimes(int listIndex, int fromRow) {
   TListModel* list = ListModel(listIndex);
-  if (!list) return;
-  for (int row = 0; row < list->RowCount(); ++row) {
+  if (!list || (listIndex != ListIndex::Watch && listIndex != ListIndex::Bidding)) return;
+  TSavedPageMemo& pages = EndTimePages[static_cast<std::size_t>(listIndex)];
+  if (fromRow == 0) pages.NewPass();
+  static const TSavedPageMemo::TReader endTime =
+      [](const std::string& bytes) -> std::optional<std::string> {
+    ItemPageResult result = bw::ParseItemPage(ConvertEucPage(bytes));
+    if (!result.endTimeRead) return std::nullopt;
+    return std::move(result.detail.Rows[TItemDetail::kEndTime]);
+  };
+  for (int row = std::max(fromRow, 0); row < list->RowCount(); ++row) {
     const ListRow& r = list->Row(row);
     if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[TSubItem::kAuctionId])) continue;
     const QString path = DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) + QStringLiteral(".html"));
-    if (ParseItemPage(path)) list->SetSubItem(row, TSubItem::kEndTime, ItemDetail.Rows[TItemDetail::kEndTime]);
+    if (std::optional<std::string> end =
+            pages.Value(QFile::encodeName(path).toStdString(), endTime))
+      list->SetSubItem(row, TSubItem::kEndTime, std::move(*end));
   }
 }
 

@@ -565,6 +565,31 @@ TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
   EXPECT_FALSE(Busy());
 }
 
+// A page's completion only schedules the bar's paint: the window's next paint
+// takes it along.
+TEST_F(RefreshWindow, ProgressIsPaintedLaterNotInsideThePagesCompletion) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QProgressBar* bar = form->ProgressBar1;
+  class TPaints final : public QObject {
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      count += e->type() == QEvent::Paint;
+      return false;
+    }
+  } painted;
+  bar->installEventFilter(&painted);
+  const int& paints = painted.count;
+  for (int done = 1; done <= 3; ++done) {
+    form->ShowProgress(done, 4);
+    EXPECT_EQ(paints, 0) << done;
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+  EXPECT_EQ(bar->value(), 3);
+  EXPECT_TRUE(bar->isVisible());
+}
+
 TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   SignIn();
   for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
@@ -849,6 +874,86 @@ TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
   ASSERT_EQ(List(3).RowCount(), 2);
   for (const ListRow& r : List(3).Rows())
     EXPECT_EQ(r.SubItems[3], r.SubItems[0] == "k1" ? "good" : "-") << r.SubItems[0];
+}
+
+// Every page of a chain takes the end times and ratings of its rows' saved
+// pages, and a page saved anew since the last refresh is read again.
+TEST_F(RefreshWindow, EachListPageTakesItsSavedPagesAndAPageSavedAnewIsReadAgain) {
+  WatchTwelveOnThreePages();
+  sim::Auction won = Auction("k1", 100, -30min);
+  won.bidder = "alice";
+  won.bids = 1;
+  for (int i = 1; i <= 6; ++i) {  // latest first: k1 alone on the second page
+    won.id = "k" + std::to_string(i);
+    won.end = service.Clock().Now() - std::chrono::minutes(36 - i);
+    service.PutAuction(won);
+  }
+  const auto oldPage = [&](const QString& name, const std::string& bytes) {
+    ASSERT_TRUE(WriteBytes(form->DataPath(name), bytes));
+    QFile file(form->DataPath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+  };
+  const auto fetchItemPage = [&](const std::string& id) {
+    form->PageControl1->setCurrentIndex(0);
+    const std::vector<std::string> ids = Ids(0);
+    const int row = static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    form->ListView1->setCurrentIndex(List(0).index(row, 0));
+    form->Refresh.DetailNewClick();
+    ASSERT_TRUE(Settle());
+  };
+  const auto refresh = [&] {
+    form->Refresh.RaiseDue(TDue::Watch);
+    Tick();
+    form->Refresh.RaiseDue(TDue::Won);
+    Tick();
+    ASSERT_EQ(List(0).RowCount(), 12);
+    ASSERT_EQ(List(3).RowCount(), 6);
+  };
+  const auto endTime = [&](const std::string& id) {
+    for (const ListRow& r : List(0).Rows())
+      if (r.SubItems[0] == id) return r.SubItems[4];
+    return std::string("no row");
+  };
+  const auto rating = [&](int row) { return List(3).Row(row).SubItems[3]; };
+
+  refresh();
+  const std::string listEnd = endTime("w111");
+  // Item pages of a row on the first and on the last page, saved an hour ago.
+  fetchItemPage("w100");
+  fetchItemPage("w111");
+  const std::string fetchedEnd = endTime("w111");
+  ASSERT_NE(fetchedEnd, listEnd);
+  QFile item(form->DataPath(QStringLiteral("w111.html")));
+  ASSERT_TRUE(item.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(item.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                               QFileDevice::FileModificationTime));
+  item.close();
+  oldPage(QStringLiteral("vk5.html"), "<p>\xA1\xD6 good \xA1\xD7</p>\n");
+  oldPage(QStringLiteral("vk1.html"), "<p>\xA1\xD6 fine \xA1\xD7</p>\n");
+  refresh();
+  EXPECT_EQ(endTime("w100"), fetchedEnd);
+  EXPECT_EQ(endTime("w111"), fetchedEnd);
+  EXPECT_EQ(endTime("w105"), listEnd);  // no saved page
+  EXPECT_EQ(Ids(3), (std::vector<std::string>{"k6", "k5", "k4", "k3", "k2", "k1"}));
+  EXPECT_EQ(rating(0), "-");
+  EXPECT_EQ(rating(1), "good");
+  EXPECT_EQ(rating(5), "fine");
+
+  // Saved anew: the auction ends later now; the rating page of k1 changed.
+  service.PutAuction(Auction("w111", 1000, 400min));
+  fetchItemPage("w111");
+  const std::string laterEnd = endTime("w111");
+  ASSERT_NE(laterEnd, fetchedEnd);
+  ASSERT_TRUE(
+      WriteBytes(form->DataPath(QStringLiteral("vk1.html")), "<p>\xA1\xD6 best \xA1\xD7</p>\n"));
+  ASSERT_TRUE(QFile::remove(form->DataPath(QStringLiteral("vk5.html"))));
+  refresh();
+  EXPECT_EQ(endTime("w111"), laterEnd);
+  EXPECT_EQ(endTime("w100"), fetchedEnd);
+  EXPECT_EQ(rating(1), "-");
+  EXPECT_EQ(rating(5), "best");
 }
 
 TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {

@@ -128,7 +128,7 @@ TEST_F(PageReading, FillEndTimesReadsOnlyPlainIdsThatHaveAnEndTime) {
   list.AppendRow(Row("../evil", "05/03 10:00:00"));
   list.AppendRow(Row(""));
 
-  form->FillEndTimes(1);
+  form->FillEndTimes(1, 0);
   EXPECT_EQ(list.Row(0).SubItems[4], "12/31 23:59:00");
   EXPECT_EQ(list.Row(1).SubItems[4], "05/01 10:00:00");  // page without an end time
   EXPECT_EQ(list.Row(2).SubItems[4], "05/02 10:00:00");  // no saved page
