@@ -1,11 +1,10 @@
 #pragma once
 // The bid dialog, in its three modes: a bid made now, a new reservation and
-// a changed one. The opener fills it and reads it back; the dialog judges
-// nothing (the service judges the amount).
+// a changed one. AskBid (FormDialogs.h) fills it from values and reads it
+// back; the dialog judges nothing (the service judges the amount).
 #include <QDialog>
 
-#include "app/ListRow.h"
-#include "readers/ItemPage.h"
+#include "operations/BidForms.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -16,8 +15,6 @@ class QPushButton;
 
 namespace bw {
 
-enum class TBiddingMode { BidNow, NewReservation, ChangedReservation };
-
 class TBiddingBox final : public QDialog {
   Q_OBJECT
 
@@ -27,12 +24,12 @@ public:
   // Bid now: caption and OK button "入札", the lead time disabled. The two
   // reservation modes keep the design ("入札予約", "予約", lead time on).
   void SetMode(TBiddingMode mode);
-  // The item's fields from a list row: title, price, bidder (bid count on a
-  // search row), time left, end time, auction ID.
-  void ShowRow(const ListRow& row);
-  // From the item detail record: bid unit, wish price, the quantity on offer,
-  // and the auto-extension indicator shown when the item extends.
-  void ShowDetail(const TItemDetail& detail);
+  // The mode and the item's fields; the auto-extension indicator shows when
+  // the item extends.
+  void ShowItem(const TBidItemView& item);
+  // The form's fields, and what they read now.
+  void Fill(const TBidForm& form);
+  TBidForm Form() const;
   TBiddingMode Mode() const { return mode; }
 
   QLabel* Label1 = nullptr;  // the auction title

@@ -11,6 +11,8 @@
 #include "app/QtText.h"
 #include "app/SjisText.h"
 #include "operations/Bidding.h"
+#include "operations/FormDialogs.h"
+#include "operations/OperationHost.h"
 
 namespace bw {
 
@@ -171,20 +173,38 @@ void TBiddingBox::FormCreate() { AutoExtendState = CheckBox1->isChecked(); }
 
 void TBiddingBox::CheckBox1MouseUp() { CheckBox1->setChecked(AutoExtendState); }
 
-void TBiddingBox::ShowRow(const ListRow& row) {
-  Label1->setText(QStr(row.Title));
-  Price->setText(QStr(SubItemOf(row, TSubItem::kPrice)));
-  Hight->setText(QStr(SubItemOf(row, TSubItem::kBidder)));
-  Last->setText(QStr(SubItemOf(row, TSubItem::kRemaining)));
-  Finish->setText(QStr(SubItemOf(row, TSubItem::kEndTime)));
-  Auction->setText(QStr(SubItemOf(row, TSubItem::kAuctionId)));
+void TBiddingBox::ShowItem(const TBidItemView& item) {
+  SetMode(item.Mode);
+  Label1->setText(QStr(item.Title));
+  Price->setText(QStr(item.Price));
+  Hight->setText(QStr(item.Bidder));
+  Last->setText(QStr(item.TimeLeft));
+  Unit->setText(QStr(item.BidUnit));
+  Wish->setText(QStr(item.WishPrice));
+  Label16->setText(QStr("/" + item.OnOffer));
+  CheckBox1->setVisible(item.AutoExtend);
 }
 
-void TBiddingBox::ShowDetail(const TItemDetail& detail) {
-  Unit->setText(QStr(detail.Rows[TItemDetail::kBidUnit]));
-  Wish->setText(QStr(detail.Rows[TItemDetail::kWishPrice]));
-  Label16->setText(QStr("/" + detail.Rows[TItemDetail::kQuantity]));
-  CheckBox1->setVisible(detail.AutoExtend);
+void TBiddingBox::Fill(const TBidForm& form) {
+  Auction->setText(QStr(form.AuctionId));
+  Finish->setText(QStr(form.EndTime));
+  Bid->setText(QStr(form.Amount));
+  Count->setText(QStr(form.Quantity));
+  Pass->setText(QStr(form.Password));
+  Hour->setText(QString::number(form.Lead.Hour));
+  Min->setText(QString::number(form.Lead.Min));
+  Sec->setText(QString::number(form.Lead.Sec));
+}
+
+TBidForm TBiddingBox::Form() const {
+  TBidForm form;
+  form.AuctionId = SjBytes(Auction->text());
+  form.EndTime = SjBytes(Finish->text());
+  form.Amount = SjBytes(Bid->text());
+  form.Quantity = SjBytes(Count->text());
+  form.Password = SjBytes(Pass->text());
+  form.Lead = LeadTimeOfFields(SjBytes(Hour->text()), SjBytes(Min->text()), SjBytes(Sec->text()));
+  return form;
 }
 
 void TBiddingBox::SetMode(TBiddingMode m) {
@@ -194,6 +214,15 @@ void TBiddingBox::SetMode(TBiddingMode m) {
   BitBtn1->setText(QStr(Sj(now ? "入札" : "予約")));
   for (QWidget* w : std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
     w->setEnabled(!now);
+}
+
+std::optional<TBidForm> AskBid(TOperationHost& host, const TBidItemView& item,
+                               const TBidForm& form) {
+  TBiddingBox box(host.DialogParent());
+  box.ShowItem(item);
+  box.Fill(form);
+  if (host.RunDialog(box) != QDialog::Accepted) return std::nullopt;
+  return box.Form();
 }
 
 }  // namespace bw

@@ -1,19 +1,15 @@
 // Bidding now, and the two requests of every bid.
 #include "operations/Bids.h"
 
-#include <QCheckBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 
 #include "app/ListIndex.h"
 #include "app/ListModel.h"
-#include "app/QtText.h"
 #include "app/SettingsFile.h"
 #include "app/SjisText.h"
-#include "operations/Bidding.h"
+#include "operations/FormDialogs.h"
 #include "operations/RefreshCycle.h"
 #include "operations/RefreshRules.h"
 #include "platform/Outside.h"
@@ -55,14 +51,16 @@ void TBidding::BidNowClick() {
   const ListRow source = model->Row(row);
   const TItemDetail detail = fetchedDetail;
 
-  TBiddingBox box(host.DialogParent());
-  box.SetMode(TBiddingMode::BidNow);
-  box.ShowRow(source);
-  box.ShowDetail(detail);
-  box.Pass->setText(QStr(host.Session().Password));
-  if (host.RunDialog(box) == QDialog::Accepted && !host.IsClosing()) {
-    host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
-    PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), SjBytes(box.Bid->text()), QuantityOf(SjBytes(box.Count->text())), 0));
+  TBidForm form;
+  form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
+  form.EndTime = SubItemOf(source, TSubItem::kEndTime);
+  form.Password = host.Session().Password;
+  const std::optional<TBidForm> typed =
+      AskBid(host, ItemViewOfRow(TBiddingMode::BidNow, source, detail), form);
+  if (typed && !host.IsClosing()) {
+    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), typed->Amount,
+                          QuantityOf(typed->Quantity), 0));
   }
   host.SetPagesEnabled(true);
 }

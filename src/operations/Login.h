@@ -1,6 +1,7 @@
 #pragma once
 // The login dialog: the Yahoo! JAPAN ID and password for one login request.
-// It opens empty every time and is not filled from the session record.
+// AskLogin (FormDialogs.h) opens it empty every time; it is not filled from
+// the session record.
 #include <QDialog>
 
 class QLabel;

@@ -9,7 +9,9 @@
 #include "app/DialogButtons.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
+#include "operations/FormDialogs.h"
 #include "operations/Login.h"
+#include "operations/OperationHost.h"
 
 namespace bw {
 
@@ -48,6 +50,14 @@ TLoginBox::TLoginBox(QWidget* parent) : QDialog(parent) {
   layout->addLayout(fields);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+std::optional<TLoginForm> AskLogin(TOperationHost& host, const TLoginForm& form) {
+  TLoginBox box(host.DialogParent());
+  box.Edit1->setText(QStr(form.LoginID));
+  box.Edit2->setText(QStr(form.Password));
+  if (host.RunDialog(box) != QDialog::Accepted) return std::nullopt;
+  return TLoginForm{SjBytes(box.Edit1->text()), SjBytes(box.Edit2->text())};
 }
 
 }  // namespace bw

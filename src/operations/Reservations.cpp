@@ -1,22 +1,16 @@
 // Scheduled bids, from the reserve command to the recorded result.
 #include "operations/Reservations.h"
 
-#include <QCheckBox>
 #include <QDateTime>
-#include <QLabel>
-#include <QLineEdit>
 
 #include <algorithm>
 
 #include "app/ListIndex.h"
 #include "app/ListModel.h"
-#include "app/QtText.h"
-#include "app/SettingsFile.h"
 #include "app/SjisText.h"
 #include "operations/BidRules.h"
-#include "operations/Bidding.h"
 #include "operations/Bids.h"
-#include "operations/Login.h"
+#include "operations/FormDialogs.h"
 #include "operations/MailRules.h"
 #include "operations/RefreshRules.h"
 #include "operations/ReservationRules.h"
@@ -65,20 +59,15 @@ TReservations::TReservations(TOperationHost& host, TBidding& bidding) : host(hos
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
 }
 
-bool TReservations::ReservationTimeOf(const TBiddingBox& box, std::string& time, std::int64_t& h,
-                                      std::int64_t& m, std::int64_t& s) {
-  h = ParseIniInteger(SjBytes(box.Hour->text())).value_or(0);
-  m = ParseIniInteger(SjBytes(box.Min->text())).value_or(15);
-  s = ParseIniInteger(SjBytes(box.Sec->text())).value_or(0);
-  const std::string finish = SjBytes(box.Finish->text());
-  const auto t = ReservationTime(finish, host.World().Now().date().year(), h, m, s);
+std::optional<std::string> TReservations::ReservationTimeOf(const TBidForm& form) {
+  const TLeadTime& lead = form.Lead;
+  const auto t = ReservationTime(form.EndTime, host.World().Now().date().year(), lead.Hour,
+                                 lead.Min, lead.Sec);
   if (!t) {
     static const std::string tail = Sj(" は正しい日付と時刻ではありません");
-    host.ShowMessage("'" + finish + "'" + tail, QMessageBox::Warning, QMessageBox::Ok);
-    return false;
+    host.ShowMessage("'" + form.EndTime + "'" + tail, QMessageBox::Warning, QMessageBox::Ok);
   }
-  time = *t;
-  return true;
+  return t;
 }
 
 void TReservations::BidReserveClick() {
@@ -105,31 +94,27 @@ void TReservations::BidReserveClick() {
   const TItemDetail detail = host.ItemDetailRecord();
   TAppSettings& settings = host.Settings();
 
-  TBiddingBox box(host.DialogParent());
-  box.SetMode(TBiddingMode::NewReservation);
-  box.ShowRow(source);
-  box.Finish->setText(QStr(detail.Rows[TItemDetail::kEndTime]));
-  box.ShowDetail(detail);
-  box.Pass->setText(QStr(host.Session().Password));
-  box.Hour->setText(QString::number(settings.BiddingHour));
-  box.Min->setText(QString::number(settings.BiddingMin));
-  box.Sec->setText(QString::number(settings.BiddingSec));
-  box.Bid->clear();
-  box.Count->setText(QStringLiteral("1"));
+  TBidForm form;
+  form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
+  form.EndTime = detail.Rows[TItemDetail::kEndTime];
+  form.Password = host.Session().Password;
+  form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
 
-  std::string time;
-  std::int64_t h = 0, m = 0, s = 0;
-  if (host.RunDialog(box) == QDialog::Accepted && !host.IsClosing() && ReservationTimeOf(box, time, h, m, s)) {
-    settings.BiddingHour = static_cast<std::int32_t>(h);
-    settings.BiddingMin = static_cast<std::int32_t>(m);
-    settings.BiddingSec = static_cast<std::int32_t>(s);
+  const std::optional<TBidForm> typed =
+      AskBid(host, ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
+  const std::optional<std::string> time =
+      typed && !host.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
+  if (time) {
+    settings.BiddingHour = static_cast<std::int32_t>(typed->Lead.Hour);
+    settings.BiddingMin = static_cast<std::int32_t>(typed->Lead.Min);
+    settings.BiddingSec = static_cast<std::int32_t>(typed->Lead.Sec);
     if (TListModel* reservations = host.ListModel(kList)) {
       reservations->AppendRow(ListRow{source.Title,
-                                      {SubItemOf(source, TSubItem::kAuctionId), SjBytes(box.Finish->text()), SjBytes(box.Bid->text()),
-                                       time, Waiting(), SjBytes(box.Count->text())},
+                                      {SubItemOf(source, TSubItem::kAuctionId), typed->EndTime,
+                                       typed->Amount, *time, Waiting(), typed->Quantity},
                                       0});
     }
-    host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
+    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
     Save();
   }
   host.SetPagesEnabled(true);
@@ -145,42 +130,33 @@ void TReservations::BidChangeClick() {
     return;
   }
   const TItemDetail detail = host.ItemDetailRecord();
-  const auto& d = detail.Rows;
   TAppSettings& settings = host.Settings();
 
-  TBiddingBox box(host.DialogParent());
-  box.SetMode(TBiddingMode::ChangedReservation);
-  box.Label1->setText(QStr(current.Title));
-  box.Price->setText(QStr(d[TItemDetail::kPrice]));
-  box.Hight->setText(QStr(d[TItemDetail::kBidder]));
-  static const std::string paren = Sj("（");
-  const std::string& left = d[TItemDetail::kTimeLeft];
-  box.Last->setText(QStr(left.substr(0, std::min(left.find(paren), left.size()))));
-  box.Finish->setText(QStr(d[TItemDetail::kEndTime]));
-  box.Auction->setText(QStr(d[TItemDetail::kAuctionId]));
-  box.ShowDetail(detail);
-  box.Bid->setText(QStr(SubItemOf(current, C::kAmount)));
-  box.Pass->setText(QStr(host.Session().Password));
+  TBidForm form;
+  form.AuctionId = detail.Rows[TItemDetail::kAuctionId];
+  form.EndTime = detail.Rows[TItemDetail::kEndTime];
+  form.Amount = SubItemOf(current, C::kAmount);
+  form.Password = host.Session().Password;
   const std::optional<TLeadTime> lead =
       LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime), host.World().Now().date().year());
-  box.Hour->setText(QString::number(lead ? lead->Hour : settings.BiddingHour));
-  box.Min->setText(QString::number(lead ? lead->Min : settings.BiddingMin));
-  box.Sec->setText(QString::number(lead ? lead->Sec : settings.BiddingSec));
+  form.Lead =
+      lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
 
-  std::string time;
-  std::int64_t h = 0, m = 0, s = 0;
-  if (host.RunDialog(box) != QDialog::Accepted || host.IsClosing() || !ReservationTimeOf(box, time, h, m, s))
-    return;
+  const std::optional<TBidForm> typed =
+      AskBid(host, ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail), form);
+  if (!typed || host.IsClosing()) return;
+  const std::optional<std::string> time = ReservationTimeOf(*typed);
+  if (!time) return;
   // The row may have moved or gone while the dialog was open.
   const int now = model->FindRowByKey(current.Key);
   if (now < 0) return;
-  model->SetSubItem(now, C::kAmount, SjBytes(box.Bid->text()));
-  model->SetSubItem(now, C::kTime, time);
+  model->SetSubItem(now, C::kAmount, typed->Amount);
+  model->SetSubItem(now, C::kTime, *time);
   model->SetSubItem(now, C::kState, Waiting());
-  model->SetSubItem(now, C::kQuantity, SjBytes(box.Count->text()));
+  model->SetSubItem(now, C::kQuantity, typed->Quantity);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
   bidding.Forget(current.Key);
-  host.Session().Password = std::string(CutText(SjBytes(box.Pass->text()), kBidFieldLimit));
+  host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
   Save();
 }
 
@@ -242,13 +218,12 @@ bool TReservations::CredentialsWanted() const {
 
 void TReservations::StartupCredentialsPrompt() {
   if (!CredentialsWanted()) return;
-  TLoginBox box(host.DialogParent());
-  if (host.RunDialog(box) != QDialog::Accepted) return;
+  const std::optional<TLoginForm> typed = AskLogin(host);
+  if (!typed) return;
   // A longer entry is not taken: cut, it would be another ID or password.
   TSessionRecord& session = host.Session();
-  const std::string id = SjBytes(box.Edit1->text()), password = SjBytes(box.Edit2->text());
-  if (id.size() <= kBidFieldLimit) session.LoginID = id;
-  if (password.size() <= kBidFieldLimit) session.Password = password;
+  if (typed->LoginID.size() <= kBidFieldLimit) session.LoginID = typed->LoginID;
+  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password;
 }
 
 bool TReservations::AnyWaitingAhead() const {

@@ -4,6 +4,8 @@
 // prompt for credentials. Every change is written to the list file at once.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <QTimer>
@@ -13,7 +15,7 @@
 namespace bw {
 
 class TBidding;
-class TBiddingBox;
+struct TBidForm;
 
 class TReservations final {
 public:
@@ -43,10 +45,9 @@ public:
   bool AnyWaitingAhead() const;
 
 private:
-  // The dialog's lead time and end time as a reservation time; reports an
+  // The form's lead time and end time as a reservation time; reports an
   // end time that cannot be read and gives nothing.
-  bool ReservationTimeOf(const TBiddingBox& box, std::string& time, std::int64_t& h, std::int64_t& m,
-                         std::int64_t& s);
+  std::optional<std::string> ReservationTimeOf(const TBidForm& form);
   void Save();
   // A fire's state is written a moment later, after its bid has gone out:
   // the write must not hold up the bid. Lost in a crash, the row reads

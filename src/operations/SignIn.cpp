@@ -2,11 +2,8 @@
 // a transfer still running.
 #include "operations/SignIn.h"
 
-#include <QLineEdit>
-
-#include "app/QtText.h"
 #include "app/SjisText.h"
-#include "operations/Login.h"
+#include "operations/FormDialogs.h"
 #include "operations/RefreshCycle.h"
 #include "transfer/Endpoints.h"
 
@@ -16,21 +13,16 @@ TSignIn::TSignIn(TOperationHost& host, TRefreshCycle& refresh) : host(host), ref
 
 void TSignIn::LoginClick() {
   if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
-  std::string id, password;
-  {
-    TLoginBox box(host.DialogParent());
-    if (host.RunDialog(box) != QDialog::Accepted) return;
-    // Used for this request only; the session record learns the ID from the
-    // watch list page that follows.
-    id = SjBytes(box.Edit1->text());
-    password = SjBytes(box.Edit2->text());
-  }
+  // Used for this request only; the session record learns the ID from the
+  // watch list page that follows.
+  const std::optional<TLoginForm> typed = AskLogin(host);
+  if (!typed) return;
   // The dialog may have been open while another login started or the window closed.
   if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログイン中");
-  host.StartTransfer(TSlot::LoginThread, LoginUrl(id, password), false,
-                     QStringLiteral("watchlist.html"),
-                     [this](const TTransferOutcome& o) { LoginDone(o); }, text);
+  host.StartTransfer(
+      TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password), false,
+      QStringLiteral("watchlist.html"), [this](const TTransferOutcome& o) { LoginDone(o); }, text);
   host.EnterBusy();
 }
 

@@ -1,3 +1,4 @@
+#include "operations/BidForms.h"
 #include "operations/BidRules.h"
 #include "operations/ReservationRules.h"
 
@@ -92,6 +93,47 @@ ListRow Reservation(const std::string& id, const std::string& time, const std::s
   ListRow r{"t " + id, {id, "07/20 23:30:00", "1000", time, state}, 0};
   if (withQuantity) r.SubItems.push_back("1");
   return r;
+}
+
+// Each lead-time field read on its own: one that is not a number takes the
+// dialog's default (0 h 15 min 0 s), the others keep what was typed.
+TEST(BidForm, LeadTimeFieldsFallBackEachOnItsOwn) {
+  struct Case {
+    const char *hour, *min, *sec;
+    std::int64_t h, m, s;
+  };
+  const Case cases[] = {
+      {"1", "30", "5", 1, 30, 5},
+      {"", "", "", 0, 15, 0},
+      {"x", "", "-3", 0, 15, -3},
+      {"2", "abc", "", 2, 15, 0},
+      {"", "0", "90", 0, 0, 90},
+      // Read as the settings file reads numbers: blanks, hexadecimal, 32 bits.
+      {" 7", "$10", "0x1F", 7, 16, 31},
+      {"99999999999", "1.5", "15s", 0, 15, 0},
+  };
+  for (const Case& c : cases) {
+    const TLeadTime got = LeadTimeOfFields(c.hour, c.min, c.sec);
+    EXPECT_EQ(std::make_tuple(got.Hour, got.Min, got.Sec), std::make_tuple(c.h, c.m, c.s))
+        << c.hour << "|" << c.min << "|" << c.sec;
+  }
+}
+
+// A changed reservation shows the time left of the item page without its
+// remark in full-width parentheses.
+TEST(BidForm, TimeLeftOfTheItemPageLosesItsRemark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {Sj("3時間（終了 7月20日 23時30分）"), Sj("3時間")},
+      {Sj("3時間"), Sj("3時間")},
+      {Sj("（終了）"), ""},
+      {"2 (x)", "2 (x)"},  // a half-width parenthesis is kept
+  };
+  for (const auto& [left, shown] : cases) {
+    TItemDetail detail;
+    detail.Rows[TItemDetail::kTimeLeft] = left;
+    EXPECT_EQ(ItemViewOfDetail(TBiddingMode::ChangedReservation, "t", detail).TimeLeft, shown)
+        << left;
+  }
 }
 
 TEST(ReservationTrigger, FiresWaitingRowsOfTheSecondsLookedAt) {
