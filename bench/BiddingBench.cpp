@@ -16,23 +16,24 @@
 // of its own instead: every core busy with other work, as a build beside the
 // desktop is.
 //
-//   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [--busy-elsewhere=THREADS] [benchmark flags]
+//   bench_bidding [--rows=N] [--list=ROWS] [--busy=THREADS] [--busy-elsewhere=THREADS] [benchmark
+//   flags]
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
 
 #include <algorithm>
-#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +61,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-std::string ClockText(const QDateTime& t) { return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(); }
+std::string ClockText(const QDateTime& t) {
+  return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
+}
 
 // `due` rows at consecutive seconds from `first`, then rows waiting for a
 // day far off, up to kListRows.
@@ -71,8 +74,8 @@ void FillReservations(TListModel& list, const QDateTime& first, int due) {
     const bool isDue = i < due;
     const QDateTime at = isDue ? first.addSecs(i) : first.addDays(40).addSecs(i);
     rows.push_back({Sj("【新品】予約の品 ") + std::to_string(i),
-                    {"b" + std::to_string(100000 + i), ClockText(at.addSecs(900)), std::to_string(2000 + i),
-                     ClockText(at), waiting, "1"},
+                    {"b" + std::to_string(100000 + i), ClockText(at.addSecs(900)),
+                     std::to_string(2000 + i), ClockText(at), waiting, "1"},
                     0});
   }
   list.AppendRows(std::move(rows));
@@ -123,7 +126,8 @@ void BM_FireLatency(benchmark::State& state) {
     std::vector<double> triggerMs;
     f.form->Reservations.TriggerSeen = [&](std::string_view) {
       const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
       triggerMs.push_back(static_cast<double>(us % 1000000) / 1000.0);
     };
 
@@ -159,14 +163,16 @@ void BM_FireLatency(benchmark::State& state) {
         ++missing;
         continue;
       }
-      fireMs.push_back(static_cast<double>(p->second - (first.toSecsSinceEpoch() + i) * 1000000) / 1000.0);
+      fireMs.push_back(static_cast<double>(p->second - (first.toSecsSinceEpoch() + i) * 1000000) /
+                       1000.0);
       const std::int64_t answered = previewAnsweredAt.at(id);
       simAnswerMs.push_back(static_cast<double>(answered - p->second) / 1000.0);
       if (const auto q = placeAt.find(id); q != placeAt.end())
         placeMs.push_back(static_cast<double>(q->second - answered) / 1000.0);
     }
     int won = 0;
-    for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows()) won += r.SubItems[4] == Sj("入札成功");
+    for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows())
+      won += r.SubItems[4] == Sj("入札成功");
     state.counters["reservations"] = gRows;
     state.counters["list_rows"] = kListRows;
     state.counters["busy_threads"] = gBusy;
@@ -208,7 +214,8 @@ BENCHMARK(BM_TriggerStep)->Unit(benchmark::kMicrosecond);
 void BM_ReservationListWrite(benchmark::State& state) {
   const bool toDisk = state.range(0) != 0;
   TForm f(9);
-  FillReservations(*f.form->ListModel(ListIndex::Reservations), QDateTime::currentDateTime().addDays(2), kListRows);
+  FillReservations(*f.form->ListModel(ListIndex::Reservations),
+                   QDateTime::currentDateTime().addDays(2), kListRows);
   for (auto _ : state) {
     if (!f.form->SaveListFile(ListIndex::Reservations)) state.SkipWithError("write failed");
     if (toDisk) f.form->ListWriter.Flush();

@@ -67,7 +67,8 @@ void BM_ClockErrorAfterOneAdjustment(benchmark::State& state) {
         ++failed;
         continue;
       }
-      errorMs.push_back(std::abs(static_cast<double>(result->measure.offsetMicros - offset)) / 1000.0);
+      errorMs.push_back(std::abs(static_cast<double>(result->measure.offsetMicros - offset)) /
+                        1000.0);
       roundTripMs.push_back(static_cast<double>(result->measure.roundTripMicros) / 1000.0);
     }
   }

@@ -8,15 +8,15 @@
 // lost or doubled, whether the reservation file matched the list at each crash,
 // and resident memory at the start, after the first hour and at the end of the
 // day, split into library pages and private memory, and by mapping.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
+#include <QTextDocument>
 
 #include <malloc.h>
 
@@ -71,9 +71,12 @@ public:
     if (done) done(QStringLiteral("not in a benchmark"));
   }
   bool IsConnected() override { return true; }
-  void TakeSleepInhibitor(const QString&, const QString&, std::function<void(const QString&)>) override {}
+  void TakeSleepInhibitor(const QString&, const QString&,
+                          std::function<void(const QString&)>) override {}
   void ReleaseSleepInhibitor() override {}
-  void ShowNotification(const QString&, const QString&, std::function<void()>) override { ++notifications; }
+  void ShowNotification(const QString&, const QString&, std::function<void()>) override {
+    ++notifications;
+  }
 };
 
 struct TPlanned {
@@ -120,7 +123,9 @@ struct TMemory {
   static TMemory Now() {
     return {ResidentMB(), ResidentKindMB("RssAnon:"), ResidentKindMB("RssFile:"), HeapInUseMB()};
   }
-  TMemory operator-(const TMemory& o) const { return {rss - o.rss, anon - o.anon, file - o.file, heap - o.heap}; }
+  TMemory operator-(const TMemory& o) const {
+    return {rss - o.rss, anon - o.anon, file - o.file, heap - o.heap};
+  }
 };
 
 // rss_<what>_mb, rss_anon_<what>_mb, rss_file_<what>_mb, heap_in_use_<what>_mb.
@@ -161,13 +166,18 @@ void PrintMappingChange(const char* what, const TMappings& from, const TMappings
   TMappings all = from;
   all.insert(to.begin(), to.end());
   for (const auto& [name, unused] : all) {
-    const auto at = [&](const TMappings& m) { const auto i = m.find(name); return i == m.end() ? 0L : i->second; };
+    const auto at = [&](const TMappings& m) {
+      const auto i = m.find(name);
+      return i == m.end() ? 0L : i->second;
+    };
     const long change = at(to) - at(from);
     if (change >= 256 || change <= -256) changed.emplace_back(change, name);
   }
-  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(changed.begin(), changed.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
   std::fprintf(stderr, "resident kB by mapping, %s (changes of 256 kB or more):\n", what);
-  for (const auto& [change, name] : changed) std::fprintf(stderr, "  %+7ld %s\n", change, name.c_str());
+  for (const auto& [change, name] : changed)
+    std::fprintf(stderr, "  %+7ld %s\n", change, name.c_str());
 }
 
 // Only the lines the tally reads; a whole day's log kept here would be the
@@ -218,7 +228,8 @@ void BM_DayLong(benchmark::State& state) {
       a.end = sim::FromUnixSeconds(end.toSecsSinceEpoch());
       service.PutAuction(a);
       AppendListLine(listFile, ListRow{"day item " + id,
-                                       {id, ClockText(end).substr(0, 12) + "00", "2000", ClockText(at), Sj("入札待ち"), "1"},
+                                       {id, ClockText(end).substr(0, 12) + "00", "2000",
+                                        ClockText(at), Sj("入札待ち"), "1"},
                                        0});
     }
     // Lists to refresh all day: 30 watched, 20 bid on.
@@ -243,10 +254,11 @@ void BM_DayLong(benchmark::State& state) {
 
     QTemporaryDir folder;
     WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"), listFile);
-    const std::string ini = "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
-                            "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nWatchInitTime=900\r\nBiddingInitTime=900\r\n"
-                            "WatchDetailInitTime=3600\r\nBiddingDetailInitTime=3600\r\nStartUp1=1\r\nStartUp2=1\r\n"
-                            "BiddingOK=0\r\nBiddingPrice1=0\r\nBiddingPrice2=0\r\n[Regist]\r\nID=bench\r\nPass=pw\r\n";
+    const std::string ini =
+        "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
+        "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nWatchInitTime=900\r\nBiddingInitTime=900\r\n"
+        "WatchDetailInitTime=3600\r\nBiddingDetailInitTime=3600\r\nStartUp1=1\r\nStartUp2=1\r\n"
+        "BiddingOK=0\r\nBiddingPrice1=0\r\nBiddingPrice2=0\r\n[Regist]\r\nID=bench\r\nPass=pw\r\n";
     WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"), ini);
 
     // Every auction's count is there before the first window, so that the
@@ -273,10 +285,12 @@ void BM_DayLong(benchmark::State& state) {
 
     // Three crashes at random moments, each down for 5 to 30 minutes.
     std::set<std::int64_t> crashAt;
-    while (crashAt.size() < 3) crashAt.insert(3600 + static_cast<std::int64_t>(random() % (kDay - 7200)));
+    while (crashAt.size() < 3)
+      crashAt.insert(3600 + static_cast<std::int64_t>(random() % (kDay - 7200)));
     std::vector<std::pair<std::int64_t, std::int64_t>> downtimes;  // epoch seconds, both ends open
     int crashes = 0, fileIntact = 0, faults = 0, steps = 0, stuck = 0;
-    const char* const faultPaths[] = {"/jp/show/bid_preview", "/jp/config/placebid", "/jp/show/mystatus"};
+    const char* const faultPaths[] = {"/jp/show/bid_preview", "/jp/config/placebid",
+                                      "/jp/show/mystatus"};
     std::uniform_int_distribution<int> percent(0, 99);
 
     // What reached the service, by auction, tallied each hour; the sim's own
@@ -298,7 +312,8 @@ void BM_DayLong(benchmark::State& state) {
       service.Clock().Set(sim::FromUnixSeconds(world.now.toSecsSinceEpoch()));
       form->Tick.Timer1Timer();
       QCoreApplication::processEvents();
-      if (form->AnyTransferRunning() && !QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 60000))
+      if (form->AnyTransferRunning() &&
+          !QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 60000))
         ++stuck;
 
       // The cold sample is taken before the window was first drawn; most of
@@ -392,22 +407,32 @@ void BM_DayLong(benchmark::State& state) {
         continue;
       }
       bool inDowntime = false;
-      for (const auto& [from, to] : downtimes) inDowntime = inDowntime || (p.second > from && p.second < to);
+      for (const auto& [from, to] : downtimes)
+        inDowntime = inDowntime || (p.second > from && p.second < to);
       const int sent = previews[p.id];
       const std::string& st = row->second->SubItems.at(4);
       if (inDowntime) {
         if (sent > 0) ++missedFired;
-        const std::string line = Sj("予約時刻を過ぎた予約: ") + ClockText(QDateTime::fromSecsSinceEpoch(p.second)) + " " + p.id;
-        if (logText.contains(QStr(line)) && st == waiting) ++missedReported;
-        else ++missedUnreported;
+        const std::string line = Sj("予約時刻を過ぎた予約: ") +
+                                 ClockText(QDateTime::fromSecsSinceEpoch(p.second)) + " " + p.id;
+        if (logText.contains(QStr(line)) && st == waiting)
+          ++missedReported;
+        else
+          ++missedUnreported;
         continue;
       }
-      if (sent == 1) ++firedOnce;
-      else if (sent > 1) ++firedTwice;
-      else ++notFired;
-      if (st == success) ++won;
-      else if (st == failure) ++failed;
-      else if (st == inFlight) ++noResult;
+      if (sent == 1)
+        ++firedOnce;
+      else if (sent > 1)
+        ++firedTwice;
+      else
+        ++notFired;
+      if (st == success)
+        ++won;
+      else if (st == failure)
+        ++failed;
+      else if (st == inFlight)
+        ++noResult;
     }
     state.counters["reservations"] = kReservations;
     state.counters["fired_once"] = firedOnce;
@@ -427,7 +452,8 @@ void BM_DayLong(benchmark::State& state) {
     state.counters["clock_steps"] = steps;
     state.counters["transfers_past_60s"] = stuck;
     state.counters["place_bids"] =
-        static_cast<double>(std::count_if(placeBids.begin(), placeBids.end(), [](const auto& p) { return p.second > 0; }));
+        static_cast<double>(std::count_if(placeBids.begin(), placeBids.end(),
+                                          [](const auto& p) { return p.second > 0; }));
     state.counters["notifications"] = world.notifications;
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["log_lines_last_window"] = logLines;
@@ -440,9 +466,11 @@ void BM_DayLong(benchmark::State& state) {
     CountMemory(state, "growth", atEnd - cold);
     CountMemory(state, "growth_from_warm", atEnd - warm);
     state.counters["log_pane_mb"] = logPaneMB;
-    state.counters["log_pane_bytes_per_line"] = logLines > 0 ? logPaneMB * 1024 * 1024 / logLines : 0;
+    state.counters["log_pane_bytes_per_line"] =
+        logLines > 0 ? logPaneMB * 1024 * 1024 / logLines : 0;
     // What the text itself needs: two bytes a character.
-    state.counters["log_text_bytes_per_line"] = logLines > 0 ? 2.0 * static_cast<double>(lastLog.size()) / logLines : 0;
+    state.counters["log_text_bytes_per_line"] =
+        logLines > 0 ? 2.0 * static_cast<double>(lastLog.size()) / logLines : 0;
     state.counters["sim_heap_start_mb"] = simStartMB;
     state.counters["sim_heap_end_mb"] = simMB;
     // The program's own private memory: resident private pages less what the

@@ -1,13 +1,13 @@
 // The list tools at 100,000 rows in the real window: a heading click on the
 // watch list in front (sort, the rows moved in the model, the view laid out
 // and painted again), and the CSV export's write of the list.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
@@ -51,7 +51,8 @@ TFixture& Fixture() {
 bool Sorted(const TMainForm& form, const TListModel& model) {
   const auto& rows = model.Rows();
   for (size_t i = 1; i < rows.size(); ++i)
-    if (CompareListRows(rows[i - 1], rows[i], 0, form.SortColumn, form.SortDescending) > 0) return false;
+    if (CompareListRows(rows[i - 1], rows[i], 0, form.SortColumn, form.SortDescending) > 0)
+      return false;
   return true;
 }
 
@@ -74,7 +75,8 @@ void BM_SortByHeadingClick(benchmark::State& state) {
     fx.form->ListView7ColumnClick(fx.form->ListView1, column);
     QApplication::processEvents();  // the view's layout and paint
   }
-  if (fx.form->SortColumn != column + 1 || !Sorted(*fx.form, model)) state.SkipWithError("not sorted");
+  if (fx.form->SortColumn != column + 1 || !Sorted(*fx.form, model))
+    state.SkipWithError("not sorted");
   state.counters["rows"] = model.RowCount();
 }
 

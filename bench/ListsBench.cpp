@@ -1,14 +1,14 @@
 // Loading a list file into its model and writing it back, through the
 // window's own LoadListFile and WriteListFile, with realistic CP932 rows.
 // Reports rows per second and the resident memory the loaded rows take.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
-#include "support/BenchSupport.h"
 #include <malloc.h>
 #include <unistd.h>
+#include "support/BenchSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +46,8 @@ void WriteFile(const QString& path, const std::vector<ListRow>& rows) {
   std::string bytes;
   for (const auto& r : rows) AppendListLine(bytes, r);
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) std::abort();
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
+    std::abort();
 }
 
 void BM_LoadListFile(benchmark::State& state) {
@@ -68,7 +69,8 @@ void BM_LoadListFile(benchmark::State& state) {
   const double before = ResidentMB();
   fx.form->LoadListFile(1);
   state.counters["rss_growth_MB"] = ResidentMB() - before;
-  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
   model->Clear();
   malloc_trim(0);
 }
@@ -83,7 +85,8 @@ void BM_WriteListFile(benchmark::State& state) {
   for (auto _ : state) {
     if (!fx.form->WriteListFile(path, 2)) state.SkipWithError("write failed");
   }
-  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / (1024.0 * 1024.0);
   model->Clear();
 }

@@ -211,7 +211,8 @@ void SavePages(sim::Sim& service, const QString& data, int list, int rows) {
     const std::string path = QFile::encodeName(data).toStdString() + "/" + name;
     if (i % kLinksPerPage == 0) {
       page = service.Model().With([&](const sim::WorldData& w) {
-        const sim::PageContext c{w, service.Clock().Now(), "page.auctions.yahoo.co.jp", "bench", {}, false};
+        const sim::PageContext c{
+            w, service.Clock().Now(), "page.auctions.yahoo.co.jp", "bench", {}, false};
         const sim::Auction& a = w.auctions.at(id);
         return rating ? sim::FeedbackPage(c, a, a.seller) : sim::ItemPage(c, a);
       });

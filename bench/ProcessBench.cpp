@@ -15,15 +15,15 @@
 //     with empty lists. Under an X display when there is one, else offscreen.
 //
 //   bench_process [--idle-seconds=N] [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
 
 #include "support/BenchSupport.h"
 
@@ -93,20 +93,24 @@ class TProgram final {
 public:
   explicit TProgram(int rows) {
     QDir root(dir.path());
-    for (const char* sub : {"prog", "prog/DATA", "home", "run"}) root.mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(Path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* sub : {"prog", "prog/DATA", "home", "run"})
+      root.mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(Path("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ok = QFile::copy(QStringLiteral(BW_BIDWARDEN), Path("prog/bidwarden"));
     QFile ini(Path("prog/Bidwarden.ini"));
     ok = ok && ini.open(QIODevice::WriteOnly) &&
-         ini.write("[Proxy]\r\nName=127.0.0.1\r\nPort=9\r\nAlive=1\r\n"
-                   "[Option]\r\nConnectCheck=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
-                   "BiddingCountDown=1\r\nBiddingCount=15\r\nAutoAdjust=0\r\n") > 0;
+         ini.write(
+             "[Proxy]\r\nName=127.0.0.1\r\nPort=9\r\nAlive=1\r\n"
+             "[Option]\r\nConnectCheck=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+             "BiddingCountDown=1\r\nBiddingCount=15\r\nAutoAdjust=0\r\n") > 0;
     ini.close();
     for (int list = 0; list < 8 && ok; ++list) {
       QFile f(Path("prog/DATA/log" + std::to_string(list) + ".csv"));
       const std::string bytes = ListFileBytes(rows, list);
-      ok = f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                                                static_cast<qint64>(bytes.size());
+      ok = f.open(QIODevice::WriteOnly) &&
+           f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
     }
   }
 
@@ -141,7 +145,8 @@ public:
     posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
     // Run as root, the binary loses the right to set the clock (setpriv execs it: same pid).
-    std::string setpriv = "/usr/bin/setpriv", bounding = "--bounding-set=-sys_time", inherit = "--inh-caps=-sys_time";
+    std::string setpriv = "/usr/bin/setpriv", bounding = "--bounding-set=-sys_time",
+                inherit = "--inh-caps=-sys_time";
     std::vector<char*> argv;
     if (::geteuid() == 0) argv = {setpriv.data(), bounding.data(), inherit.data()};
     argv.push_back(const_cast<char*>(binary.c_str()));
@@ -153,7 +158,9 @@ public:
   }
 
 private:
-  QString Path(const std::string& sub) const { return dir.path() + QLatin1Char('/') + QString::fromStdString(sub); }
+  QString Path(const std::string& sub) const {
+    return dir.path() + QLatin1Char('/') + QString::fromStdString(sub);
+  }
   QString Path(const char* sub) const { return Path(std::string(sub)); }
 
   QTemporaryDir dir;
@@ -192,7 +199,8 @@ public:
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &mask);
     const char name[] = "_NET_WM_PID";
-    auto* atom = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof name - 1, name), nullptr);
+    auto* atom =
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof name - 1, name), nullptr);
     if (atom) pidAtom = atom->atom;
     free(atom);
     xcb_flush(conn);
@@ -222,7 +230,8 @@ public:
       const uint8_t type = e->response_type & 0x7f;
       if (type == XCB_CREATE_NOTIFY) {
         const auto* c = reinterpret_cast<xcb_create_notify_event_t*>(e);
-        xcb_damage_create(conn, xcb_generate_id(conn), c->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_damage_create(conn, xcb_generate_id(conn), c->window,
+                          XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         xcb_flush(conn);
       } else if (type == XCB_MAP_NOTIFY && !mapped) {
         const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
@@ -244,7 +253,9 @@ public:
 
 private:
   uint32_t PidOf(xcb_window_t w) {
-    auto* r = xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    auto* r =
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr);
     uint32_t pid = 0;
     if (r && xcb_get_property_value_length(r) == 4) std::memcpy(&pid, xcb_get_property_value(r), 4);
     free(r);
@@ -313,7 +324,12 @@ void BM_ProcessStartup(benchmark::State& state) {
   state.counters["sigterm_to_exit_ms"] = Median(shutdown);
   state.counters["rows"] = 8.0 * rows;
 }
-BENCHMARK(BM_ProcessStartup)->Arg(10000)->Arg(0)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartup)
+    ->Arg(10000)
+    ->Arg(0)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct TProcStat {
   double cpuSeconds = 0;
@@ -339,7 +355,8 @@ std::optional<TProcStat> ReadProc(pid_t pid) {
   }
   if (fields.size() < 13) return std::nullopt;
   TProcStat s;
-  s.cpuSeconds = (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  s.cpuSeconds =
+      (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
   std::ifstream status(dir + "/status");
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) s.rssBytes = std::stod(line.substr(6)) * 1024.0;

@@ -59,9 +59,10 @@ std::string EucFromUtf8(const std::string& utf8) {
   return out;
 }
 
-const char* const kTitles[] = {"限定版 腕時計 ステンレス 美品 箱付き", "赤い自転車 26インチ 6段変速",
-                               "古いフィルムカメラ レンズ2本セット ジャンク", "文庫本 まとめて30冊 ミステリー",
-                               "陶器の皿 5枚組 未使用"};
+const char* const kTitles[] = {"限定版 腕時計 ステンレス 美品 箱付き",
+                               "赤い自転車 26インチ 6段変速",
+                               "古いフィルムカメラ レンズ2本セット ジャンク",
+                               "文庫本 まとめて30冊 ミステリー", "陶器の皿 5枚組 未使用"};
 
 // A watch list of `rows` auctions laid out as the service lays it out.
 std::string WatchListUtf8(int rows) {
@@ -70,24 +71,31 @@ std::string WatchListUtf8(int rows) {
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">\n"
       "<script language=\"JavaScript\">function go(u){location.href=u;}</script></head>\n"
       "<body bgcolor=\"#ffffff\">\n<table width=\"100%\" bgcolor=\"#dcdcdc\" cellpadding=2><tr>"
-      "<td><b>ようこそ user01 さん</b></td><td align=right><a href=\"/jp/config/logout\">ログアウト</a>"
+      "<td><b>ようこそ user01 さん</b></td><td align=right><a "
+      "href=\"/jp/config/logout\">ログアウト</a>"
       "</td></tr></table>\n"
-      "<a href=\"http://user.auctions.example/jp/show/mystatus?select=watchlist&apg=0\">前の50件</a> | "
-      "<a href=\"http://user.auctions.example/jp/show/mystatus?select=watchlist&apg=2\">次の50件</a>\n"
+      "<a "
+      "href=\"http://user.auctions.example/jp/show/mystatus?select=watchlist&apg=0\">前の50件</a> "
+      "| "
+      "<a "
+      "href=\"http://user.auctions.example/jp/show/mystatus?select=watchlist&apg=2\">次の50件</a>\n"
       "<table width=\"100%\" cellspacing=1 cellpadding=3>\n"
-      "<tr bgcolor=\"#eeeeee\"><th>タイトル</th><th>現在の価格</th><th>入札者</th><th>残り時間</th></tr>\n";
+      "<tr "
+      "bgcolor=\"#eeeeee\"><th>タイトル</th><th>現在の価格</th><th>入札者</th><th>残り時間</th></"
+      "tr>\n";
   for (int i = 0; i < rows; ++i) {
     const std::string id = "e" + std::to_string(100000000 + i);
-    page += "<tr>\n<td><a href=\"http://page.auctions.example/jp/auction/" + id + "\">" + kTitles[i % 5] +
-            "</a></td>\n<td align=right><b>" + std::to_string(1000 + i % 9000) +
+    page += "<tr>\n<td><a href=\"http://page.auctions.example/jp/auction/" + id + "\">" +
+            kTitles[i % 5] + "</a></td>\n<td align=right><b>" + std::to_string(1000 + i % 9000) +
             " 円</b></td>\n<td><small><a href=\"http://user.auctions.example/jp/user/bidder" +
             std::to_string(i % 97) + "\">bidder" + std::to_string(i % 97) +
             "</A></small></td>\n<td align=right>&nbsp;" +
             (i % 7 == 0 ? std::string("<font color=RED><B>12分</B></font>") : std::string("3日")) +
             "</td>\n</tr>\n";
   }
-  page += "</table>\n<hr><small>Copyright (C) 2004 Auctions Example. All Rights Reserved.</small>\n"
-          "</body></html>\n";
+  page +=
+      "</table>\n<hr><small>Copyright (C) 2004 Auctions Example. All Rights Reserved.</small>\n"
+      "</body></html>\n";
   return page;
 }
 
@@ -98,27 +106,40 @@ std::string ItemPageUtf8() {
       "<html><head><title>赤い自転車 26インチ 6段変速 - オークション</title>\n"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">\n"
       "<style type=\"text/css\">td{font-size:small} .pr{color:#cc0000;font-weight:bold}</style>\n"
-      "<script language=\"JavaScript\">function pop(u){window.open(u,'w','width=400,height=300');}</script>\n"
+      "<script language=\"JavaScript\">function "
+      "pop(u){window.open(u,'w','width=400,height=300');}</script>\n"
       "</head><body bgcolor=\"#ffffff\">\n";
   for (int i = 0; i < 80; ++i)
     page += "<a href=\"http://category.auctions.example/jp/" + std::to_string(2084000000 + i) +
             "-category.html\">カテゴリ" + std::to_string(i) + "</a> &gt; \n";
-  page += "<table width=\"100%\"><tr><td><b>商品の情報</b></td></tr></table>\n<TABLE border=0 cellpadding=2>\n";
+  page +=
+      "<table width=\"100%\"><tr><td><b>商品の情報</b></td></tr></table>\n<TABLE border=0 "
+      "cellpadding=2>\n";
   const char* const cells[][2] = {
-      {"希望落札価格", "10,000 円"}, {"現在の価格", "<b>1,200 円</b>"}, {"残り時間", "3日"},
-      {"最高額入札者", "<a href=\"http://user.auctions.example/jp/user/bidder_1\">bidder_1</a> (評価 12)"},
-      {"数量", "1"}, {"開始時の価格", "100 円"}, {"入札件数", "<a href=\"/jp/show/bids\">5</a>"},
-      {"入札単位", "100 円"}, {"開始日時", "12月&nbsp;20日&nbsp;10時&nbsp;0分"},
-      {"終了日時", "12月&nbsp;31日&nbsp;23時&nbsp;59分"}, {"オークションID", "e12345678"},
+      {"希望落札価格", "10,000 円"},
+      {"現在の価格", "<b>1,200 円</b>"},
+      {"残り時間", "3日"},
+      {"最高額入札者",
+       "<a href=\"http://user.auctions.example/jp/user/bidder_1\">bidder_1</a> (評価 12)"},
+      {"数量", "1"},
+      {"開始時の価格", "100 円"},
+      {"入札件数", "<a href=\"/jp/show/bids\">5</a>"},
+      {"入札単位", "100 円"},
+      {"開始日時", "12月&nbsp;20日&nbsp;10時&nbsp;0分"},
+      {"終了日時", "12月&nbsp;31日&nbsp;23時&nbsp;59分"},
+      {"オークションID", "e12345678"},
       {"出品地域", "東京都"}};
-  for (const auto& c : cells) page += std::string("<TR><TD>") + c[0] + "</TD><TD>" + c[1] + "</TD></TR>\n";
+  for (const auto& c : cells)
+    page += std::string("<TR><TD>") + c[0] + "</TD><TD>" + c[1] + "</TD></TR>\n";
   page += "</TABLE>\n<p>この商品は自動延長されます。</p>\n<table width=\"100%\"><tr><td>\n";
   for (int i = 0; i < 100; ++i)
-    page += "<p>ご覧いただきありがとうございます。通勤に使っていた自転車です。目立つ傷はありませんが、"
-            "中古品であることをご理解の上ご入札ください。発送は入金確認後二日以内に行います。</p>\n";
-  page += "</td></tr></table>\n<form action=\"http://page.auctions.example/jp/show/bid_preview\">"
-          "<input type=text name=Bid size=10><input type=submit value=\"入札する\"></form>\n"
-          "<hr><small>Copyright (C) 2004 Auctions Example.</small></body></html>\n";
+    page +=
+        "<p>ご覧いただきありがとうございます。通勤に使っていた自転車です。目立つ傷はありませんが、"
+        "中古品であることをご理解の上ご入札ください。発送は入金確認後二日以内に行います。</p>\n";
+  page +=
+      "</td></tr></table>\n<form action=\"http://page.auctions.example/jp/show/bid_preview\">"
+      "<input type=text name=Bid size=10><input type=submit value=\"入札する\"></form>\n"
+      "<hr><small>Copyright (C) 2004 Auctions Example.</small></body></html>\n";
   return page;
 }
 
@@ -143,7 +164,8 @@ void BM_ParseStatusPage(benchmark::State& state) {
   const std::string& raw = WatchListEuc(rows);
   for (auto _ : state)
     if (!ReadWatchList(raw, rows)) state.SkipWithError("rows lost");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raw.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(raw.size()));
   state.counters["page_kB"] = static_cast<double>(raw.size()) / 1000.0;
 }
 BENCHMARK(BM_ParseStatusPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -183,14 +205,16 @@ BENCHMARK(BM_StatusPageScaling)->UseManualTime()->Iterations(30)->Unit(benchmark
 void BM_ConvertStatusPage(benchmark::State& state) {
   const std::string& raw = WatchListEuc(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(bw::ConvertEucPage(raw));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raw.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(raw.size()));
 }
 BENCHMARK(BM_ConvertStatusPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ScanStatusPage(benchmark::State& state) {
   const std::string page = bw::ConvertEucPage(WatchListEuc(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(bw::ParseStatusPage(page, 0));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_ScanStatusPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -202,7 +226,8 @@ void BM_GumboStatusPage(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
     gumbo_destroy_output(&kGumboDefaultOptions, out);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(utf8.size()));
   state.counters["page_kB"] = static_cast<double>(utf8.size()) / 1000.0;
 }
 BENCHMARK(BM_GumboStatusPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -215,7 +240,8 @@ void BM_ParseItemPage(benchmark::State& state) {
     if (!r.endTimeRead) state.SkipWithError("no end time");
     benchmark::DoNotOptimize(r);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raw.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(raw.size()));
   state.counters["page_kB"] = static_cast<double>(raw.size()) / 1000.0;
 }
 BENCHMARK(BM_ParseItemPage)->Unit(benchmark::kMicrosecond);
@@ -223,7 +249,8 @@ BENCHMARK(BM_ParseItemPage)->Unit(benchmark::kMicrosecond);
 void BM_ConvertItemPage(benchmark::State& state) {
   static const std::string raw = EucFromUtf8(ItemPageUtf8());
   for (auto _ : state) benchmark::DoNotOptimize(bw::ConvertEucPage(raw));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raw.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(raw.size()));
 }
 BENCHMARK(BM_ConvertItemPage)->Unit(benchmark::kMicrosecond);
 

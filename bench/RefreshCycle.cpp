@@ -3,6 +3,7 @@
 // driven by the real one-second tick; with CacheUse off and on. Then the
 // window idle between refreshes (CPU of the client's threads, the sim's left
 // out) and with 1,000 rows in every list (RSS).
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
 
@@ -129,7 +129,8 @@ void BM_FullRefresh(benchmark::State& state) {
       form.Refresh.btnRefreshClick();
       const auto start = std::chrono::steady_clock::now();
       const bool idle = QTest::qWaitFor([&] { return !form.btnStop->isEnabled(); }, 120000);
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double s =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return idle ? s : -1.0;
     };
     state.PauseTiming();
@@ -176,16 +177,17 @@ void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
     const double base = ResidentMB();
     TMainForm form(outside, folder.path());
     form.show();
-    static const std::string title = Sj("【美品】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き");
+    static const std::string title =
+        Sj("【美品】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き");
     static const std::string yen = Sj(" 円");
     for (int list = 0; list < 8; ++list) {
       std::vector<ListRow> rows;
       for (int i = 0; i < 1000; ++i)
-        rows.push_back({title + " " + std::to_string(i),
-                        {"x" + std::to_string(100000000 + list * 10000 + i),
-                         std::to_string(1000 + i) + yen, "bidder_" + std::to_string(i % 97), "-",
-                         "12/24 21:30:00"},
-                        0});
+        rows.push_back(
+            {title + " " + std::to_string(i),
+             {"x" + std::to_string(100000000 + list * 10000 + i), std::to_string(1000 + i) + yen,
+              "bidder_" + std::to_string(i % 97), "-", "12/24 21:30:00"},
+             0});
       if (list == 6)
         for (ListRow& r : rows) r.SubItems.push_back(Sj("入札待ち"));
       form.ListModel(list)->AppendRows(std::move(rows));

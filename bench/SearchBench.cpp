@@ -1,12 +1,12 @@
 // A search of 20 result pages as the window runs it, against the in-process
 // sim: from the search command to the end of the busy state, every page read
 // into the search list. Wall time, requests and the time per page.
+#include <benchmark/benchmark.h>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 
@@ -78,7 +78,8 @@ void BM_SearchTwentyPages(benchmark::State& state) {
   if (form.ListModel(5)->RowCount() != kPageSize * kPages) state.SkipWithError("rows missing");
   state.counters["requests"] = static_cast<double>(requests);
   state.counters["rows"] = form.ListModel(5)->RowCount();
-  state.counters["ms_per_page"] = seconds * 1000.0 / static_cast<double>(state.iterations()) / kPages;
+  state.counters["ms_per_page"] =
+      seconds * 1000.0 / static_cast<double>(state.iterations()) / kPages;
   service.Stop();
 }
 

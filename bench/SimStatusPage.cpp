@@ -57,7 +57,8 @@ void BM_SimStatusPage200RowsOverLoopback(benchmark::State& state) {
   size_t bytes = 0;
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(curl, CURLOPT_URL, "http://user.auction.example/jp/show/mystatus?select=watchlist&&watchclosed=0");
+  curl_easy_setopt(curl, CURLOPT_URL,
+                   "http://user.auction.example/jp/show/mystatus?select=watchlist&&watchclosed=0");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
@@ -74,7 +75,12 @@ void BM_SimStatusPage200RowsOverLoopback(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_SimStatusPage200RowsOverLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(4);
+BENCHMARK(BM_SimStatusPage200RowsOverLoopback)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4);
 
 void BM_SimStatusPage200RowsRenderOnly(benchmark::State& state) {
   bw::sim::Sim sim(bw::sim::SimOptions{.sntp = false});

@@ -1,10 +1,10 @@
 // Start-up: from creating the main window (settings, columns, eight list
 // files, the rest of FormCreate) until the window is shown and painted,
 // offscreen, with eight lists of 10,000 rows of realistic CP932 text.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
 
@@ -65,7 +65,11 @@ void BM_StartupToWindowShown(benchmark::State& state) {
   }
   state.counters["rows"] = 8.0 * rowsPerList;
 }
-BENCHMARK(BM_StartupToWindowShown)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupToWindowShown)
+    ->Arg(10000)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace bw

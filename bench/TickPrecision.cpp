@@ -12,11 +12,11 @@
 // a tick more than a second late shows as more than 1000 ms, not as a small
 // lateness on the next second. A second handed to the trigger in a tick of a
 // later second is a catch-up; a second never handed is a miss.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
 
@@ -57,8 +57,9 @@ std::int64_t NowMicros() {
 // (the text has no year; the tick's own second is never far).
 std::int64_t SecondOfText(std::string_view text, std::int64_t nearSecond) {
   const QDateTime near = QDateTime::fromSecsSinceEpoch(nearSecond);
-  const QDateTime t = QDateTime::fromString(QString::fromLatin1(text.data(), static_cast<int>(text.size())),
-                                            QStringLiteral("MM/dd HH:mm:ss"));
+  const QDateTime t =
+      QDateTime::fromString(QString::fromLatin1(text.data(), static_cast<int>(text.size())),
+                            QStringLiteral("MM/dd HH:mm:ss"));
   return QDateTime(QDate(near.date().year(), t.date().month(), t.date().day()), t.time())
       .toSecsSinceEpoch();
 }
@@ -114,7 +115,8 @@ void BM_TickPrecision(benchmark::State& state) {
       for (std::int64_t s : t.handed) {
         ++timesHanded[s];
         if (s < t.second) ++catchUps;
-        handedLateMaxMs = std::max(handedLateMaxMs, static_cast<double>(t.atMicros - s * 1000000) / 1000.0);
+        handedLateMaxMs =
+            std::max(handedLateMaxMs, static_cast<double>(t.atMicros - s * 1000000) / 1000.0);
       }
     }
     std::int64_t missed = 0, repeated = 0;

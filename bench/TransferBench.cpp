@@ -8,16 +8,16 @@
 //     and through plain libcurl writing the same file, in turns, both by wall
 //     time; the ratio plain/worker is taken pair by pair, so a machine whose
 //     speed drifts during the run still compares like with like.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
-#include "support/BenchSupport.h"
 #include <curl/curl.h>
+#include "support/BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +47,8 @@ double Percentile(std::vector<double> v, double p) {
 // until its completion has run.
 void TransferAndWait(TMainForm& form, const std::string& url, const QString& file) {
   QEventLoop loop;
-  if (form.StartTransfer(TSlot::ListThread, url, false, file, [&](const TTransferOutcome&) { loop.quit(); }, {}))
+  if (form.StartTransfer(TSlot::ListThread, url, false, file,
+                         [&](const TTransferOutcome&) { loop.quit(); }, {}))
     loop.exec();
 }
 
@@ -87,7 +88,8 @@ void BM_StartToRequest(benchmark::State& state) {
       break;
     }
     micros.push_back(static_cast<double>(
-        std::chrono::duration_cast<std::chrono::microseconds>(requests.front().wallTime - t0).count()));
+        std::chrono::duration_cast<std::chrono::microseconds>(requests.front().wallTime - t0)
+            .count()));
   }
   state.counters["median_ms"] = Percentile(micros, 0.5) / 1000.0;
   state.counters["p99_ms"] = Percentile(micros, 0.99) / 1000.0;
@@ -138,7 +140,8 @@ void BM_BodyWorkerVsPlainCurl(benchmark::State& state) {
   form.Tick.Timer1.stop();
   form.AppSettings.ConnectCheck = false;
   const std::string url = BodyUrl();
-  const std::string plainPath = QString(folder.path() + QStringLiteral("/plain.html")).toStdString();
+  const std::string plainPath =
+      QString(folder.path() + QStringLiteral("/plain.html")).toStdString();
   std::vector<double> worker, plain, ratio;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -150,7 +153,8 @@ void BM_BodyWorkerVsPlainCurl(benchmark::State& state) {
     t0 = std::chrono::steady_clock::now();
     TransferAndWait(form, url, QStringLiteral("body.html"));
     worker.push_back(SecondsSince(t0));
-    if (QFileInfo(form.DataFolder + QStringLiteral("/body.html")).size() != static_cast<qint64>(kBody)) {
+    if (QFileInfo(form.DataFolder + QStringLiteral("/body.html")).size() !=
+        static_cast<qint64>(kBody)) {
       state.SkipWithError("worker body incomplete");
       break;
     }

@@ -14,7 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr std::array<int, 4> kModes = {0, bw::kWonMode, bw::kClosedMode, bw::kSearchMode};
-  const std::string page = bw::ConvertEucPage(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string page =
+      bw::ConvertEucPage(std::string(reinterpret_cast<const char*>(data), size));
   const bw::StatusPageResult r = bw::ParseStatusPage(page, kModes[size % kModes.size()]);
   BW_FUZZ_CHECK(r.signedInId.size() <= bw::kLoginIdLimit);
   BW_FUZZ_CHECK(r.nextPageLink.size() <= bw::kNextLinkLimit);

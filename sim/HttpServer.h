@@ -24,17 +24,17 @@ namespace bw::sim {
 
 struct Fault {
   enum class Kind {
-    Status,  // answer `status` with a short page; the service never sees the request
-    Redirect,  // answer 302 (or `status` when it is 3xx) to `location`
-    Stall,  // no byte for `delay`, then the normal answer
-    SlowBody,  // the normal answer, its body in pieces of `bytes` with `delay` between
-    CutBody,  // the normal head with its full Content-Length, `bytes` of the body, then close
-    Close,  // close the connection without a byte
-    Page,  // answer 200 with `location` as the body, byte for byte; the service never sees the request
-    EndlessBody,  // answer 200 with filler bytes until the client goes, under no length; with `bytes`, that
-                  // many under that Content-Length. The service never sees the request
-    Trickle,  // the normal head and `bytes` of the body at once, then the rest one byte every `delay`
-    NextLink,  // the normal answer, but a list or search page links its next page to `location`, the last too
+    Status,        // answer `status` with a short page; the service never sees the request
+    Redirect,      // answer 302 (or `status` when it is 3xx) to `location`
+    Stall,         // no byte for `delay`, then the normal answer
+    SlowBody,      // the normal answer, its body in pieces of `bytes` with `delay` between
+    CutBody,       // the normal head with its full Content-Length, `bytes` of the body, then close
+    Close,         // close the connection without a byte
+    Page,          // answer 200 with `location` as the body, byte for byte; the service never sees the request
+    EndlessBody,   // answer 200 with filler bytes until the client goes, under no length; with `bytes`, that
+                   // many under that Content-Length. The service never sees the request
+    Trickle,       // the normal head and `bytes` of the body at once, then the rest one byte every `delay`
+    NextLink,      // the normal answer, but a list or search page links its next page to `location`, the last too
     EndlessPages,  // the normal answer, but a list or search page links to one page more, past the last too
   };
   Kind kind = Kind::Status;
@@ -54,13 +54,13 @@ struct LoggedRequest {
   std::string query;
   std::string body;
   bool cookiePresent = false;  // the sign-in cookie came with it
-  std::string user;  // whom the service took it for; empty: guest
+  std::string user;            // whom the service took it for; empty: guest
   int hostGroup = 0;
-  TimePoint simTime{};  // arrival, by the sim's clock
-  TimePoint wallTime{};  // arrival, by the system clock
-  int status = 0;  // 0 while unanswered; -1 closed without an answer
+  TimePoint simTime{};     // arrival, by the sim's clock
+  TimePoint wallTime{};    // arrival, by the system clock
+  int status = 0;          // 0 while unanswered; -1 closed without an answer
   TimePoint answerTime{};  // the answer made and about to go (or the close), by the system clock
-  std::string fault;  // the fault applied, empty for none
+  std::string fault;       // the fault applied, empty for none
 };
 
 class HttpServer final {

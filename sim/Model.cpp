@@ -38,8 +38,7 @@ int RatingOf(const WorldData& w, const std::string& user) {
   return static_cast<int>(h % 300);
 }
 
-std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, ListKind kind,
-                                   TimePoint now) {
+std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, ListKind kind, TimePoint now) {
   std::vector<const Auction*> out;
   if (kind == ListKind::Watch || kind == ListKind::WatchClosed) {
     auto it = w.watch.find(user);
@@ -55,8 +54,8 @@ std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, 
       bool take = false;
       switch (kind) {
         case ListKind::Bidding:
-          take = !ended && std::any_of(a.history.begin(), a.history.end(),
-                                       [&](const BidEntry& b) { return b.bidder == user; });
+          take = !ended &&
+                 std::any_of(a.history.begin(), a.history.end(), [&](const BidEntry& b) { return b.bidder == user; });
           break;
         case ListKind::Selling: take = !ended && a.seller == user; break;
         case ListKind::Won: take = ended && !a.bidder.empty() && a.bidder == user; break;
@@ -67,14 +66,13 @@ std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, 
     }
   }
   const bool latestFirst = kind == ListKind::Won || kind == ListKind::Closed || kind == ListKind::WatchClosed;
-  std::stable_sort(out.begin(), out.end(), [&](const Auction* x, const Auction* y) {
-    return latestFirst ? x->end > y->end : x->end < y->end;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const Auction* x, const Auction* y) { return latestFirst ? x->end > y->end : x->end < y->end; });
   return out;
 }
 
-BidResult ApplyBid(WorldData& w, const std::string& auctionId, const std::string& bidder,
-                   long long amount, TimePoint now) {
+BidResult ApplyBid(WorldData& w, const std::string& auctionId, const std::string& bidder, long long amount,
+                   TimePoint now) {
   BidResult r;
   auto it = w.auctions.find(auctionId);
   if (it == w.auctions.end()) return r;

@@ -23,14 +23,14 @@ struct BidEntry {
 };
 
 struct Auction {
-  std::string id;  // letters and digits
+  std::string id;     // letters and digits
   std::string title;  // UTF-8, like every text of the model
   std::string seller;
   long long startPrice = 1000;
   long long price = 1000;
-  long long bidUnit = 0;  // 0: the service's own table by price
+  long long bidUnit = 0;    // 0: the service's own table by price
   long long wishPrice = 0;  // 0: none
-  std::string bidder;  // the one who leads; empty without bids
+  std::string bidder;       // the one who leads; empty without bids
   int bids = 0;
   int quantity = 1;
   TimePoint start{};
@@ -69,10 +69,10 @@ enum class ListKind { Watch, WatchClosed, Bidding, Selling, Won, Closed };
 
 struct WorldData {
   std::map<std::string, std::string> accounts;  // ID -> password
-  std::map<std::string, int> ratings;  // user -> rating number shown beside the name
+  std::map<std::string, int> ratings;           // user -> rating number shown beside the name
   std::map<std::string, Auction> auctions;
   std::map<std::string, std::vector<std::string>> watch;  // user -> auction IDs
-  std::map<std::string, std::string> sessions;  // cookie value -> user
+  std::map<std::string, std::string> sessions;            // cookie value -> user
   std::map<std::string, BidToken> bidTokens;
   std::map<std::string, MobileToken> mobileTokens;
   std::vector<Mail> mails;
@@ -97,8 +97,7 @@ long long MinimumBid(const Auction& a);
 int RatingOf(const WorldData& w, const std::string& user);
 
 // The auctions of one of the user's lists, in the order the service shows them.
-std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, ListKind kind,
-                                   TimePoint now);
+std::vector<const Auction*> ListOf(const WorldData& w, const std::string& user, ListKind kind, TimePoint now);
 
 enum class BidOutcome { Accepted, Ended, TooLow, NotFound, OwnAuction };
 struct BidResult {
@@ -110,8 +109,8 @@ struct BidResult {
 // A bid as the service takes it: at least the minimum, leads at its amount,
 // moves the end by 5 minutes when it arrives in the last 5 minutes of an
 // auto-extending auction, and ends the auction at the wish price.
-BidResult ApplyBid(WorldData& w, const std::string& auctionId, const std::string& bidder,
-                   long long amount, TimePoint now);
+BidResult ApplyBid(WorldData& w, const std::string& auctionId, const std::string& bidder, long long amount,
+                   TimePoint now);
 
 // A fresh random token of hex digits.
 std::string NewToken(WorldData& w, int bytes = 12);

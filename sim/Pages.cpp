@@ -84,13 +84,12 @@ const std::string& ItemPrefix(const PageContext& c, int g) {
   return prefixes[g];
 }
 
-std::string ItemUrl(const PageContext& c, const std::string& id) {
-  return ItemPrefix(c, GroupByFirstLetter(id)) + id;
-}
+std::string ItemUrl(const PageContext& c, const std::string& id) { return ItemPrefix(c, GroupByFirstLetter(id)) + id; }
 
 void AppendEncoded(std::string& out, std::string_view s) {
   const bool plain = std::all_of(s.begin(), s.end(), [](unsigned char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '.';
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' ||
+           ch == '.';
   });
   if (plain)
     out += s;
@@ -315,8 +314,8 @@ std::string JpDateTime(TimePoint t) {
   std::tm tm{};
   localtime_r(&s, &tm);
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%d月&nbsp;%d日&nbsp;%d時&nbsp;%d分", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min);
+  std::snprintf(buf, sizeof buf, "%d月&nbsp;%d日&nbsp;%d時&nbsp;%d分", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                tm.tm_min);
   return buf;
 }
 
@@ -421,9 +420,7 @@ std::string FrontPage(const PageContext& c) {
   Html h;
   Head(h, c, "トップ");
   SearchBox(h, c);
-  h.a("<table width=\"760\" border=\"0\"><tr><td>")
-      .j("今日の注目オークション")
-      .a("<ul>\n");
+  h.a("<table width=\"760\" border=\"0\"><tr><td>").j("今日の注目オークション").a("<ul>\n");
   int shown = 0;
   for (const auto& [id, a] : c.w.auctions) {
     if (Ended(a, c.now)) continue;
@@ -470,9 +467,14 @@ void NoItems(Html& h, ListKind kind) {
 // The column heads; the watch list's rows are a form with a check box each.
 void ListHeading(Html& h, const PageContext& c, ListKind kind, bool watch) {
   if (watch)
-    h.a("<form method=\"get\" action=\"").a(Base(c)).a("/jp/uconfig/forget\">\n")
-        .a("<input type=\"hidden\" name=\"watchclosed\" value=\"").a(kind == ListKind::WatchClosed ? "1" : "0").a("\">\n");
-  h.a("<table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#999999\">\n<tr bgcolor=\"#eeeeee\">\n");
+    h.a("<form method=\"get\" action=\"")
+        .a(Base(c))
+        .a("/jp/uconfig/forget\">\n")
+        .a("<input type=\"hidden\" name=\"watchclosed\" value=\"")
+        .a(kind == ListKind::WatchClosed ? "1" : "0")
+        .a("\">\n");
+  h.a("<table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#999999\">\n<tr "
+      "bgcolor=\"#eeeeee\">\n");
   if (watch) h.a("<th width=\"20\">&nbsp;</th>");
   const bool ended = kind == ListKind::Won || kind == ListKind::Closed;
   h.a("<th>").j("タイトル").a("</th><th>").j("現在の価格").a("</th><th>");
@@ -563,7 +565,9 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
   // reader's row scan starts at the first of the upper-case rows below.
   h.a("<table width=\"760\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td bgcolor=\"#cccccc\"><b>")
       .j("商品の情報")
-      .a("</b> <small>(<a href=\"#desc\">").j("商品の説明").a("</a>)</small></td></tr></table>\n");
+      .a("</b> <small>(<a href=\"#desc\">")
+      .j("商品の説明")
+      .a("</a>)</small></td></tr></table>\n");
   h.a("<TABLE width=\"760\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\">\n");
   auto row = [&](const char* label, auto&& value) {
     h.a("<TR>\n<TD width=\"150\" nowrap>").j(label).a("</TD>\n<TD>");
@@ -579,7 +583,9 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
   row("現在の価格", [&] { h.a("<b>").yen(a.price).a(" ").j("円").a("</b>"); });
   if (a.wishPrice > 0) {
     // Highlighted row: the wish price again, where a browser shows it loud.
-    h.a("<TR>\n<TD nowrap>").j("即決価格").a("</TD>\n<TD bgcolor=\"#ffe4e1\"><font color=\"#cc0000\"><b>")
+    h.a("<TR>\n<TD nowrap>")
+        .j("即決価格")
+        .a("</TD>\n<TD bgcolor=\"#ffe4e1\"><font color=\"#cc0000\"><b>")
         .yen(a.wishPrice)
         .a(" ")
         .j("円")
@@ -587,20 +593,38 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
   }
   row("残り時間", [&] {
     h.r(rem.text);
-    if (!rem.ended) h.a(" (<a href=\"http://").a(c.host).a("/jp/show/countdown?aID=").a(a.id).a("\">").j("詳細").a("</a>)");
+    if (!rem.ended)
+      h.a(" (<a href=\"http://").a(c.host).a("/jp/show/countdown?aID=").a(a.id).a("\">").j("詳細").a("</a>)");
   });
   row("最高額入札者", [&] {
     if (a.bidder.empty()) {
       h.a("-");
     } else {
-      h.a("<a href=\"").a(UserUrl(c, a.bidder)).a("\">").r(a.bidder).a("</a> (<a href=\"").a(Base(c))
-          .a("/jp/show/rating?userID=").a(PercentEncode(a.bidder)).a("\">").j("評価").a(" ")
-          .n(RatingOf(c.w, a.bidder)).a("</a>)");
+      h.a("<a href=\"")
+          .a(UserUrl(c, a.bidder))
+          .a("\">")
+          .r(a.bidder)
+          .a("</a> (<a href=\"")
+          .a(Base(c))
+          .a("/jp/show/rating?userID=")
+          .a(PercentEncode(a.bidder))
+          .a("\">")
+          .j("評価")
+          .a(" ")
+          .n(RatingOf(c.w, a.bidder))
+          .a("</a>)");
     }
   });
   row("数量", [&] { h.n(a.quantity); });
   row("入札件数", [&] {
-    h.n(a.bids).a(" (<a href=\"http://").a(c.host).a("/jp/show/bid_hist?aID=").a(a.id).a("\">").j("入札履歴").a("</a>)");
+    h.n(a.bids)
+        .a(" (<a href=\"http://")
+        .a(c.host)
+        .a("/jp/show/bid_hist?aID=")
+        .a(a.id)
+        .a("\">")
+        .j("入札履歴")
+        .a("</a>)");
   });
   row("開始日時", [&] { h.r(JpDateTime(a.start)); });
   row("入札単位", [&] { h.yen(BidUnit(a)).a(" ").j("円"); });
@@ -608,7 +632,15 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
   row("終了日時", [&] { h.r(JpDateTime(a.end)); });
   row("オークションID", [&] { h.a(a.id); });
   row("出品者", [&] {
-    h.a("<a href=\"").a(UserUrl(c, a.seller)).a("\">").r(a.seller).a("</a> (").j("評価").a(" ").n(RatingOf(c.w, a.seller)).a(")");
+    h.a("<a href=\"")
+        .a(UserUrl(c, a.seller))
+        .a("\">")
+        .r(a.seller)
+        .a("</a> (")
+        .j("評価")
+        .a(" ")
+        .n(RatingOf(c.w, a.seller))
+        .a(")");
   });
   row("商品の所在地", [&] { h.t(a.location); });
   h.a("</TABLE>\n");
@@ -643,13 +675,19 @@ void BidForm(Html& h, const PageContext& c, const Auction& a) {
 // The seller's description and the link to the questions.
 void Description(Html& h, const PageContext& c, const Auction& a) {
   h.a("<a name=\"desc\"></a>\n<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td bgcolor=\"#eeeeee\"><b>")
-      .j("商品の説明").a("</b></td></tr>\n<tr><td>");
+      .j("商品の説明")
+      .a("</b></td></tr>\n<tr><td>");
   if (a.description.empty())
     h.j("説明はありません。");
   else
     h.t(a.description);
-  h.a("</td></tr></table>\n<p><a href=\"http://").a(c.host).a("/jp/show/qanda?aID=").a(a.id).a("\">")
-      .j("質問と回答").a("</a> &gt;&gt;</p>\n");
+  h.a("</td></tr></table>\n<p><a href=\"http://")
+      .a(c.host)
+      .a("/jp/show/qanda?aID=")
+      .a(a.id)
+      .a("\">")
+      .j("質問と回答")
+      .a("</a> &gt;&gt;</p>\n");
 }
 
 }  // namespace
@@ -677,8 +715,8 @@ std::string NoSuchAuctionPage(const PageContext& c, std::string_view id) {
                    "オークションID " + std::string(id) + " のオークションは削除されたか、存在しません。");
 }
 
-std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& hits, int page,
-                       std::string_view words, std::string_view category) {
+std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& hits, int page, std::string_view words,
+                       std::string_view category) {
   const int size = std::max(1, c.w.searchPageSize);
   const int total = static_cast<int>(hits.size());
   const int pages = std::max(1, (total + size - 1) / size);
@@ -701,8 +739,17 @@ std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& 
   const std::string self = Base(c) + "/search?sb=desc&desc=" + PercentEncode(EucFromUtf8(words)) +
                            "&acc=jp&auccat=" + PercentEncode(category) + "&f=0x12&o1=a&alocale=0jp";
   Paging(h, c, size, page, asked, total, self, false);
-  h.a("<table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#999999\">\n<tr bgcolor=\"#eeeeee\">\n")
-      .a("<th>").j("タイトル").a("</th><th>").j("現在価格").a("</th><th>").j("入札").a("</th><th>").j("残り時間").a("</th>\n</tr>\n");
+  h.a("<table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#999999\">\n<tr "
+      "bgcolor=\"#eeeeee\">\n")
+      .a("<th>")
+      .j("タイトル")
+      .a("</th><th>")
+      .j("現在価格")
+      .a("</th><th>")
+      .j("入札")
+      .a("</th><th>")
+      .j("残り時間")
+      .a("</th>\n</tr>\n");
   for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
     const Auction& a = *hits[static_cast<size_t>(i)];
     const Remaining rem = RemainingOf(a, c.now);
@@ -719,41 +766,86 @@ std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& 
   return std::move(h).str();
 }
 
-std::string BidPreviewPage(const PageContext& c, const Auction& a, std::string_view token,
-                           long long amount, int quantity) {
+std::string BidPreviewPage(const PageContext& c, const Auction& a, std::string_view token, long long amount,
+                           int quantity) {
   Html h;
   Head(h, c, "入札確認", a.title);
   UserBar(h, c);
-  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td><font size=\"4\"><b>").j("入札内容の確認")
+  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td><font size=\"4\"><b>")
+      .j("入札内容の確認")
       .a("</b></font></td></tr></table>\n");
   // The confirmation form comes first: the program takes the first form of
   // the page and the token after NAME=a.
-  h.a("<form method=\"get\" action=\"http://").a(GroupHost(c.host, GroupByFirstLetter(a.id))).a("/jp/config/placebid\">\n")
-      .a("<input type=hidden NAME=a VALUE=\"").a(token).a("\">\n")
-      .a("<input type=hidden name=ItemID value=\"").a(a.id).a("\">\n")
-      .a("<input type=hidden name=login value=\"").t(c.user).a("\">\n")
-      .a("<input type=hidden name=Bid value=\"").n(amount).a("\">\n")
-      .a("<input type=hidden name=Quantity value=\"").n(quantity).a("\">\n")
+  h.a("<form method=\"get\" action=\"http://")
+      .a(GroupHost(c.host, GroupByFirstLetter(a.id)))
+      .a("/jp/config/placebid\">\n")
+      .a("<input type=hidden NAME=a VALUE=\"")
+      .a(token)
+      .a("\">\n")
+      .a("<input type=hidden name=ItemID value=\"")
+      .a(a.id)
+      .a("\">\n")
+      .a("<input type=hidden name=login value=\"")
+      .t(c.user)
+      .a("\">\n")
+      .a("<input type=hidden name=Bid value=\"")
+      .n(amount)
+      .a("\">\n")
+      .a("<input type=hidden name=Quantity value=\"")
+      .n(quantity)
+      .a("\">\n")
       .a("<input type=hidden name=cc value=\"jp\">\n")
       .a("<table border=\"0\" cellspacing=\"1\" cellpadding=\"4\" bgcolor=\"#cccccc\">\n")
-      .a("<tr bgcolor=\"#ffffff\"><td>").j("商品名").a("</td><td>").t(a.title).a("</td></tr>\n")
-      .a("<tr bgcolor=\"#ffffff\"><td>").j("現在の価格").a("</td><td>").yen(a.price).a(" ").j("円").a("</td></tr>\n")
-      .a("<tr bgcolor=\"#ffffff\"><td>").j("入札額").a("</td><td><b>").yen(amount).a(" ").j("円").a("</b></td></tr>\n")
-      .a("<tr bgcolor=\"#ffffff\"><td>").j("数量").a("</td><td>").n(quantity).a("</td></tr>\n")
-      .a("</table>\n<p>").j("上記の内容で入札します。よろしければ「入札する」ボタンを押してください。").a("</p>\n")
-      .a("<input type=\"submit\" value=\"").j("入札する").a("\">\n</form>\n");
+      .a("<tr bgcolor=\"#ffffff\"><td>")
+      .j("商品名")
+      .a("</td><td>")
+      .t(a.title)
+      .a("</td></tr>\n")
+      .a("<tr bgcolor=\"#ffffff\"><td>")
+      .j("現在の価格")
+      .a("</td><td>")
+      .yen(a.price)
+      .a(" ")
+      .j("円")
+      .a("</td></tr>\n")
+      .a("<tr bgcolor=\"#ffffff\"><td>")
+      .j("入札額")
+      .a("</td><td><b>")
+      .yen(amount)
+      .a(" ")
+      .j("円")
+      .a("</b></td></tr>\n")
+      .a("<tr bgcolor=\"#ffffff\"><td>")
+      .j("数量")
+      .a("</td><td>")
+      .n(quantity)
+      .a("</td></tr>\n")
+      .a("</table>\n<p>")
+      .j("上記の内容で入札します。よろしければ「入札する」ボタンを押してください。")
+      .a("</p>\n")
+      .a("<input type=\"submit\" value=\"")
+      .j("入札する")
+      .a("\">\n</form>\n");
   SearchBox(h, c);
   Foot(h);
   return std::move(h).str();
 }
 
-std::string BidAcceptedPage(const PageContext& c, const Auction& a, long long amount, bool extended,
-                            bool wonNow) {
+std::string BidAcceptedPage(const PageContext& c, const Auction& a, long long amount, bool extended, bool wonNow) {
   Html h;
   Head(h, c, "入札完了", a.title);
   UserBar(h, c);
-  h.a("<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td>\n<font size=\"4\"><b>").j("入札を受け付けました")
-      .a("</b></font><br><br>\n").t(a.title).a("<br>\n").j("入札額").a(": ").yen(amount).a(" ").j("円").a("<br><br>\n");
+  h.a("<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td>\n<font size=\"4\"><b>")
+      .j("入札を受け付けました")
+      .a("</b></font><br><br>\n")
+      .t(a.title)
+      .a("<br>\n")
+      .j("入札額")
+      .a(": ")
+      .yen(amount)
+      .a(" ")
+      .j("円")
+      .a("<br><br>\n");
   h.j("現在、あなたが最高値で入札しています。");
   if (wonNow) h.a("<br>").j("希望落札価格に達したため、このオークションはあなたの落札で終了しました。");
   if (extended) h.a("<br>").j("終了間際の入札のため、終了時刻が延長されました。");
@@ -766,8 +858,12 @@ std::string BidRefusedPage(const PageContext& c, const Auction* a, std::string_v
   Html h;
   Head(h, c, "入札エラー", a ? std::string_view(a->title) : std::string_view{});
   UserBar(h, c);
-  h.a("<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td>\n<font color=\"#cc0000\"><b>").j("入札できませんでした")
-      .a("</b></font><br><br>\n").j("申し訳ありません。").t(reason).a("\n</td></tr></table>\n");
+  h.a("<table width=\"760\" border=\"0\" cellpadding=\"6\"><tr><td>\n<font color=\"#cc0000\"><b>")
+      .j("入札できませんでした")
+      .a("</b></font><br><br>\n")
+      .j("申し訳ありません。")
+      .t(reason)
+      .a("\n</td></tr></table>\n");
   if (a) h.a("<p><a href=\"").a(ItemUrl(c, a->id)).a("\">").j("商品ページに戻る").a("</a></p>\n");
   Foot(h);
   return std::move(h).str();
@@ -786,13 +882,30 @@ std::string MobileConfirmPage(const PageContext& c, std::string_view address, st
   Html h;
   h.a("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">\n<title>")
       .j("Yahoo!オークション モバイル")
-      .a("</title>\n</head>\n<body>\n<center>").j("モバイル版URLの送信").a("</center>\n<hr>\n")
-      .a("<form method=\"get\" action=\"http://").a(c.host).a("/web/easy/ok\">\n")
-      .a("<input type=\"hidden\" name=\"passwd\" value=\"").a(token).a("\" size=\"16\">\n")
-      .a("<input type=\"hidden\" name=\"mobmail\" value=\"").t(address).a("\">\n")
-      .a("<input type=\"hidden\" name=\"login\" value=\"").t(c.user).a("\">\n")
-      .j("送信先").a(": ").t(address).a("<br>\n").j("この宛先にモバイル版のURLを送信します。").a("<br>\n")
-      .a("<input type=\"submit\" name=\".chpw\" value=\"").j("確認・URLを送信").a("\">\n</form>\n<hr>\n")
+      .a("</title>\n</head>\n<body>\n<center>")
+      .j("モバイル版URLの送信")
+      .a("</center>\n<hr>\n")
+      .a("<form method=\"get\" action=\"http://")
+      .a(c.host)
+      .a("/web/easy/ok\">\n")
+      .a("<input type=\"hidden\" name=\"passwd\" value=\"")
+      .a(token)
+      .a("\" size=\"16\">\n")
+      .a("<input type=\"hidden\" name=\"mobmail\" value=\"")
+      .t(address)
+      .a("\">\n")
+      .a("<input type=\"hidden\" name=\"login\" value=\"")
+      .t(c.user)
+      .a("\">\n")
+      .j("送信先")
+      .a(": ")
+      .t(address)
+      .a("<br>\n")
+      .j("この宛先にモバイル版のURLを送信します。")
+      .a("<br>\n")
+      .a("<input type=\"submit\" name=\".chpw\" value=\"")
+      .j("確認・URLを送信")
+      .a("\">\n</form>\n<hr>\n")
       .a("<small>&copy; Yahoo Japan</small>\n</body>\n</html>\n");
   return std::move(h).str();
 }
@@ -800,16 +913,24 @@ std::string MobileConfirmPage(const PageContext& c, std::string_view address, st
 std::string MobileSentPage(const PageContext& c, std::string_view address) {
   Html h;
   h.a("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">\n<title>")
-      .j("Yahoo!オークション モバイル").a("</title>\n</head>\n<body>\n")
-      .t(address).j(" にURLを送信しました。").a("<br>\n<a href=\"http://").a(c.host).a("/web/easy/\">")
-      .j("戻る").a("</a>\n</body>\n</html>\n");
+      .j("Yahoo!オークション モバイル")
+      .a("</title>\n</head>\n<body>\n")
+      .t(address)
+      .j(" にURLを送信しました。")
+      .a("<br>\n<a href=\"http://")
+      .a(c.host)
+      .a("/web/easy/\">")
+      .j("戻る")
+      .a("</a>\n</body>\n</html>\n");
   return std::move(h).str();
 }
 
 std::string MobileErrorPage(const PageContext&, std::string_view message) {
   Html h;
   h.a("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">\n<title>")
-      .j("Yahoo!オークション モバイル").a("</title>\n</head>\n<body>\n<font color=\"red\">").t(message)
+      .j("Yahoo!オークション モバイル")
+      .a("</title>\n</head>\n<body>\n<font color=\"red\">")
+      .t(message)
       .a("</font>\n</body>\n</html>\n");
   return std::move(h).str();
 }
@@ -818,9 +939,23 @@ std::string FeedbackPage(const PageContext& c, const Auction& a, std::string_vie
   Html h;
   Head(h, c, "評価", a.title);
   UserBar(h, c);
-  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td><font size=\"4\"><b>").j("取引の評価").a("</b></font><br>\n")
-      .j("オークション").a(": <a href=\"").a(ItemUrl(c, a.id)).a("\">").t(a.title).a("</a> (").a(a.id).a(")<br>\n")
-      .j("取引相手").a(": <a href=\"").a(UserUrl(c, std::string(partner))).a("\">").t(partner).a("</a>\n</td></tr></table>\n");
+  h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td><font size=\"4\"><b>")
+      .j("取引の評価")
+      .a("</b></font><br>\n")
+      .j("オークション")
+      .a(": <a href=\"")
+      .a(ItemUrl(c, a.id))
+      .a("\">")
+      .t(a.title)
+      .a("</a> (")
+      .a(a.id)
+      .a(")<br>\n")
+      .j("取引相手")
+      .a(": <a href=\"")
+      .a(UserUrl(c, std::string(partner)))
+      .a("\">")
+      .t(partner)
+      .a("</a>\n</td></tr></table>\n");
   // The rating already given sits between the marks "「 " and " 」"; nothing
   // else on the page uses them.
   h.a("<table width=\"760\" border=\"0\" cellpadding=\"4\"><tr><td>");
@@ -829,14 +964,24 @@ std::string FeedbackPage(const PageContext& c, const Auction& a, std::string_vie
   else
     h.j("この取引の評価").a(": ").j("「").a(" ").t(a.feedback).a(" ").j("」");
   h.a("</td></tr></table>\n");
-  h.a("<form method=\"post\" action=\"http://").a(c.host).a("/jp/config/leavefeedback\">\n")
-      .a("<input type=\"hidden\" name=\"aID\" value=\"").a(a.id).a("\">\n")
-      .a("<input type=\"hidden\" name=\"t\" value=\"").t(partner).a("\">\n");
+  h.a("<form method=\"post\" action=\"http://")
+      .a(c.host)
+      .a("/jp/config/leavefeedback\">\n")
+      .a("<input type=\"hidden\" name=\"aID\" value=\"")
+      .a(a.id)
+      .a("\">\n")
+      .a("<input type=\"hidden\" name=\"t\" value=\"")
+      .t(partner)
+      .a("\">\n");
   const char* choices[] = {"非常に良い", "良い", "どちらでもない", "悪い", "非常に悪い"};
   for (const char* choice : choices)
     h.a("<input type=\"radio\" name=\"r\" value=\"").j(choice).a("\">").j(choice).a(" ");
-  h.a("<br>\n").j("コメント").a(": <input type=\"text\" name=\"comment\" size=\"60\"><br>\n")
-      .a("<input type=\"submit\" value=\"").j("評価する").a("\">\n</form>\n");
+  h.a("<br>\n")
+      .j("コメント")
+      .a(": <input type=\"text\" name=\"comment\" size=\"60\"><br>\n")
+      .a("<input type=\"submit\" value=\"")
+      .j("評価する")
+      .a("\">\n</form>\n");
   Foot(h);
   return std::move(h).str();
 }
@@ -844,10 +989,25 @@ std::string FeedbackPage(const PageContext& c, const Auction& a, std::string_vie
 std::string BidHistoryPage(const PageContext& c, const Auction& a) {
   Html h;
   Head(h, c, "入札履歴", a.title);
-  h.a("<p><b>").t(a.title).a("</b></p>\n<table border=\"1\" cellpadding=\"3\"><tr><th>").j("入札者").a("</th><th>")
-      .j("入札額").a("</th><th>").j("日時").a("</th></tr>\n");
+  h.a("<p><b>")
+      .t(a.title)
+      .a("</b></p>\n<table border=\"1\" cellpadding=\"3\"><tr><th>")
+      .j("入札者")
+      .a("</th><th>")
+      .j("入札額")
+      .a("</th><th>")
+      .j("日時")
+      .a("</th></tr>\n");
   for (auto it = a.history.rbegin(); it != a.history.rend(); ++it)
-    h.a("<tr><td>").t(it->bidder).a("</td><td>").yen(it->amount).a(" ").j("円").a("</td><td>").r(JpDateTime(it->at)).a("</td></tr>\n");
+    h.a("<tr><td>")
+        .t(it->bidder)
+        .a("</td><td>")
+        .yen(it->amount)
+        .a(" ")
+        .j("円")
+        .a("</td><td>")
+        .r(JpDateTime(it->at))
+        .a("</td></tr>\n");
   if (a.history.empty()) h.a("<tr><td colspan=\"3\">").j("入札はありません。").a("</td></tr>\n");
   h.a("</table>\n");
   Foot(h);
@@ -863,12 +1023,23 @@ std::string QandAPage(const PageContext& c, const Auction& a) {
 }
 
 std::string CountdownPage(const PageContext& c, const Auction& a) {
-  const long long left = std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(a.end - c.now).count());
+  const long long left =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(a.end - c.now).count());
   Html h;
   Head(h, c, "残り時間", a.title);
-  h.a("<p><b>").t(a.title).a("</b></p>\n<p>").j("終了まで").a(" <span id=\"cd\">").n(left).a("</span> ").j("秒").a("</p>\n")
-      .a("<script type=\"text/javascript\">\n<!--\nvar left = ").n(left)
-      .a(";\nfunction tick() { if (left > 0) { left--; document.getElementById('cd').innerHTML = left; setTimeout(tick, 1000); } }\n"
+  h.a("<p><b>")
+      .t(a.title)
+      .a("</b></p>\n<p>")
+      .j("終了まで")
+      .a(" <span id=\"cd\">")
+      .n(left)
+      .a("</span> ")
+      .j("秒")
+      .a("</p>\n")
+      .a("<script type=\"text/javascript\">\n<!--\nvar left = ")
+      .n(left)
+      .a(";\nfunction tick() { if (left > 0) { left--; document.getElementById('cd').innerHTML = left; "
+         "setTimeout(tick, 1000); } }\n"
          "setTimeout(tick, 1000);\n// -->\n</script>\n");
   Foot(h);
   return std::move(h).str();

@@ -28,7 +28,7 @@ std::string GroupHost(std::string_view host, int group);
 std::string JpDateTime(TimePoint t);
 
 struct Remaining {
-  std::string text;  // "2日", "5時間", "12分", "30秒", "終了" (UTF-8)
+  std::string text;     // "2日", "5時間", "12分", "30秒", "終了" (UTF-8)
   bool little = false;  // under an hour: shown red and bold
   bool ended = false;
   long long amount = 0;  // the figure of the text and its unit: 0 日, 1 時間, 2 分, 3 秒
@@ -50,13 +50,12 @@ std::string ItemPage(const PageContext& c, const Auction& a);
 std::string NoSuchAuctionPage(const PageContext& c, std::string_view id);
 
 // words: the search words as UTF-8; hits: every match, in order.
-std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& hits, int page,
-                       std::string_view words, std::string_view category);
+std::string SearchPage(const PageContext& c, const std::vector<const Auction*>& hits, int page, std::string_view words,
+                       std::string_view category);
 
-std::string BidPreviewPage(const PageContext& c, const Auction& a, std::string_view token,
-                           long long amount, int quantity);
-std::string BidAcceptedPage(const PageContext& c, const Auction& a, long long amount, bool extended,
-                            bool wonNow);
+std::string BidPreviewPage(const PageContext& c, const Auction& a, std::string_view token, long long amount,
+                           int quantity);
+std::string BidAcceptedPage(const PageContext& c, const Auction& a, long long amount, bool extended, bool wonNow);
 // reason: UTF-8; the page begins its explanation with "申し訳".
 std::string BidRefusedPage(const PageContext& c, const Auction* a, std::string_view reason);
 

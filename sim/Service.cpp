@@ -257,7 +257,8 @@ Response Search(TExchange& x) {
   for (const auto& [id, a] : x.w.auctions) {
     if (Ended(a, x.now)) continue;
     if (!InCategory(x.w, a.category, category)) continue;
-    if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& word) { return a.title.find(word) != std::string::npos; }))
+    if (std::all_of(wanted.begin(), wanted.end(),
+                    [&](const std::string& word) { return a.title.find(word) != std::string::npos; }))
       hits.push_back(&a);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Auction* l, const Auction* r) { return l->end < r->end; });
@@ -396,7 +397,8 @@ Response LeaveFeedback(TExchange& x) {
   const bool parties = Ended(a, x.now) && !a.bidder.empty() &&
                        ((x.user == a.bidder && partner == a.seller) || (x.user == a.seller && partner == a.bidder));
   if (!parties)
-    return x.Page(ErrorPage(x.ctx, "この取引は評価できません", "評価できるのは終了したオークションの取引相手だけです。"));
+    return x.Page(
+        ErrorPage(x.ctx, "この取引は評価できません", "評価できるのは終了したオークションの取引相手だけです。"));
   return x.Page(FeedbackPage(x.ctx, a, partner));
 }
 

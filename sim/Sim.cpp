@@ -156,8 +156,8 @@ bool Sim::LoadScenario(const std::string& text, std::string* error) {
     if (doc.contains("clockOffsetSeconds"))
       clock_.Advance(std::chrono::seconds(doc["clockOffsetSeconds"].get<long long>()));
     if (doc.contains("sntpOffsetSeconds"))
-      sntp_.SetOffset(std::chrono::microseconds(
-          std::llround(doc["sntpOffsetSeconds"].get<double>() * 1e6)));  // fractions allowed
+      sntp_.SetOffset(
+          std::chrono::microseconds(std::llround(doc["sntpOffsetSeconds"].get<double>() * 1e6)));  // fractions allowed
     const TimePoint now = clock_.Now();
     // Scenario times fall on whole minutes, as the item pages show them.
     const TimePoint minute = std::chrono::floor<std::chrono::minutes>(now);
@@ -197,9 +197,12 @@ bool Sim::LoadScenario(const std::string& text, std::string* error) {
         // A history that climbs from the start price to the price.
         const size_t n = bidders.size();
         for (size_t i = 0; i < n; ++i) {
-          const long long amount =
-              n == 1 ? a.price : a.startPrice + (a.price - a.startPrice) * static_cast<long long>(i) / static_cast<long long>(n - 1);
-          a.history.push_back({bidders[i], amount, a.start + (now - a.start) * static_cast<long long>(i + 1) / static_cast<long long>(n + 1)});
+          const long long amount = n == 1 ? a.price
+                                          : a.startPrice + (a.price - a.startPrice) * static_cast<long long>(i) /
+                                                               static_cast<long long>(n - 1);
+          a.history.push_back(
+              {bidders[i], amount,
+               a.start + (now - a.start) * static_cast<long long>(i + 1) / static_cast<long long>(n + 1)});
         }
         a.bidder = n ? bidders.back() : std::string();
         a.bids = j.value("bids", static_cast<int>(n));

@@ -99,7 +99,7 @@ void FillAnswer(unsigned char* out, const unsigned char* in, ssize_t n, unsigned
   Put32(out + 8, 0x00000200);  // root dispersion
   std::memcpy(out + 12, "SIM", 4);
   Put64(out + 16, NtpTimestamp(sent - std::chrono::seconds(64)));  // reference
-  if (n >= 48) std::memcpy(out + 24, in + 40, 8);  // originate = the client's transmit
+  if (n >= 48) std::memcpy(out + 24, in + 40, 8);                  // originate = the client's transmit
   Put64(out + 32, NtpTimestamp(received));
   Put64(out + 40, NtpTimestamp(sent));
 }
@@ -122,23 +122,12 @@ void SntpServer::SendSpoof(const unsigned char* in, ssize_t n, const sockaddr_in
   FillAnswer(out, in, n, Head(0, version, 4), 2, forged, forged);
   int fd = fd_;
   switch (spoof) {
-    case SntpSpoof::None:
-      return;
-    case SntpSpoof::OtherPort:
-      fd = otherFd_;
-      break;
-    case SntpSpoof::WrongOriginate:
-      out[31] ^= 0x5A;
-      break;
-    case SntpSpoof::ClientMode:
-      out[0] = Head(0, version, 3);
-      break;
-    case SntpSpoof::Stratum0:
-      out[1] = 0;
-      break;
-    case SntpSpoof::Leap3:
-      out[0] = Head(3, version, 4);
-      break;
+    case SntpSpoof::None: return;
+    case SntpSpoof::OtherPort: fd = otherFd_; break;
+    case SntpSpoof::WrongOriginate: out[31] ^= 0x5A; break;
+    case SntpSpoof::ClientMode: out[0] = Head(0, version, 3); break;
+    case SntpSpoof::Stratum0: out[1] = 0; break;
+    case SntpSpoof::Leap3: out[0] = Head(3, version, 4); break;
     case SntpSpoof::ZeroTimes: std::memset(out + 32, 0, 16); break;
     case SntpSpoof::Version2: out[0] = Head(0, 2, 4); break;
     case SntpSpoof::Version5: out[0] = Head(0, 5, 4); break;

@@ -3,12 +3,12 @@
 // 48 bytes whose timestamps are the sim's clock plus a settable offset. The
 // way there and back can be slowed apart (a one-sided delay shows as half its
 // length in a client's offset), and a forged packet can be sent first.
+#include <netinet/in.h>
+#include <sys/types.h>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +19,7 @@ namespace bw::sim {
 
 struct SntpRequest {
   std::string packet;  // the bytes received
-  std::string from;  // "address:port"
+  std::string from;    // "address:port"
   TimePoint simTime{};
   TimePoint wallTime{};
   bool answered = false;

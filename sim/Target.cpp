@@ -86,8 +86,7 @@ std::vector<std::string> Params::All(std::string_view key) const {
 
 int HostGroup(std::string_view host) {
   if (host.empty() || host == "localhost") return 0;
-  if (std::all_of(host.begin(), host.end(),
-                  [](unsigned char c) { return std::isdigit(c) || c == '.' || c == ':'; }))
+  if (std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isdigit(c) || c == '.' || c == ':'; }))
     return 0;
   const std::string_view label = host.substr(0, host.find('.'));
   if (label.size() >= 2 && std::isdigit(static_cast<unsigned char>(label.back())) &&

@@ -1,12 +1,12 @@
 #include "support/BenchSupport.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +38,11 @@ int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd) {
 
 std::vector<ListRow> MakeBenchRows(int count) {
   static const char* const words[] = {
-      "【新品未使用】", "ロレックス", "デイトジャスト", "腕時計", "送料無料", "ジャンク", "限定モデル", "一眼レフ",
-      "カメラ", "単焦点レンズ", "ノートPC", "美品", "箱付き", "希少", "ヴィンテージ", "着物", "正絹", "訪問着",
-      "フィギュア", "初回特典", "ゲーム機本体", "まとめ売り", "1円スタート", "現状品", "ｶｰﾄﾞ"};
+      "【新品未使用】", "ロレックス", "デイトジャスト", "腕時計",     "送料無料",
+      "ジャンク",       "限定モデル", "一眼レフ",       "カメラ",     "単焦点レンズ",
+      "ノートPC",       "美品",       "箱付き",         "希少",       "ヴィンテージ",
+      "着物",           "正絹",       "訪問着",         "フィギュア", "初回特典",
+      "ゲーム機本体",   "まとめ売り", "1円スタート",    "現状品",     "ｶｰﾄﾞ"};
   std::vector<std::string> sjisWords;
   for (const char* w : words) sjisWords.push_back(Sj(w));
   const std::string yen = Sj(" 円"), ended = Sj("終了"), endTime = Sj("12/24 21:30");
@@ -55,13 +57,15 @@ std::vector<ListRow> MakeBenchRows(int count) {
       if (w) title += ' ';
       title += sjisWords[rng() % sjisWords.size()];
     }
-    const std::string price = std::to_string(1 + rng() % 300) + "," + std::to_string(100 + rng() % 900);
+    const std::string price =
+        std::to_string(1 + rng() % 300) + "," + std::to_string(100 + rng() % 900);
     const unsigned unit = rng() % 4;
     const std::string left = unit == 3 ? ended : std::to_string(1 + rng() % 59) + units[unit];
-    rows.push_back({title,
-                    {std::string(1, "bcdefg"[rng() % 6]) + std::to_string(100000000 + rng() % 900000000),
-                     price + yen, "bidder" + std::to_string(rng() % 1000), left,
-                     i % 3 ? endTime : std::string("-")}});
+    rows.push_back(
+        {title,
+         {std::string(1, "bcdefg"[rng() % 6]) + std::to_string(100000000 + rng() % 900000000),
+          price + yen, "bidder" + std::to_string(rng() % 1000), left,
+          i % 3 ? endTime : std::string("-")}});
   }
   return rows;
 }
@@ -72,7 +76,8 @@ double ResidentMB() {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(f);
   }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
 }
 
 TBusyCores::TBusyCores(int count) {

@@ -19,7 +19,8 @@ class TBenchOutside final : public TOutside {
 public:
   QDateTime Now() override { return QDateTime::currentDateTime(); }
   std::chrono::microseconds NowMicros() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
   }
   int RunModal(QDialog&) override { return 0; }
   bool OpenWithShell(const QString&, const QString&) override { return false; }
@@ -28,7 +29,8 @@ public:
   }
   bool IsConnected() override { return true; }
   QString HtmlProgram() override { return {}; }
-  void TakeSleepInhibitor(const QString&, const QString&, std::function<void(const QString&)>) override {}
+  void TakeSleepInhibitor(const QString&, const QString&,
+                          std::function<void(const QString&)>) override {}
   void ReleaseSleepInhibitor() override {}
   void ShowNotification(const QString&, const QString&, std::function<void()>) override {}
 };

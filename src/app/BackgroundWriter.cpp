@@ -20,7 +20,8 @@ TBackgroundWriter::~TBackgroundWriter() {
 void TBackgroundWriter::Write(std::string path, std::string bytes) {
   {
     std::lock_guard lock(mutex);
-    const auto same = std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return p.first == path; });
+    const auto same = std::find_if(pending.begin(), pending.end(),
+                                   [&](const auto& p) { return p.first == path; });
     if (same != pending.end())
       same->second = std::move(bytes);
     else

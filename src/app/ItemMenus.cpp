@@ -7,9 +7,10 @@
 namespace bw {
 
 void TMainForm::PopupMenu1Popup() {
-  const std::array<QAction*, ItemCommandCount> actions = {
-      Info, Hist, QandA, CountDown, UserInfo, Rating, BidNow, BidReserve,
-      Remember, ValueGet, GoValue, DetailNew, MailTo, Forget};
+  const std::array<QAction*, ItemCommandCount> actions = {Info,     Hist,     QandA,   CountDown,
+                                                          UserInfo, Rating,   BidNow,  BidReserve,
+                                                          Remember, ValueGet, GoValue, DetailNew,
+                                                          MailTo,   Forget};
   TItemMenuStates previous{};
   for (std::size_t i = 0; i < actions.size(); ++i) previous[i] = actions[i]->isEnabled();
   const TItemMenuStates states = Pages.PopupMenu1Popup(previous);

@@ -63,8 +63,8 @@ void TMainForm::TotalClick() {
   const std::int32_t total = TotalOf(*this, index);
   SetStatusPanel(1, PanelTotal(total));
   static const std::string before = Sj("合計金額は "), after = Sj(" 円です。");
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Bidwarden"), QStr(before + std::to_string(total) + after),
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Bidwarden"),
+                  QStr(before + std::to_string(total) + after), QMessageBox::Ok, this);
   Outside.RunModal(box);
 }
 
@@ -100,8 +100,8 @@ void TMainForm::ExportClick() {
   if (chosen.isEmpty() || chosen.front().isEmpty()) return;
   const QString path = chosen.front();
   if (const TWriteResult written = WriteListFile(path, index); !written)
-    ShowMessage(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error), QMessageBox::Warning,
-                QMessageBox::Ok);
+    ShowMessage(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error),
+                QMessageBox::Warning, QMessageBox::Ok);
 }
 
 }  // namespace bw

@@ -134,10 +134,12 @@ std::vector<ListRow> ParseListFile(std::string_view bytes) {
     SplitListLine(line, fields);
     if (fields.size() != 6 && fields.size() != 7) return;
     for (std::string& field : fields)
-      if (field.size() > kMaxListFieldBytes) field.resize(CutText(field, kMaxListFieldBytes).size());
+      if (field.size() > kMaxListFieldBytes)
+        field.resize(CutText(field, kMaxListFieldBytes).size());
     ListRow& row = rows.emplace_back();
     row.Title = std::move(fields[0]);
-    row.SubItems.assign(std::make_move_iterator(fields.begin() + 1), std::make_move_iterator(fields.end()));
+    row.SubItems.assign(std::make_move_iterator(fields.begin() + 1),
+                        std::make_move_iterator(fields.end()));
   });
   return rows;
 }

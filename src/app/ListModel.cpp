@@ -39,7 +39,8 @@ int TListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TListModel::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
   const ListRow& row = rows_[static_cast<size_t>(index.row())];
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
@@ -50,8 +51,7 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
       return QString();
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[column].Align | Qt::AlignVCenter);
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -59,12 +59,9 @@ QVariant TListModel::headerData(int section, Qt::Orientation orientation, int ro
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
   const TListColumn& c = columns_[static_cast<size_t>(section)];
   switch (role) {
-    case Qt::DisplayRole:
-      return QStr(c.Caption);
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(c.Align | Qt::AlignVCenter);
-    default:
-      return {};
+    case Qt::DisplayRole: return QStr(c.Caption);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(c.Align | Qt::AlignVCenter);
+    default: return {};
   }
 }
 
@@ -89,7 +86,8 @@ void TListModel::SetColumnAlign(int column, Qt::Alignment align) {
   if (column < 0 || column >= columnCount()) return;
   columns_[static_cast<size_t>(column)].Align = align;
   emit headerDataChanged(Qt::Horizontal, column, column);
-  if (!rows_.empty()) emit dataChanged(index(0, column), index(RowCount() - 1, column), {Qt::TextAlignmentRole});
+  if (!rows_.empty())
+    emit dataChanged(index(0, column), index(RowCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
 std::uint64_t TListModel::AppendRow(ListRow row) {
@@ -108,7 +106,8 @@ void TListModel::AppendRows(std::vector<ListRow> rows) {
   if (rows_.empty()) {
     rows_ = std::move(rows);
   } else {
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
   }
   endInsertRows();
 }
@@ -163,7 +162,8 @@ void TListModel::Reorder(const std::vector<int>& order) {
   if (order.size() != rows_.size()) return;
   std::vector<bool> seen(rows_.size(), false);
   for (int from : order) {
-    if (from < 0 || from >= RowCount() || seen[static_cast<size_t>(from)]) return;  // not a permutation
+    if (from < 0 || from >= RowCount() || seen[static_cast<size_t>(from)])
+      return;  // not a permutation
     seen[static_cast<size_t>(from)] = true;
   }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -32,7 +32,9 @@ struct TSubItem {
 // from hand-editable list files).
 inline const std::string& SubItemOf(const ListRow& row, int i) {
   static const std::string none;
-  return i >= 0 && static_cast<std::size_t>(i) < row.SubItems.size() ? row.SubItems[static_cast<std::size_t>(i)] : none;
+  return i >= 0 && static_cast<std::size_t>(i) < row.SubItems.size()
+             ? row.SubItems[static_cast<std::size_t>(i)]
+             : none;
 }
 
 // The view's column that shows a sub-item (column 0 is the title).

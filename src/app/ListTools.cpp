@@ -24,8 +24,9 @@ bool ContainsChar(std::string_view text, std::string_view needle) {
 const std::string& FieldOf(const ListRow& row, int sub) {
   static const std::string empty;
   if (sub < 0) return row.Title;
-  return static_cast<std::size_t>(sub) < row.SubItems.size() ? row.SubItems[static_cast<std::size_t>(sub)]
-                                                             : empty;
+  return static_cast<std::size_t>(sub) < row.SubItems.size()
+             ? row.SubItems[static_cast<std::size_t>(sub)]
+             : empty;
 }
 
 std::int64_t NumberOf(const ListRow& row, const TSortField& field) {
@@ -63,7 +64,8 @@ struct TTextKey {
 // were zeros: the shorter one is a prefix and comes first. Otherwise the
 // bytes past the prefix decide.
 int CompareRest(const TTextKey& a, const TTextKey& b) {
-  if (a.Size <= kPrefixBytes || b.Size <= kPrefixBytes) return (a.Size > b.Size) - (a.Size < b.Size);
+  if (a.Size <= kPrefixBytes || b.Size <= kPrefixBytes)
+    return (a.Size > b.Size) - (a.Size < b.Size);
   return a.Text().substr(kPrefixBytes).compare(b.Text().substr(kPrefixBytes));
 }
 
@@ -107,12 +109,15 @@ TSortField SortFieldOf(int listIndex, int sortColumn) {
   }
 }
 
-int CompareListRows(const ListRow& a, const ListRow& b, int listIndex, int sortColumn, bool descending) {
+int CompareListRows(const ListRow& a, const ListRow& b, int listIndex, int sortColumn,
+                    bool descending) {
   const TSortField field = SortFieldOf(listIndex, sortColumn);
   int c = 0;
   switch (field.Kind) {
     case TSortKind::None: return 0;
-    case TSortKind::Text: c = Sign(std::string_view(FieldOf(a, field.Sub)).compare(FieldOf(b, field.Sub))); break;
+    case TSortKind::Text:
+      c = Sign(std::string_view(FieldOf(a, field.Sub)).compare(FieldOf(b, field.Sub)));
+      break;
     case TSortKind::Price:
     case TSortKind::Minutes: {
       const std::int64_t x = NumberOf(a, field), y = NumberOf(b, field);
@@ -123,7 +128,8 @@ int CompareListRows(const ListRow& a, const ListRow& b, int listIndex, int sortC
   return descending ? -c : c;
 }
 
-std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int listIndex, int sortColumn, bool descending) {
+std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int listIndex, int sortColumn,
+                             bool descending) {
   const TSortField field = SortFieldOf(listIndex, sortColumn);
   const std::size_t n = rows.size();
   if (field.Kind == TSortKind::None || n < 2 || n > std::numeric_limits<std::uint32_t>::max())
@@ -136,8 +142,10 @@ std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int listIndex, in
     std::vector<TTextKey> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string& t = FieldOf(rows[i], field.Sub);
-      keys[i] = {{PrefixOf(t, 0), PrefixOf(t, 8), PrefixOf(t, 16), PrefixOf(t, 24)}, t.data(),
-                 static_cast<std::uint32_t>(std::min<std::size_t>(t.size(), 0xFFFFFFFFu)), static_cast<std::uint32_t>(i)};
+      keys[i] = {{PrefixOf(t, 0), PrefixOf(t, 8), PrefixOf(t, 16), PrefixOf(t, 24)},
+                 t.data(),
+                 static_cast<std::uint32_t>(std::min<std::size_t>(t.size(), 0xFFFFFFFFu)),
+                 static_cast<std::uint32_t>(i)};
     }
     std::sort(keys.begin(), keys.end(), [descending](const TTextKey& x, const TTextKey& y) {
       const TTextKey& l = descending ? y : x;
@@ -151,7 +159,8 @@ std::vector<int> SortedOrder(const std::vector<ListRow>& rows, int listIndex, in
     for (const TTextKey& k : keys) order.push_back(static_cast<int>(k.Pos));
   } else {
     std::vector<TNumberKey> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {NumberOf(rows[i], field), static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i)
+      keys[i] = {NumberOf(rows[i], field), static_cast<std::uint32_t>(i)};
     std::sort(keys.begin(), keys.end(), [descending](const TNumberKey& x, const TNumberKey& y) {
       if (x.Value != y.Value) return descending ? y.Value < x.Value : x.Value < y.Value;
       return x.Pos < y.Pos;

@@ -11,9 +11,9 @@
 #include <cerrno>
 
 #include "app/ListFile.h"
-#include "app/QtFiles.h"
 #include "app/ListModel.h"
 #include "app/Main.h"
+#include "app/QtFiles.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
 
@@ -30,9 +30,9 @@ TListColumn Col(std::string_view utf8Caption, int width, Qt::Alignment align) {
 // ListView1's own columns; the settings then set their widths.
 std::vector<TListColumn> DesignColumns() {
   return {
-      Col("タイトル", 300, Qt::AlignLeft), Col("商品ID", 70, Qt::AlignRight),
+      Col("タイトル", 300, Qt::AlignLeft),   Col("商品ID", 70, Qt::AlignRight),
       Col("現在の価格", 80, Qt::AlignRight), Col("入札者", 110, Qt::AlignLeft),
-      Col("残り時間", 60, Qt::AlignRight), Col("終了日時", 90, Qt::AlignRight),
+      Col("残り時間", 60, Qt::AlignRight),   Col("終了日時", 90, Qt::AlignRight),
   };
 }
 
@@ -58,7 +58,8 @@ void ApplyColumns(QTreeView& view, TListModel& model) {
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(kMinColumnWidth);
   const auto& columns = model.Columns();
-  for (size_t c = 0; c < columns.size(); ++c) header->resizeSection(static_cast<int>(c), SectionWidth(columns[c].Width));
+  for (size_t c = 0; c < columns.size(); ++c)
+    header->resizeSection(static_cast<int>(c), SectionWidth(columns[c].Width));
 }
 
 }  // namespace
@@ -100,7 +101,8 @@ void TMainForm::SetupColumns() {
   ListModels[kReservationList]->SetColumns(ReservationColumns());
 
   for (int i = 0; i < kListCount; ++i)
-    if (QTreeView* view = ListViewByIndex(i)) ApplyColumns(*view, *ListModels[static_cast<size_t>(i)]);
+    if (QTreeView* view = ListViewByIndex(i))
+      ApplyColumns(*view, *ListModels[static_cast<size_t>(i)]);
 }
 
 void TMainForm::LoadListFile(int index) {
@@ -142,14 +144,16 @@ TWriteResult TMainForm::WriteListFile(const QString& path, int index) {
 std::vector<std::string> TMainForm::SaveListFiles() {
   if (!QFileInfo::exists(DataFolder)) {
     QDir().mkpath(DataFolder);
-    QFile::setPermissions(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(DataFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   std::vector<std::string> unsaved;
   for (int i = 0; i < kListCount; ++i) {
     const QString path = ListFilePath(i);
     if (ListFileKept[static_cast<size_t>(i)]) {
       // See LoadListFile. Rows of this run are lost unless the user hears of it.
-      if (ListModel(i)->RowCount() > 0) unsaved.push_back(SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", path));
+      if (ListModel(i)->RowCount() > 0)
+        unsaved.push_back(SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", path));
       continue;
     }
     if (const TWriteResult written = WriteListFile(path, i); !written)
@@ -176,7 +180,9 @@ void TMainForm::ListWriteFailed(const std::string& path, TWriteResult result) {
   QMetaObject::invokeMethod(
       this,
       [this, path, result] {
-        AddLog(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", QFile::decodeName(QByteArray::fromStdString(path))), result.Error));
+        AddLog(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません",
+                                     QFile::decodeName(QByteArray::fromStdString(path))),
+                          result.Error));
       },
       Qt::QueuedConnection);
 }

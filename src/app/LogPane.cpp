@@ -10,7 +10,8 @@ namespace bw {
 
 void AppendLogLine(QPlainTextEdit& pane, const QString& line) {
   QTextDocument& document = *pane.document();
-  if (document.isEmpty() || document.lastBlock().text().count(QChar::LineSeparator) >= kLogLinesPerBlock - 1) {
+  if (document.isEmpty() ||
+      document.lastBlock().text().count(QChar::LineSeparator) >= kLogLinesPerBlock - 1) {
     pane.appendPlainText(line);
     return;
   }

@@ -12,18 +12,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include <algorithm>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include <cstdio>
 
 #include "app/About.h"
 #include "app/LogPane.h"
-#include "operations/MissedReservations.h"
 #include "app/QtText.h"
 #include "app/SjisText.h"
+#include "operations/MissedReservations.h"
 #include "platform/CloseSignals.h"
 #include "platform/Outside.h"
 #include "platform/Tray.h"
@@ -111,7 +111,8 @@ void TMainForm::FormCreate() {
 bool TMainForm::FormCloseQuery() {
   if (QuietClose || Closing || !AnyTransferRunning()) return true;
   static const std::string question = Sj("終了しますか？");
-  const auto answer = ShowMessage(question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+  const auto answer =
+      ShowMessage(question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
   // A signal that came while the question was open has closed the window.
   return answer == QMessageBox::Yes || Closing;
 }
@@ -127,8 +128,10 @@ void TMainForm::FormClose() {
   // every file left as it was.
   std::vector<std::string> unsaved;
   if (const TWriteResult written = SaveSettings(); !written) {
-    unsaved.push_back(SettingsFileKept ? SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", SettingsFilePath())
-                                       : WithReason(SjWithPath("%s に書き込めません", SettingsFilePath()), written.Error));
+    unsaved.push_back(
+        SettingsFileKept
+            ? SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", SettingsFilePath())
+            : WithReason(SjWithPath("%s に書き込めません", SettingsFilePath()), written.Error));
   }
   // A change's write still on its way lands first, so it cannot replace
   // the one below.
@@ -166,7 +169,8 @@ void TMainForm::CloseQuietly() {
 }
 
 void TMainForm::WatchCloseSignals(TCloseSignals& closeSignals) {
-  connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly, Qt::UniqueConnection);
+  connect(&closeSignals, &TCloseSignals::Requested, this, &TMainForm::CloseQuietly,
+          Qt::UniqueConnection);
   if (closeSignals.Received()) CloseQuietly();
 }
 
@@ -204,9 +208,7 @@ void TMainForm::TrayCallback(QSystemTrayIcon::ActivationReason reason) {
         activateWindow();
       }
       break;
-    case QSystemTrayIcon::DoubleClick:
-      ShowClick();
-      break;
+    case QSystemTrayIcon::DoubleClick: ShowClick(); break;
     case QSystemTrayIcon::Context:
       // PopupMenu3 is the icon's context menu; the tray opens it at the pointer.
       if (isVisible() && !isMinimized()) {
@@ -214,8 +216,7 @@ void TMainForm::TrayCallback(QSystemTrayIcon::ActivationReason reason) {
         activateWindow();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -269,7 +270,8 @@ void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
   StatusPanels[static_cast<size_t>(panel)]->setText(QStr(sjisText));
 }
 
-QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText, QMessageBox::Icon icon,
+QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText,
+                                                   QMessageBox::Icon icon,
                                                    QMessageBox::StandardButtons buttons) {
   if (QuietClose) {
     // Nobody is there to answer while the session ends: keep the message

@@ -3,11 +3,11 @@
 // the operations. It builds the window, wires menus and buttons to the
 // operation objects below, and is the window they see (TOperationHost).
 #include <QDateTime>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QIcon>
 
 #include <array>
 #include <deque>
@@ -22,9 +22,9 @@
 #include "app/FileBytes.h"
 #include "app/SavedPageMemo.h"
 #include "clock/CorrectedOutside.h"
+#include "operations/Bids.h"
 #include "operations/BrowserPages.h"
 #include "operations/ClockAdjust.h"
-#include "operations/Bids.h"
 #include "operations/DesktopNotices.h"
 #include "operations/KeepAwake.h"
 #include "operations/Mail.h"
@@ -79,7 +79,7 @@ public:
   // The world as the program sees it: the one given, its clock corrected
   // by the offset the clock adjustment keeps when it cannot set the PC's.
   TCorrectedOutside CorrectedWorld;
-  TOutside& Outside;  // CorrectedWorld
+  TOutside& Outside;      // CorrectedWorld
   QString ProgramFolder;  // folder of the executable, no trailing slash
   TFileLocations Files;   // settings file, data folder, help page, category file
   QString DataFolder;     // Files.DataFolder: ProgramFolder + "/DATA" beside the program
@@ -191,12 +191,12 @@ public:
 
   void CreateControls();  // every control, menu and component of the window, in this order:
   void CreateToolBar();
-  void CreatePages();      // tabs, the eight lists, the search bar, the log pane
+  void CreatePages();  // tabs, the eight lists, the search bar, the log pane
   void CreateStatusBar();
   void CreateMainMenu();
   void CreateItemMenus();  // the lists' pop-up menus and which widget carries which
   void CreateTray();
-  void FormCreate();      // run by the constructor
+  void FormCreate();  // run by the constructor
   void ShowStartUpMessages();
   bool FormCloseQuery();  // true: the window may close
   void FormClose();
@@ -228,8 +228,8 @@ public:
   void PopupMenu1Popup();
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
-  void ResetTransferState();          // start-up: idle slots empty (transfer/TransferSlots.cpp)
-  bool AnyTransferRunning() const;    // some transfer slot holds a running transfer
+  void ResetTransferState();        // start-up: idle slots empty (transfer/TransferSlots.cpp)
+  bool AnyTransferRunning() const;  // some transfer slot holds a running transfer
 
   // ---- the window as operations see it (operations/OperationHost.h)
   // Appends one line (CP932) to the log pane. Main thread only.
@@ -274,17 +274,18 @@ public:
   // The list in list-file form, replacing the file at `path` atomically
   // (0600); on failure the old file stays as it was. Shows nothing.
   TWriteResult WriteListFile(const QString& path, int index);
-  TListModel* ListModel(int index) const override;     // nullptr outside 0..7
-  QTreeView* ListViewByIndex(int index) const;         // nullptr outside 0..7
+  TListModel* ListModel(int index) const override;  // nullptr outside 0..7
+  QTreeView* ListViewByIndex(int index) const;      // nullptr outside 0..7
   int ActiveListIndex() const override;
-  QString SettingsFilePath() const;      // Files.SettingsFile
+  QString SettingsFilePath() const;       // Files.SettingsFile
   QString ListFilePath(int index) const;  // DataFolder + "/log<i>.csv"
   // Takes the list's bytes at once and writes them on ListWriter's thread;
   // a failure reaches the log.
   bool SaveListFile(int index) override;
   std::string ListFileBytes(int index) const;  // the list in list-file form
   void ListWriteFailed(const std::string& path, TWriteResult result);
-  TBackgroundWriter ListWriter{[this](const std::string& path, TWriteResult r) { ListWriteFailed(path, r); }};
+  TBackgroundWriter ListWriter{
+      [this](const std::string& path, TWriteResult r) { ListWriteFailed(path, r); }};
   // All eight in index order (DATA made first when missing); one line
   // (CP932) per list not saved, for the one message at close.
   std::vector<std::string> SaveListFiles();
@@ -336,8 +337,9 @@ public:
   // one's completion has run. Nothing starts once the window closes.
   bool StartTransfer(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
                      TTransferDone done, std::string_view text) override;
-  bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
-                          TTransferDone done, std::string_view text) override;
+  bool StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
+                          const QString& fileName, TTransferDone done,
+                          std::string_view text) override;
   bool StartQuietTransfer(TSlot slot, const std::string& url, bool useCache,
                           const QString& fileName, TTransferDone done,
                           std::string_view text) override;
@@ -383,20 +385,20 @@ public:
   // ==== end page reading ====
 
   // ==== operations (operations/), each told to stop by btnStopClick ====
-  TRefreshCycle Refresh{*this};      // refresh cycle with the detail walk
-  TTick Tick{*this, Refresh};        // Timer1 and the one-second tick
-  TSignIn SignIn{*this, Refresh};    // login and logout
-  TClockAdjust Clock{*this, CorrectedWorld};  // the clock by SNTP, or its correction
-  TBidding Bidding{*this, Refresh};  // bids made now, and every bid's two requests
-  TReservations Reservations{*this, Bidding};  // scheduled bids
-  TDesktopNotices Notices{*this};    // results and alerts on the desktop
-  TKeepAwake KeepAwake{*this};       // no sleep while a reservation waits
+  TRefreshCycle Refresh{*this};                   // refresh cycle with the detail walk
+  TTick Tick{*this, Refresh};                     // Timer1 and the one-second tick
+  TSignIn SignIn{*this, Refresh};                 // login and logout
+  TClockAdjust Clock{*this, CorrectedWorld};      // the clock by SNTP, or its correction
+  TBidding Bidding{*this, Refresh};               // bids made now, and every bid's two requests
+  TReservations Reservations{*this, Bidding};     // scheduled bids
+  TDesktopNotices Notices{*this};                 // results and alerts on the desktop
+  TKeepAwake KeepAwake{*this};                    // no sleep while a reservation waits
   TQuietWindow Quiet{*this, KeepAwake, Bidding};  // nothing else in the seconds before a bid
-  TBrowserPages Pages{*this};        // pages in the browser, the help page
-  TMail Mail{*this};                 // mail through the service, one after another
-  TWatchListEdit WatchEdit{*this, Refresh};  // watch-list add and remove
-  TSearch Search{*this};             // search and the category picker
-  TRatings Ratings{*this};           // ratings and feedback
+  TBrowserPages Pages{*this};                     // pages in the browser, the help page
+  TMail Mail{*this};                              // mail through the service, one after another
+  TWatchListEdit WatchEdit{*this, Refresh};       // watch-list add and remove
+  TSearch Search{*this};                          // search and the category picker
+  TRatings Ratings{*this};                        // ratings and feedback
 
   // Calls between operations, mediated here.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key) override;

@@ -44,7 +44,8 @@ QIcon ThemeIcon(const char* themeName, const char* ownFile) {
 // what it needs.
 class TTabStyle final : public QProxyStyle {
 public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
     if (metric == PM_TabBarTabHSpace) return 8;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
@@ -103,16 +104,17 @@ QWidget* MakeSheet(QTabWidget* tabs, const char* name, const char* caption) {
 
 // Hints go to status panel 0 while a menu item is under the pointer.
 void HookHints(TMainForm& form, QMenu* menu) {
-  QObject::connect(menu, &QMenu::hovered, &form,
-                   [&form](QAction* action) { form.StatusPanels[0]->setText(action->statusTip()); });
+  QObject::connect(menu, &QMenu::hovered, &form, [&form](QAction* action) {
+    form.StatusPanels[0]->setText(action->statusTip());
+  });
   QObject::connect(menu, &QMenu::aboutToHide, &form, [&form] { form.StatusPanels[0]->clear(); });
 }
 
 // A menu item; `handler` is a member of the form, a call into an operation
 // object, or nullptr for an item without one.
 template <typename Handler>
-QAction* AddItem(TMainForm& form, QMenu* menu, const char* name, const char* caption, const char* hint,
-                 Handler handler) {
+QAction* AddItem(TMainForm& form, QMenu* menu, const char* name, const char* caption,
+                 const char* hint, Handler handler) {
   QAction* action = menu->addAction(U(caption));
   action->setObjectName(Name(name));
   if (hint) action->setStatusTip(U(hint));
@@ -156,8 +158,8 @@ void TMainForm::CreateToolBar() {
   ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->setIconSize(QSize(16, 16));
   addToolBar(Qt::TopToolBarArea, ToolBar1);
-  const auto button = [this](const char* name, const char* caption, const char* hint, const QIcon& icon,
-                             auto handler) {
+  const auto button = [this](const char* name, const char* caption, const char* hint,
+                             const QIcon& icon, auto handler) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(Name(name));
     b->setText(U(caption));
@@ -173,17 +175,18 @@ void TMainForm::CreateToolBar() {
     ToolBar1->addWidget(b);
     return b;
   };
-  btnRefresh = button("btnRefresh", "更新", "全ての項目を更新します", ThemeIcon("view-refresh", "refresh.svg"),
-                      refreshAll);
+  btnRefresh = button("btnRefresh", "更新", "全ての項目を更新します",
+                      ThemeIcon("view-refresh", "refresh.svg"), refreshAll);
   btnStop = button("btnStop", "　中止　", "受信を中止します", ThemeIcon("process-stop", "stop.svg"),
                    &TMainForm::btnStopClick);
   btnStop->setEnabled(false);
   ToolBar1->addSeparator();
   mnBidReserve = button("mnBidReserve", "予約", "入札予約を行います",
-                        ThemeIcon("appointment-new", "reserve.svg"), [this] { Reservations.BidReserveClick(); });
+                        ThemeIcon("appointment-new", "reserve.svg"),
+                        [this] { Reservations.BidReserveClick(); });
   ToolBar1->addSeparator();
-  btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
-                   [this] { Pages.btnHelpClick(); });
+  btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します",
+                   ThemeIcon("help-contents", "help.svg"), [this] { Pages.btnHelpClick(); });
 }
 
 // The tabs with the eight lists, the search bar of TabSheet6, the log pane.
@@ -256,8 +259,9 @@ void TMainForm::CreatePages() {
   ListView7 = MakeListView(TabSheet7, "ListView7", true);
   ListView8 = MakeListView(TabSheet8, "ListView8", false);
   const std::array<QWidget*, 8> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4,
-                                        TabSheet5, TabSheet6, TabSheet7, TabSheet8};
-  for (int i = 0; i < ListIndex::Count; ++i) sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
+                                       TabSheet5, TabSheet6, TabSheet7, TabSheet8};
+  for (int i = 0; i < ListIndex::Count; ++i)
+    sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 
   Log = new QPlainTextEdit(central);
@@ -306,29 +310,36 @@ void TMainForm::CreateMainMenu() {
   File1->setObjectName(QStringLiteral("File1"));
   HookHints(*this, File1);
   connect(File1, &QMenu::aboutToShow, this, &TMainForm::File1Click);
-  Login = AddItem(*this, File1, "Login", "ログイン", "Yahoo!オークションにログインします", [this] { SignIn.LoginClick(); });
+  Login = AddItem(*this, File1, "Login", "ログイン", "Yahoo!オークションにログインします",
+                  [this] { SignIn.LoginClick(); });
   Logout = AddItem(*this, File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
-                [this] { SignIn.LogoutClick(); });
+                   [this] { SignIn.LogoutClick(); });
   File1->addSeparator();
   mnRefresh = AddItem(*this, File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", refreshAll);
-  mnStop = AddItem(*this, File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
+  mnStop =
+      AddItem(*this, File1, "mnStop", "中止(&C)", "受信を中止します", &TMainForm::btnStopClick);
   File1->addSeparator();
-  Export = AddItem(*this, File1, "Export", "ファイルに出力", "リストをファイルに出力します", &TMainForm::ExportClick);
+  Export = AddItem(*this, File1, "Export", "ファイルに出力", "リストをファイルに出力します",
+                   &TMainForm::ExportClick);
   File1->addSeparator();
-  Exit1 = AddItem(*this, File1, "Exit1", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+  Exit1 = AddItem(*this, File1, "Exit1", "終了(&X)", "アプリケーションを終了します",
+                  &TMainForm::Exit1Click);
 
   Show1 = menuBar()->addMenu(U("表示(&V)"));
   Show1->setObjectName(QStringLiteral("Show1"));
   HookHints(*this, Show1);
   connect(Show1, &QMenu::aboutToShow, this, &TMainForm::Show1Click);
-  Total = AddItem(*this, Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
-  ListClear = AddItem(*this, Show1, "ListClear", "全てのリストを削除", nullptr, &TMainForm::ListClearClick);
+  Total =
+      AddItem(*this, Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
+  ListClear =
+      AddItem(*this, Show1, "ListClear", "全てのリストを削除", nullptr, &TMainForm::ListClearClick);
   Show1->addSeparator();
   LogDisp = AddItem(*this, Show1, "LogDisp", "ログの表示", nullptr, &TMainForm::LogDispClick);
   LogDisp->setCheckable(true);
   LogDisp->setChecked(true);
   Show1->addSeparator();
-  NewList = AddItem(*this, Show1, "NewList", "最新の状態にする", nullptr, [this] { Refresh.NewListClick(); });
+  NewList = AddItem(*this, Show1, "NewList", "最新の状態にする", nullptr,
+                    [this] { Refresh.NewListClick(); });
   NewList->setShortcut(QKeySequence(Qt::Key_F5));
 
   S1 = menuBar()->addMenu(U("設定(&S)"));
@@ -340,9 +351,10 @@ void TMainForm::CreateMainMenu() {
   Lump->setObjectName(QStringLiteral("Lump"));
   HookHints(*this, Lump);
   connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
-  LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr, [this] { Ratings.LumpValueClick(); });
+  LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr,
+                      [this] { Ratings.LumpValueClick(); });
   ClosedDelete = AddItem(*this, Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
-                      [this] { WatchEdit.ClosedDeleteClick(); });
+                         [this] { WatchEdit.ClosedDeleteClick(); });
   LumpAdd = AddItem(*this, Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
   LumpAdd->setEnabled(false);
   LumpDelete = AddItem(*this, Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
@@ -351,9 +363,10 @@ void TMainForm::CreateMainMenu() {
   Help1 = menuBar()->addMenu(U("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
   HookHints(*this, Help1);
-  Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します", [this] { Pages.btnHelpClick(); });
+  Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します",
+                      [this] { Pages.btnHelpClick(); });
   About1 = AddItem(*this, Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
-                &TMainForm::About1Click);
+                   &TMainForm::About1Click);
 }
 
 // The item menu of the lists, the reservations' menu, and which widget carries which.
@@ -362,41 +375,53 @@ void TMainForm::CreateItemMenus() {
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   HookHints(*this, PopupMenu1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
-  Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します", [this] { Pages.InfoClick(); });
-  Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します", [this] { Pages.HistClick(); });
-  QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します", [this] { Pages.QandAClick(); });
-  CountDown = AddItem(*this, PopupMenu1, "CountDown", "詳細な残り時間", "詳細な残り時間をブラウザで表示します",
-                   [this] { Pages.CountDownClick(); });
+  Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します",
+                 [this] { Pages.InfoClick(); });
+  Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します",
+                 [this] { Pages.HistClick(); });
+  QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します",
+                  [this] { Pages.QandAClick(); });
+  CountDown = AddItem(*this, PopupMenu1, "CountDown", "詳細な残り時間",
+                      "詳細な残り時間をブラウザで表示します", [this] { Pages.CountDownClick(); });
   PopupMenu1->addSeparator();
-  UserInfo = AddItem(*this, PopupMenu1, "UserInfo", "出品/入札者の情報", "出品/入札者の情報をブラウザで表示します",
-                  [this] { Pages.UserInfoClick(); });
-  Rating = AddItem(*this, PopupMenu1, "Rating", "出品/入札者の評価", "出品/入札者の評価をブラウザで表示します",
-                [this] { Pages.RatingClick(); });
+  UserInfo = AddItem(*this, PopupMenu1, "UserInfo", "出品/入札者の情報",
+                     "出品/入札者の情報をブラウザで表示します", [this] { Pages.UserInfoClick(); });
+  Rating = AddItem(*this, PopupMenu1, "Rating", "出品/入札者の評価",
+                   "出品/入札者の評価をブラウザで表示します", [this] { Pages.RatingClick(); });
   PopupMenu1->addSeparator();
-  BidNow = AddItem(*this, PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います", [this] { Bidding.BidNowClick(); });
-  BidReserve = AddItem(*this, PopupMenu1, "BidReserve", "入札予約", "入札予約を行います", [this] { Reservations.BidReserveClick(); });
-  Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加", "ウォッチリストに追加します",
-                  [this] { WatchEdit.RememberClick(); });
+  BidNow = AddItem(*this, PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います",
+                   [this] { Bidding.BidNowClick(); });
+  BidReserve = AddItem(*this, PopupMenu1, "BidReserve", "入札予約", "入札予約を行います",
+                       [this] { Reservations.BidReserveClick(); });
+  Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加",
+                     "ウォッチリストに追加します", [this] { WatchEdit.RememberClick(); });
   PopupMenu1->addSeparator();
-  ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する", [this] { Ratings.ValueGetClick(); });
-  GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する", [this] { Ratings.GoValueClick(); });
+  ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する",
+                     [this] { Ratings.ValueGetClick(); });
+  GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する",
+                    [this] { Ratings.GoValueClick(); });
   Ratings.Attach(ValueGet, LumpValue);
   PopupMenu1->addSeparator();
-  DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します", [this] { Refresh.DetailNewClick(); });
-  MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします", [this] { Mail.MailToClick(); });
+  DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します",
+                      [this] { Refresh.DetailNewClick(); });
+  MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします",
+                   [this] { Mail.MailToClick(); });
   PopupMenu1->addSeparator();
-  Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr, [this] { WatchEdit.ForgetClick(); });
+  Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr,
+                   [this] { WatchEdit.ForgetClick(); });
 
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   HookHints(*this, PopupMenu2);
-  BidCancel = AddItem(*this, PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します", [this] { Reservations.BidCancelClick(); });
+  BidCancel = AddItem(*this, PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します",
+                      [this] { Reservations.BidCancelClick(); });
   BidCancel->setShortcut(QKeySequence(Qt::Key_Delete));
   // Del works wherever the reservation list has the focus, menu open or not.
   BidCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ListView7->addAction(BidCancel);
   PopupMenu2->addSeparator();
-  BidChange = AddItem(*this, PopupMenu2, "BidChange", "予約の変更", nullptr, [this] { Reservations.BidChangeClick(); });
+  BidChange = AddItem(*this, PopupMenu2, "BidChange", "予約の変更", nullptr,
+                      [this] { Reservations.BidChangeClick(); });
 
   // Which menu each list and tab carries; TabSheet8 itself has none.
   const auto carry = [this](QWidget* widget, QMenu* menu, QWidget* mapFrom) {
@@ -409,7 +434,8 @@ void TMainForm::CreateItemMenus() {
     const bool reservations = i == ListIndex::Reservations;
     QMenu* menu = reservations ? PopupMenu2 : PopupMenu1;
     carry(view, menu, view->viewport());
-    if (!reservations) connect(view, &QTreeView::doubleClicked, this, [this] { Pages.InfoClick(); });
+    if (!reservations)
+      connect(view, &QTreeView::doubleClicked, this, [this] { Pages.InfoClick(); });
     connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, view](int section) { ListView7ColumnClick(view, section); });
     QWidget* sheet = view->parentWidget();  // its tab sheet
@@ -425,9 +451,11 @@ void TMainForm::CreateTray() {
   HookHints(*this, PopupMenu3);
   Show = AddItem(*this, PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
   PopupMenu3->addSeparator();
-  Refresh2 = AddItem(*this, PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", refreshAll);
+  Refresh2 =
+      AddItem(*this, PopupMenu3, "Refresh2", "全てを更新", "全ての項目を更新します", refreshAll);
   PopupMenu3->addSeparator();
-  Exit2 = AddItem(*this, PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します", &TMainForm::Exit1Click);
+  Exit2 = AddItem(*this, PopupMenu3, "Exit2", "終了(&X)", "アプリケーションを終了します",
+                  &TMainForm::Exit1Click);
   Tray = new TTray(ICON1, QStringLiteral("Bidwarden"), PopupMenu3, this);
   Tray->setObjectName(QStringLiteral("TrayIcon"));
   connect(Tray, &TTray::Activated, this, &TMainForm::TrayCallback);

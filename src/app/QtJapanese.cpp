@@ -10,10 +10,12 @@ namespace bw {
 
 QTranslator* InstallQtJapanese(QObject* owner) {
   auto* translator = new QTranslator(owner);
-  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+  if (!translator->load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       !QCoreApplication::installTranslator(translator)) {
-    std::fprintf(stderr, "Bidwarden: Qt's Japanese texts (qtbase_ja.qm, package qt6-translations-l10n) "
-                         "were not found; standard buttons stay in English\n");
+    std::fprintf(stderr,
+                 "Bidwarden: Qt's Japanese texts (qtbase_ja.qm, package qt6-translations-l10n) "
+                 "were not found; standard buttons stay in English\n");
     delete translator;
     return nullptr;
   }

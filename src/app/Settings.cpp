@@ -43,7 +43,8 @@ QPoint OnAScreen(const QRect& frame) {
   qint64 bestArea = -1;
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect available = screen->availableGeometry();
-    const QRect bar = QRect(frame.x(), frame.y(), frame.width(), kTitleBarHeight).intersected(available);
+    const QRect bar =
+        QRect(frame.x(), frame.y(), frame.width(), kTitleBarHeight).intersected(available);
     if (frame.y() >= available.top() && bar.height() == kTitleBarHeight &&
         bar.width() >= std::min(frame.width(), kTitleBarReachable))
       return frame.topLeft();
@@ -68,7 +69,8 @@ QPoint Centred(const QSize& size) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
   const QRect a = screen->availableGeometry();
-  return {a.left() + std::max(0, (a.width() - size.width()) / 2), a.top() + std::max(0, (a.height() - size.height()) / 2)};
+  return {a.left() + std::max(0, (a.width() - size.width()) / 2),
+          a.top() + std::max(0, (a.height() - size.height()) / 2)};
 }
 
 TKeyStore& KeysOf(TMainForm& form) {
@@ -111,7 +113,8 @@ void TMainForm::LoadSettings() {
                       ini.Get("Window", "Top") && ParseIniInteger(*ini.Get("Window", "Top"));
   move(placed ? OnAScreen(QRect(data.Left, data.Top, width(), height())) : Centred(size()));
   CreateListModels();
-  for (int c = 0; c < kColumnKeys; ++c) ListModels[ListIndex::Watch]->SetColumnWidth(c, data.*kColumnFields[c]);
+  for (int c = 0; c < kColumnKeys; ++c)
+    ListModels[ListIndex::Watch]->SetColumnWidth(c, data.*kColumnFields[c]);
 
   // Proxy and Option keys; the refresh cycle takes its start-up
   // fetches and countdowns from them when it starts.
@@ -148,14 +151,16 @@ TWriteResult TMainForm::SaveSettings() {
   // Start from the file as it is now, so keys this program does not know
   // stay where they are; a file that cannot be read now is not replaced.
   const TFileBytes file = ReadFileBytes(path, kMaxSettingsFileBytes);
-  if (SettingsFileKept || file.State == TFileBytes::Unreadable) return {file.Error ? file.Error : EACCES};
+  if (SettingsFileKept || file.State == TFileBytes::Unreadable)
+    return {file.Error ? file.Error : EACCES};
   TIniFile ini;
   if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
 
   TSettingsData data;
   static_cast<TAppSettings&>(data) = AppSettings;
   // A maximized window keeps the bounds it returns to.
-  const bool restored = !(isMaximized() || isFullScreen() || isMinimized()) || !normalGeometry().isValid();
+  const bool restored =
+      !(isMaximized() || isFullScreen() || isMinimized()) || !normalGeometry().isValid();
   const QRect normal = normalGeometry();
   data.Left = restored ? x() : normal.x();
   data.Top = restored ? y() : normal.y();
@@ -163,7 +168,8 @@ TWriteResult TMainForm::SaveSettings() {
   data.Height = restored ? height() : normal.height();
   // ListView1's widths as the user left them; the other lists' are not kept.
   const TListModel* watch = ListModel(ListIndex::Watch);
-  const QHeaderView* header = ListView1 && ListView1->model() == watch ? ListView1->header() : nullptr;
+  const QHeaderView* header =
+      ListView1 && ListView1->model() == watch ? ListView1->header() : nullptr;
   for (int c = 0; c < kColumnKeys; ++c) {
     if (header && c < header->count())
       data.*kColumnFields[c] = header->sectionSize(c);
@@ -182,7 +188,8 @@ TWriteResult TMainForm::SaveSettings() {
   WriteSettings(ini, data);
 
   if (QFile::exists(DataFolder))
-    QFile::setPermissions(DataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(DataFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return WriteFileAtomically(path, ini.Save());
 }
 

@@ -132,7 +132,8 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   if (text.empty()) return std::nullopt;
 
   std::int64_t value = 0;
-  if (text.front() == '$' || (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))) {
+  if (text.front() == '$' ||
+      (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))) {
     text.remove_prefix(text.front() == '$' ? 1 : 2);
     if (text.empty()) return std::nullopt;
     int significant = 0;
@@ -148,8 +149,9 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     return static_cast<std::int32_t>(bits);
   }
 
-  const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                      : std::numeric_limits<std::int32_t>::max();
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+               : std::numeric_limits<std::int32_t>::max();
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
@@ -250,9 +252,7 @@ void WriteSettings(TIniFile& ini, const TSettingsData& data) {
     std::string value;
     switch (key.Form) {
       case TKeyForm::Integer:
-      case TKeyForm::NumberText:
-        value = std::to_string(data.*std::get<IntField>(key.Field));
-        break;
+      case TKeyForm::NumberText: value = std::to_string(data.*std::get<IntField>(key.Field)); break;
       case TKeyForm::Boolean:
         value.assign(1, data.*std::get<BoolField>(key.Field) ? '1' : '0');
         break;

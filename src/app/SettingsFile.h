@@ -56,7 +56,8 @@ struct TSettingsKey {
   std::size_t MaxBytes = 2047;  // Text: longer values are cut to this
   // Text: a longer value is not taken at all and the field becomes empty.
   bool EmptyWhenLonger = false;
-  std::variant<std::int32_t TSettingsData::*, bool TSettingsData::*, std::string TSettingsData::*> Field;
+  std::variant<std::int32_t TSettingsData::*, bool TSettingsData::*, std::string TSettingsData::*>
+      Field;
 };
 
 // Every key of the file, in file order.

@@ -1,8 +1,8 @@
 #include "app/SjisText.h"
 
+#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 
 namespace bw {
 namespace {
@@ -45,7 +45,8 @@ public:
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL (cut short at the end): replace one byte, go on.
       out.append(replacement);
-      const size_t skip = std::min(srcLeft, utf8In ? Utf8Length(static_cast<unsigned char>(*src)) : 1);
+      const size_t skip =
+          std::min(srcLeft, utf8In ? Utf8Length(static_cast<unsigned char>(*src)) : 1);
       src += skip;
       srcLeft -= skip;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);

@@ -51,10 +51,8 @@ int main(int argc, char** argv) {
   // ends at once and shows nothing.
   bw::TSingleInstance instance;
   switch (instance.Acquire()) {
-    case bw::TSingleInstance::TResult::Acquired:
-      break;
-    case bw::TSingleInstance::TResult::AlreadyRunning:
-      return 1;
+    case bw::TSingleInstance::TResult::Acquired: break;
+    case bw::TSingleInstance::TResult::AlreadyRunning: return 1;
     case bw::TSingleInstance::TResult::Failed:
       std::fprintf(stderr, "Bidwarden: cannot take the single-instance lock: %s\n",
                    instance.Error().toLocal8Bit().constData());
@@ -74,7 +72,8 @@ int main(int argc, char** argv) {
     bw::TSystemOutside outside;
     const QString programFolder = QCoreApplication::applicationDirPath();
     bw::TMainForm form(outside, programFolder, bw::LocateFiles(programFolder));
-    QObject::connect(&form, &bw::TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &bw::TMainForm::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.CloseQuietly(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &bw::TMainForm::CloseQuietly);

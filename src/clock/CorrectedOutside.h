@@ -26,7 +26,8 @@ public:
     return World.OpenWithShell(target, program);
   }
   QString HtmlProgram() override { return World.HtmlProgram(); }
-  void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) override {
+  void SetSystemClock(std::chrono::microseconds shift, bool interactive,
+                      TClockSetDone done) override {
     World.SetSystemClock(shift, interactive, std::move(done));
   }
   bool IsConnected() override { return World.IsConnected(); }
@@ -35,7 +36,8 @@ public:
     World.TakeSleepInhibitor(who, why, std::move(refused));
   }
   void ReleaseSleepInhibitor() override { World.ReleaseSleepInhibitor(); }
-  void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) override {
+  void ShowNotification(const QString& summary, const QString& body,
+                        std::function<void()> clicked) override {
     World.ShowNotification(summary, body, std::move(clicked));
   }
 

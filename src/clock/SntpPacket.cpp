@@ -7,10 +7,13 @@ constexpr std::int64_t kNtpToUnix = 2208988800;  // 1900-01-01 to 1970-01-01
 constexpr std::int64_t kEra = std::int64_t{1} << 32;
 
 std::uint32_t Get32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 
-std::uint64_t Get64(const unsigned char* p) { return (std::uint64_t{Get32(p)} << 32) | Get32(p + 4); }
+std::uint64_t Get64(const unsigned char* p) {
+  return (std::uint64_t{Get32(p)} << 32) | Get32(p + 4);
+}
 
 void Put64(unsigned char* p, std::uint64_t v) {
   for (int i = 7; i >= 0; --i) {
@@ -39,14 +42,16 @@ std::int64_t UnixMicrosFromNtp(std::uint64_t ntp) {
   const std::int64_t seconds = UnixSecondsFromNtpSeconds(static_cast<std::uint32_t>(ntp >> 32));
   const std::uint64_t fraction = ntp & 0xFFFFFFFFu;
   // Rounded to the nearest microsecond.
-  const auto micros = static_cast<std::int64_t>((fraction * 1000000 + (std::uint64_t{1} << 31)) >> 32);
+  const auto micros =
+      static_cast<std::int64_t>((fraction * 1000000 + (std::uint64_t{1} << 31)) >> 32);
   return seconds * 1000000 + micros;
 }
 
 std::uint64_t NtpFromUnixMicros(std::int64_t unixMicros) {
   const std::int64_t seconds = FloorDiv(unixMicros, 1000000);
   const auto micros = static_cast<std::uint64_t>(unixMicros - seconds * 1000000);
-  const auto ntpSeconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + kNtpToUnix));
+  const auto ntpSeconds =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + kNtpToUnix));
   const std::uint64_t fraction = ((micros << 32) + 500000) / 1000000;
   return (std::uint64_t{ntpSeconds} << 32) + fraction;
 }
@@ -58,7 +63,8 @@ TSntpPacket BuildSntpRequest(std::uint64_t transmit) {
   return packet;
 }
 
-TSntpAnswerCheck CheckSntpAnswer(std::string_view bytes, std::uint64_t ourTransmit, TSntpAnswer& answer) {
+TSntpAnswerCheck CheckSntpAnswer(std::string_view bytes, std::uint64_t ourTransmit,
+                                 TSntpAnswer& answer) {
   if (bytes.size() < kSntpPacketSize) return TSntpAnswerCheck::TooShort;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   if ((p[0] & 7) != 4) return TSntpAnswerCheck::NotServerMode;

@@ -43,7 +43,8 @@ struct TSntpAnswer {
 
 // Whether `bytes` answers the request sent with `ourTransmit`; the server's
 // two timestamps on success.
-TSntpAnswerCheck CheckSntpAnswer(std::string_view bytes, std::uint64_t ourTransmit, TSntpAnswer& answer);
+TSntpAnswerCheck CheckSntpAnswer(std::string_view bytes, std::uint64_t ourTransmit,
+                                 TSntpAnswer& answer);
 
 struct TSntpMeasure {
   std::int64_t offsetMicros = 0;     // server clock minus ours

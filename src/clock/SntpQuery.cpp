@@ -4,14 +4,14 @@
 #include <QHostInfo>
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <random>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
 
 #include "app/QtText.h"
 #include "app/SjisText.h"
@@ -101,7 +101,8 @@ void TSntpQuery::Start(const std::string& host, const std::string& portText, int
   server_.sin_family = AF_INET;
   server_.sin_port = htons(*port);
   if (::inet_pton(AF_INET, host.c_str(), &server_.sin_addr) == 1) return Send();
-  lookupId_ = QHostInfo::lookupHost(QStr(host), this, [this](const QHostInfo& info) { Resolved(info); });
+  lookupId_ =
+      QHostInfo::lookupHost(QStr(host), this, [this](const QHostInfo& info) { Resolved(info); });
 }
 
 void TSntpQuery::Resolved(const QHostInfo& info) {
@@ -119,8 +120,8 @@ void TSntpQuery::Send() {
   sentMicros_ = RealtimeMicros();
   sentTransmit_ = TransmitStamp(sentMicros_);
   const TSntpPacket request = BuildSntpRequest(sentTransmit_);
-  const ssize_t n = ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&server_),
-                             sizeof server_);
+  const ssize_t n = ::sendto(fd_, request.data(), request.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&server_), sizeof server_);
   if (n != static_cast<ssize_t>(request.size())) return Fail("Error: サーバへの送信失敗");
   if (timeoutSeconds_ == 0) {
     // One look without waiting, as a select with a zero time-out.
@@ -166,12 +167,13 @@ void TSntpQuery::ReadAnswers() {
     TSntpAnswer answer;
     if (msg.msg_namelen < sizeof from || from.sin_family != AF_INET ||
         from.sin_addr.s_addr != server_.sin_addr.s_addr || from.sin_port != server_.sin_port ||
-        CheckSntpAnswer({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)}, sentTransmit_,
-                        answer) != TSntpAnswerCheck::Ok) {
+        CheckSntpAnswer({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)},
+                        sentTransmit_, answer) != TSntpAnswerCheck::Ok) {
       ++result_.ignoredAnswers;
       continue;
     }
-    return Succeed(MeasureSntp(sentMicros_, answer, arrived), static_cast<std::uint32_t>(answer.transmit >> 32));
+    return Succeed(MeasureSntp(sentMicros_, answer, arrived),
+                   static_cast<std::uint32_t>(answer.transmit >> 32));
   }
 }
 

@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <netinet/in.h>
 #include <cstdint>
 #include <functional>
-#include <netinet/in.h>
 #include <string>
 #include <vector>
 
@@ -24,9 +24,9 @@ struct TSntpResult {
   std::vector<std::string> messages;
   // For the log only (CP932).
   std::vector<std::string> logLines;
-  TSntpMeasure measure;            // on success
+  TSntpMeasure measure;               // on success
   std::uint32_t transmitSeconds = 0;  // the answer's raw seconds field
-  int ignoredAnswers = 0;          // packets that did not answer our request
+  int ignoredAnswers = 0;             // packets that did not answer our request
 };
 
 class TSntpQuery final : public QObject {

@@ -41,8 +41,9 @@ std::int32_t WholeNumber(const QLineEdit* edit, std::int32_t fallback) {
 // Minutes typed, seconds kept; a number too large for seconds saturates.
 std::int32_t MinutesToSeconds(const QLineEdit* edit) {
   const std::int64_t seconds = std::int64_t{WholeNumber(edit, 15)} * 60;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(seconds, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
 }
 
 QString Number(std::int64_t n) { return QString::number(n); }
@@ -98,15 +99,18 @@ void TOptionBox::CreateWatchTab() {
   alertRow->addWidget(new QLabel(U("分前になったらブラウザで開く")));
   alertRow->addStretch();
   WatchTab->addLayout(alertRow);
-  CheckBox2 = Named(new QCheckBox(U("ウォッチリストの価格が変更になったらブラウザで開く")), "CheckBox2");
+  CheckBox2 =
+      Named(new QCheckBox(U("ウォッチリストの価格が変更になったらブラウザで開く")), "CheckBox2");
   CheckBox3 = Named(new QCheckBox(U("入札の価格が変更になったらブラウザで開く")), "CheckBox3");
   CheckBox4 = Named(new QCheckBox(U("入札結果をブラウザで開く")), "CheckBox4");
-  CheckBox8 = Named(new QCheckBox(U("詳細のキャッシュがあるときは受信しない（更新時）")), "CheckBox8");
+  CheckBox8 =
+      Named(new QCheckBox(U("詳細のキャッシュがあるときは受信しない（更新時）")), "CheckBox8");
   CheckBox9 = Named(new QCheckBox(U("終了したウォッチリストを見る")), "CheckBox9");
   CheckBox9->setVisible(false);
   // Results and alerts also as the desktop's notifications.
   Notify = Named(new QCheckBox(U("デスクトップに通知する")), "Notify");
-  for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify}) WatchTab->addWidget(box);
+  for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify})
+    WatchTab->addWidget(box);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
 }
@@ -175,7 +179,8 @@ void TOptionBox::CreateConnectionTab() {
   auto* connection = new QVBoxLayout(TabSheet3);
   connection->addWidget(ProxyAlive);
   connection->addLayout(proxy);
-  for (QCheckBox* box : {ProxyLocal, ProxyRegist, ConnectCheck, DefaultBrow}) connection->addWidget(box);
+  for (QCheckBox* box : {ProxyLocal, ProxyRegist, ConnectCheck, DefaultBrow})
+    connection->addWidget(box);
   connection->addStretch();
   PageControl1->addTab(TabSheet3, U("接続"));
   // A click or the space bar: the keyboard acts as the mouse does.
@@ -258,10 +263,13 @@ void TOptionBox::CreateClockTab() {
 }
 
 QHBoxLayout* TOptionBox::CreateButtons() {
-  OKBtn = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK")), "OKBtn");
+  OKBtn =
+      Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK")),
+            "OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), U("キャンセル")),
-                    "CancelBtn");
+  CancelBtn =
+      Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), U("キャンセル")),
+            "CancelBtn");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
@@ -356,7 +364,8 @@ void TOptionBox::Edit2Change() {
 
 void TOptionBox::ProxyRegistMouseUp() {
   const bool own = !ProxyRegist->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{ProxyAlive, ProxyName, ProxyPort, ProxyLocal, Label1, Label2})
+  for (QWidget* w : std::initializer_list<QWidget*>{ProxyAlive, ProxyName, ProxyPort, ProxyLocal,
+                                                    Label1, Label2})
     w->setEnabled(own);
 }
 

@@ -47,10 +47,10 @@ public:
   QLineEdit* Hour = nullptr;
   QLineEdit* Min = nullptr;
   QLineEdit* Sec = nullptr;
-  QLabel* Label6 = nullptr;   // "終了の"
-  QLabel* Label8 = nullptr;   // "時間"
-  QLabel* Label14 = nullptr;  // "分"
-  QLabel* Label9 = nullptr;   // "秒前に入札"
+  QLabel* Label6 = nullptr;        // "終了の"
+  QLabel* Label8 = nullptr;        // "時間"
+  QLabel* Label14 = nullptr;       // "分"
+  QLabel* Label9 = nullptr;        // "秒前に入札"
   QCheckBox* CheckBox1 = nullptr;  // auto-extension indicator, shown or hidden only
   QPushButton* BitBtn1 = nullptr;  // OK
   QPushButton* BitBtn2 = nullptr;  // Cancel

@@ -212,7 +212,8 @@ void TBiddingBox::SetMode(TBiddingMode m) {
   const bool now = m == TBiddingMode::BidNow;
   setWindowTitle(QStr(Sj(now ? "入札" : "入札予約")));
   BitBtn1->setText(QStr(Sj(now ? "入札" : "予約")));
-  for (QWidget* w : std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
     w->setEnabled(!now);
 }
 

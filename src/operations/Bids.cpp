@@ -24,7 +24,6 @@ namespace {
 const QString kPreviewFile = QStringLiteral("bid_pre.html");
 const QString kPlaceBidFile = QStringLiteral("placebid.html");
 
-
 }  // namespace
 
 TBidding::TBidding(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {}
@@ -87,7 +86,8 @@ int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
       [this, list, rowKey, id](const TTransferOutcome&) {
         detailsInFlight = false;
         TListModel* m = host.ListModel(list);
-        if (const int r = m ? m->FindRowByKey(rowKey) : -1; r >= 0) refresh.ApplyItemPage(list, r, id);
+        if (const int r = m ? m->FindRowByKey(rowKey) : -1; r >= 0)
+          refresh.ApplyItemPage(list, r, id);
         // Kept now: another page read before the wait ends would replace it.
         fetchedDetail = host.ItemDetailRecord();
         if (waitLoop) waitLoop->quit();
@@ -131,11 +131,11 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   QFile::remove(host.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
   host.EnterBusy();
-  if (!host.StartTransfer(TSlot::BidThread,
-                          BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
-                                        session.Password),
-                          false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); },
-                          bidding))
+  if (!host.StartTransfer(
+          TSlot::BidThread,
+          BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
+                        session.Password),
+          false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
     EndAttempt();
 }
 
@@ -147,15 +147,17 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
     const std::optional<std::string> token =
         page.state == TSavedPage::Read ? ReadBidPreviewToken(page.text) : std::nullopt;
     if (token) {
-      const std::optional<std::string> url = PlaceBidRequest(*order, host.Session().LoginID, *token);
+      const std::optional<std::string> url =
+          PlaceBidRequest(*order, host.Session().LoginID, *token);
       if (!url) {
         static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
         host.AddLog(tooLong);
       } else {
         QFile::remove(host.DataPath(kPlaceBidFile));
         static const std::string bidding = Sj("入札中");
-        if (host.StartTransfer(TSlot::BidThread, *url, false, kPlaceBidFile,
-                               [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding))
+        if (host.StartTransfer(
+                TSlot::BidThread, *url, false, kPlaceBidFile,
+                [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding))
           return;
       }
     }

@@ -17,7 +17,8 @@ void TBrowserPages::OpenInBrowser(std::string_view urlTemplate, std::string_view
     return;
   }
   // The address is ASCII: every other byte of the key is percent-encoded.
-  const QString target = QString::fromLatin1(address->data(), static_cast<qsizetype>(address->size()));
+  const QString target =
+      QString::fromLatin1(address->data(), static_cast<qsizetype>(address->size()));
   TOutside& world = host.World();
   if (!host.Settings().DefaultBrow) {
     const QString program = world.HtmlProgram();

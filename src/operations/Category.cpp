@@ -41,8 +41,10 @@ TCateBox::TCateBox(const QString& categoryFile, QLineEdit& cate, QWidget* parent
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
   // A click chooses; so does Enter or a double click on a node.
-  connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreeView1Click(node); });
-  connect(TreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { TreeView1Click(node); });
+  connect(TreeView1, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* node) { TreeView1Click(node); });
+  connect(TreeView1, &QTreeWidget::itemActivated, this,
+          [this](QTreeWidgetItem* node) { TreeView1Click(node); });
 
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
@@ -67,7 +69,8 @@ void TCateBox::FormCreate() {
   QFile file(CategoryFile);
   if (file.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = file.readAll();
-    tree = ReadCategoryFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    tree = ReadCategoryFile(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
   // Built apart from the view, which then takes the whole tree at once
   // instead of a change for every node.

@@ -11,7 +11,8 @@ namespace bw {
 inline constexpr qint64 kJulianDayOf1970 = 2440588;
 
 inline std::int64_t CivilSecondsOf(const QDateTime& local) {
-  return (local.date().toJulianDay() - kJulianDayOf1970) * 86400 + local.time().msecsSinceStartOfDay() / 1000;
+  return (local.date().toJulianDay() - kJulianDayOf1970) * 86400 +
+         local.time().msecsSinceStartOfDay() / 1000;
 }
 
 // The same to the millisecond, as the quiet window counts.

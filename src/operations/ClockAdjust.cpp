@@ -25,7 +25,8 @@ std::string Seconds(std::int64_t micros) {
 
 }  // namespace
 
-TClockAdjust::TClockAdjust(TOperationHost& host, TCorrectedOutside& world) : host(host), world(world) {
+TClockAdjust::TClockAdjust(TOperationHost& host, TCorrectedOutside& world)
+    : host(host), world(world) {
   Remeasure.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRemeasureEvery));
   QObject::connect(&Remeasure, &QTimer::timeout, &query, [this] { RemeasureTimer(); });
 }
@@ -56,7 +57,9 @@ bool TClockAdjust::ReservationWaits() const {
 
 QDateTime TClockAdjust::ClockNow() { return world.Now(); }
 
-void TClockAdjust::AdjustClockNow(std::function<void()> done) { AdjustClock(TAudience::User, std::move(done)); }
+void TClockAdjust::AdjustClockNow(std::function<void()> done) {
+  AdjustClock(TAudience::User, std::move(done));
+}
 
 void TClockAdjust::AdjustClock(TAudience who, std::function<void()> done) {
   const bool joining = Running();
@@ -83,8 +86,10 @@ void TClockAdjust::Answered(const TSntpResult& result) {
   const TSntpMeasure& m = result.measure;
   state.LastMeasure = m;
   char roundTrip[32];
-  std::snprintf(roundTrip, sizeof roundTrip, "%.1f", static_cast<double>(m.roundTripMicros) / 1000.0);
-  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip + Sj("ミリ秒"));
+  std::snprintf(roundTrip, sizeof roundTrip, "%.1f",
+                static_cast<double>(m.roundTripMicros) / 1000.0);
+  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip +
+              Sj("ミリ秒"));
   if (SntpOffsetTooLarge(m.offsetMicros)) {
     // Neither the clock nor the program's correction moves: the reservations
     // go on by the time they had.

@@ -2,8 +2,8 @@
 
 #include "app/ListModel.h"
 #include "app/QtText.h"
-#include "operations/OperationHost.h"
 #include "app/SjisText.h"
+#include "operations/OperationHost.h"
 #include "platform/Outside.h"
 #include "transfer/Endpoints.h"
 
@@ -24,11 +24,13 @@ QString SummaryOf(TNotice kind) {
 
 }  // namespace
 
-void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
-                                std::string_view amount) {
+void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey,
+                                std::string_view auctionId, std::string_view amount) {
   std::string title(auctionId);
   const TListModel* reservations = host.ListModel(ListIndex::Reservations);
-  if (const int row = reservationKey && reservations ? reservations->FindRowByKey(reservationKey) : -1; row >= 0) {
+  if (const int row =
+          reservationKey && reservations ? reservations->FindRowByKey(reservationKey) : -1;
+      row >= 0) {
     title = reservations->Row(row).Title;
   } else {
     for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Search}) {
@@ -40,7 +42,8 @@ void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey, std:
     }
   }
   static const std::string label = Sj("入札額 ");
-  Show(success ? TNotice::BidSucceeded : TNotice::BidFailed, title, auctionId, label + std::string(amount));
+  Show(success ? TNotice::BidSucceeded : TNotice::BidFailed, title, auctionId,
+       label + std::string(amount));
 }
 
 void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_view auctionId,
@@ -49,7 +52,8 @@ void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_vie
   QString body = QStr(title);
   if (!detail.empty()) body += QLatin1Char('\n') + QStr(detail);
   host.World().ShowNotification(SummaryOf(kind), body,
-                                [weak = std::weak_ptr<TDesktopNotices*>(self), id = std::string(auctionId)] {
+                                [weak = std::weak_ptr<TDesktopNotices*>(self),
+                                 id = std::string(auctionId)] {
                                   const auto alive = weak.lock();
                                   if (id.empty() || !alive || (*alive)->host.IsClosing()) return;
                                   (*alive)->host.OpenInBrowser(ItemPageTemplate(), id);

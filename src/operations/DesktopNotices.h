@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace bw {
 
 class TOperationHost;
@@ -29,11 +28,13 @@ public:
 
   // `title`, `auctionId` and `detail` (a second line, may be empty) are CP932;
   // a click opens the auction's page, when there is one.
-  void Show(TNotice kind, std::string_view title, std::string_view auctionId, std::string_view detail = {});
+  void Show(TNotice kind, std::string_view title, std::string_view auctionId,
+            std::string_view detail = {});
 
   // A bid's result, with the title of its reservation row (`reservationKey`,
   // 0 for a bid made now) or else of a list row of the auction.
-  void BidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId, std::string_view amount);
+  void BidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
+                 std::string_view amount);
 
 private:
   TOperationHost& host;

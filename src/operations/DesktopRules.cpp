@@ -10,7 +10,8 @@ namespace {
 
 // A row's second, when it is one that can hold the machine awake.
 std::optional<std::int64_t> HoldSecond(const ListRow& row, std::string_view waitingState,
-                                       std::string_view firingState, std::int64_t nowCivil, bool& waiting) {
+                                       std::string_view firingState, std::int64_t nowCivil,
+                                       bool& waiting) {
   constexpr std::size_t kTime = TReservationColumn::kTime, kState = TReservationColumn::kState;
   const auto& s = row.SubItems;
   if (s.size() <= kState) return std::nullopt;
@@ -21,7 +22,8 @@ std::optional<std::int64_t> HoldSecond(const ListRow& row, std::string_view wait
 
 }  // namespace
 
-std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows, std::string_view waitingState,
+std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows,
+                                           std::string_view waitingState,
                                            std::string_view firingState, std::int64_t nowCivil) {
   std::optional<std::int64_t> until;
   for (const ListRow& r : rows) {
@@ -76,8 +78,8 @@ std::optional<std::int64_t> TKeepAwakeIndex::NextWaiting(std::int64_t fromCivil)
   return it->first;
 }
 
-std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows, std::string_view waitingState,
-                                       std::int64_t nowCivil) {
+std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows,
+                                       std::string_view waitingState, std::int64_t nowCivil) {
   constexpr std::size_t kTime = TReservationColumn::kTime, kState = TReservationColumn::kState;
   std::vector<int> missed;
   for (std::size_t i = 0; i < rows.size(); ++i) {

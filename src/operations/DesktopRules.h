@@ -27,7 +27,8 @@ inline constexpr std::int64_t kMissedWindowSeconds = 30 * 86400;
 // ahead, or reading `firingState` with its second less than
 // kBidInFlightSeconds back, holds it until kBidInFlightSeconds past that
 // second. A result written into the row ends its hold at once.
-std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows, std::string_view waitingState,
+std::optional<std::int64_t> KeepAwakeUntil(const std::vector<ListRow>& rows,
+                                           std::string_view waitingState,
                                            std::string_view firingState, std::int64_t nowCivil);
 
 // KeepAwakeUntil of a list of thousands that changes a row at a time (a bid
@@ -53,14 +54,14 @@ private:
     bool waiting;
   };
   std::string waitingState, firingState;
-  std::unordered_map<std::uint64_t, THold> holds;        // by row key
-  std::set<std::pair<std::int64_t, std::uint64_t>> ends;  // hold end, row key
+  std::unordered_map<std::uint64_t, THold> holds;                   // by row key
+  std::set<std::pair<std::int64_t, std::uint64_t>> ends;            // hold end, row key
   std::set<std::pair<std::int64_t, std::uint64_t>> waitingSeconds;  // second, row key
 };
 
 // Rows reading `waitingState` whose second lies behind `nowCivil`, at most
 // kMissedWindowSeconds back, from the top.
-std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows, std::string_view waitingState,
-                                       std::int64_t nowCivil);
+std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows,
+                                       std::string_view waitingState, std::int64_t nowCivil);
 
 }  // namespace bw

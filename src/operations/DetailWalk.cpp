@@ -77,9 +77,10 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
     model->SetSubItem(row, TSubItem::kEndTime, std::string());
     return false;
   }
-  const std::string endTime = r.SubItems.size() > TSubItem::kEndTime ? r.SubItems[TSubItem::kEndTime] : std::string();
-  const bool useCache = DetailMayUseCache(state.DetailWalkList, host.Settings().CacheUse,
-                                          host.ClockText(), endTime);
+  const std::string endTime =
+      r.SubItems.size() > TSubItem::kEndTime ? r.SubItems[TSubItem::kEndTime] : std::string();
+  const bool useCache =
+      DetailMayUseCache(state.DetailWalkList, host.Settings().CacheUse, host.ClockText(), endTime);
   state.DetailInFlight = true;
   state.DetailRowList = list;
   state.DetailRowKey = r.Key;
@@ -88,7 +89,8 @@ bool TRefreshCycle::FetchItemDetail(int list, int row) {
   // The walk's rows done of its list's rows; a single row shows none.
   if (state.DetailWalkList == list)
     host.ShowProgress(state.DetailWalkRow,
-                      static_cast<int>(state.DetailWalkKeys[static_cast<std::size_t>(list)].size()));
+                      static_cast<int>(
+                          state.DetailWalkKeys[static_cast<std::size_t>(list)].size()));
   static const std::string fetching = Sj("を取得中");
   host.StartQuietTransfer(TSlot::ListThread, ItemPageUrl(id), useCache,
                           QString::fromLatin1(id) + QStringLiteral(".html"),
@@ -100,13 +102,14 @@ void TRefreshCycle::ApplyItemPage(int list, int row, std::string_view auctionId)
   TListModel* model = host.ListModel(list);
   if (!model || row < 0 || row >= model->RowCount()) return;
   // A failed transfer leaves the earlier saved page: it is read all the same.
-  const bool read = host.ParseItemPage(
-      host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html")));
+  const bool read =
+      host.ParseItemPage(host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html")));
   if (!read) {
     model->SetSubItem(row, TSubItem::kEndTime, std::string());
   } else if (list != L::Search) {
     const ListRow& r = model->Row(row);
-    const std::string listPrice = r.SubItems.size() > TSubItem::kPrice ? r.SubItems[TSubItem::kPrice] : std::string();
+    const std::string listPrice =
+        r.SubItems.size() > TSubItem::kPrice ? r.SubItems[TSubItem::kPrice] : std::string();
     const auto& rows = host.ItemDetailRecord().Rows;
     // Compared as amounts: "980 円" is less than "1,200 円".
     if (TakesPagePrice(ParsePriceText(listPrice), ParsePriceText(rows[TItemDetail::kPrice]))) {

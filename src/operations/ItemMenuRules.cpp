@@ -25,9 +25,8 @@ bool Serves(TItemCommand c, int tab) {
 constexpr TItemCommand kIdleOnly[] = {TItemCommand::Remember, TItemCommand::ValueGet,
                                       TItemCommand::GoValue, TItemCommand::DetailNew,
                                       TItemCommand::Forget};
-constexpr TItemCommand kAlways[] = {TItemCommand::Info, TItemCommand::Hist,
-                                    TItemCommand::QandA, TItemCommand::CountDown,
-                                    TItemCommand::MailTo};
+constexpr TItemCommand kAlways[] = {TItemCommand::Info, TItemCommand::Hist, TItemCommand::QandA,
+                                    TItemCommand::CountDown, TItemCommand::MailTo};
 
 }  // namespace
 

@@ -9,8 +9,20 @@ namespace bw {
 
 // PopupMenu1's commands in menu order.
 enum class TItemCommand {
-  Info, Hist, QandA, CountDown, UserInfo, Rating, BidNow, BidReserve,
-  Remember, ValueGet, GoValue, DetailNew, MailTo, Forget,
+  Info,
+  Hist,
+  QandA,
+  CountDown,
+  UserInfo,
+  Rating,
+  BidNow,
+  BidReserve,
+  Remember,
+  ValueGet,
+  GoValue,
+  DetailNew,
+  MailTo,
+  Forget,
 };
 inline constexpr std::size_t ItemCommandCount = 14;
 using TItemMenuStates = std::array<bool, ItemCommandCount>;

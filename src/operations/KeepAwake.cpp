@@ -40,14 +40,19 @@ void TKeepAwake::Start() {
   connect(list, &QAbstractItemModel::rowsInserted, this,
           [rowsChanged](const QModelIndex&, int first, int last) { rowsChanged(first, last); });
   connect(list, &QAbstractItemModel::dataChanged, this,
-          [rowsChanged](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-            if (roles.isEmpty() || roles.contains(Qt::DisplayRole)) rowsChanged(topLeft.row(), bottomRight.row());
+          [rowsChanged](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                        const QList<int>& roles) {
+            if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+              rowsChanged(topLeft.row(), bottomRight.row());
           });
-  connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this, list](const QModelIndex&, int first, int last) {
-    for (int row = std::max(first, 0); row <= last && row < list->RowCount(); ++row) index.Erase(list->Row(row).Key);
-  });
+  connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this, list](const QModelIndex&, int first, int last) {
+            for (int row = std::max(first, 0); row <= last && row < list->RowCount(); ++row)
+              index.Erase(list->Row(row).Key);
+          });
   connect(list, &QAbstractItemModel::rowsRemoved, this, [this] { Decide(); });
-  connect(list, &QAbstractItemModel::modelReset, this, [this] { RebuildAndDecide(host.World().Now()); });
+  connect(list, &QAbstractItemModel::modelReset, this,
+          [this] { RebuildAndDecide(host.World().Now()); });
   RebuildAndDecide(host.World().Now());
 }
 
@@ -88,7 +93,8 @@ void TKeepAwake::Take() {
                                     const auto alive = weak.lock();
                                     if (!alive || (*alive)->refusalLogged) return;
                                     (*alive)->refusalLogged = true;
-                                    (*alive)->host.AddLog(Sj("スリープを止められません: ") + SjBytes(reason));
+                                    (*alive)->host.AddLog(Sj("スリープを止められません: ") +
+                                                          SjBytes(reason));
                                   });
 }
 

@@ -18,8 +18,8 @@ public:
 
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
-  QLineEdit* Edit1 = nullptr;  // ID
-  QLineEdit* Edit2 = nullptr;  // password, shown as "*"
+  QLineEdit* Edit1 = nullptr;      // ID
+  QLineEdit* Edit2 = nullptr;      // password, shown as "*"
   QPushButton* BitBtn1 = nullptr;  // OK
   QPushButton* BitBtn2 = nullptr;  // Cancel
 };

@@ -19,8 +19,8 @@ const QString kMobileFile = QStringLiteral("easy.html");
 }  // namespace
 
 void TMail::SendItemMail(const ListRow& row, std::string_view message) {
-  waiting.push_back({row.SubItems.empty() ? std::string() : row.SubItems[0], row.Title,
-                     std::string(message)});
+  waiting.push_back(
+      {row.SubItems.empty() ? std::string() : row.SubItems[0], row.Title, std::string(message)});
   if (!sending) StartNextMail();
 }
 
@@ -66,8 +66,9 @@ void TMail::StartNextMail() {
     // page of an earlier mail with its spent confirmation value.
     QFile::remove(host.DataPath(kMailFile));
     sending = true;
-    if (host.StartTransfer(TSlot::MailThread, *url, false, kMailFile,
-                           [this](const TTransferOutcome& o) { MailFormDone(o); }, text))
+    if (host.StartTransfer(
+            TSlot::MailThread, *url, false, kMailFile,
+            [this](const TTransferOutcome& o) { MailFormDone(o); }, text))
       return;
   }
   waiting.clear();
@@ -83,8 +84,9 @@ void TMail::MailFormDone(const TTransferOutcome& outcome) {
   const auto url = value ? MobileOkUrl(current.SendAddress, current.LoginId, *value) : std::nullopt;
   if (!url) return EndMail();
   static const std::string text = Sj("メール送信");
-  if (!host.StartTransfer(TSlot::MailThread, *url, false, kMobileFile,
-                          [this](const TTransferOutcome&) { MobileMailDone(); }, text))
+  if (!host.StartTransfer(
+          TSlot::MailThread, *url, false, kMobileFile,
+          [this](const TTransferOutcome&) { MobileMailDone(); }, text))
     EndMail();
 }
 

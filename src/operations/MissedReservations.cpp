@@ -24,7 +24,8 @@ void ReportMissedReservations(TOperationHost& host, const QDateTime& now) {
   text += '\n';
   for (const ListRow& row : missed) {
     const auto& s = row.SubItems;
-    const std::string line = s[TReservationColumn::kTime] + ' ' + s[TReservationColumn::kAuctionId] + ' ' + row.Title;
+    const std::string line =
+        s[TReservationColumn::kTime] + ' ' + s[TReservationColumn::kAuctionId] + ' ' + row.Title;
     host.AddLog(Sj("予約時刻を過ぎた予約: ") + line);
     host.NotifyDesktop(TNotice::MissedReservation, row.Title, s[TReservationColumn::kAuctionId],
                        s[TReservationColumn::kTime]);

@@ -30,9 +30,17 @@ struct ListRow;
 
 // The seven transfer slots, one per purpose; a slot holds one transfer.
 // Listed here once, in the order the stop command ends them.
-enum class TSlot { ListThread, BidThread, LoginThread, MailThread, FindThread, ValueThread, WatchThread };
-inline constexpr TSlot kAllSlots[] = {TSlot::ListThread, TSlot::BidThread,   TSlot::LoginThread,
-                                      TSlot::MailThread, TSlot::FindThread,  TSlot::ValueThread,
+enum class TSlot {
+  ListThread,
+  BidThread,
+  LoginThread,
+  MailThread,
+  FindThread,
+  ValueThread,
+  WatchThread
+};
+inline constexpr TSlot kAllSlots[] = {TSlot::ListThread, TSlot::BidThread,  TSlot::LoginThread,
+                                      TSlot::MailThread, TSlot::FindThread, TSlot::ValueThread,
                                       TSlot::WatchThread};
 inline constexpr int kSlotCount = static_cast<int>(std::size(kAllSlots));
 
@@ -88,7 +96,7 @@ public:
   // ---- the lists (ListIndex.h) and the tab in front
   virtual TListModel* ListModel(int index) const = 0;  // nullptr outside 0..7
   virtual int ActiveListIndex() const = 0;
-  virtual int SelectedRow(int index) const = 0;  // -1 when none
+  virtual int SelectedRow(int index) const = 0;                // -1 when none
   virtual std::vector<int> SelectedRows(int index) const = 0;  // ascending
   // Writes list `index` to its list file now (atomically, readable by the
   // user alone), as a change that must survive a crash needs. A failure is
@@ -140,7 +148,7 @@ public:
   virtual TAppSettings& Settings() = 0;
   virtual TSessionRecord& Session() = 0;
   virtual QString DataPath(const QString& fileName) const = 0;  // file of the data folder
-  virtual QString HelpFile() const = 0;                          // the help page, index.html
+  virtual QString HelpFile() const = 0;                         // the help page, index.html
   virtual TOutside& World() = 0;
 
   // ---- page reading (readers/ glue): into the lists, the log, the caption
@@ -166,8 +174,8 @@ public:
   // A result or an alert on the desktop too (texts CP932; detail may be empty).
   virtual void NotifyDesktop(TNotice kind, std::string_view title, std::string_view auctionId,
                              std::string_view detail) = 0;
-  virtual void NotifyBidResult(bool success, std::uint64_t reservationKey, std::string_view auctionId,
-                               std::string_view amount) = 0;
+  virtual void NotifyBidResult(bool success, std::uint64_t reservationKey,
+                               std::string_view auctionId, std::string_view amount) = 0;
   // The last step of every tick: the sleep lock lets go once its time has passed.
   virtual void KeepAwakeTick(const QDateTime& now) = 0;
   // A batch rating fetch in progress goes on to no further row.

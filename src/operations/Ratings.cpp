@@ -66,7 +66,8 @@ bool TRatings::FetchNextOfBatch() {
   const int total = static_cast<int>(state.RatingBatchIDs.size());
   while (++state.RatingBatchIndex < total) {
     host.ShowProgress(state.RatingBatchIndex, total);
-    const int row = model->FindRowById(state.RatingBatchIDs[static_cast<std::size_t>(state.RatingBatchIndex)]);
+    const int row =
+        model->FindRowById(state.RatingBatchIDs[static_cast<std::size_t>(state.RatingBatchIndex)]);
     if (row >= 0 && FetchRating(state.RatingBatchList, row)) return true;
   }
   return false;

@@ -24,10 +24,10 @@ namespace L = ListIndex;
 
 // One list page chain: where its page goes and what it shows.
 struct TListChain {
-  int list;             // list index the page fills (mode of the reader)
-  std::size_t chain;    // index in TRefreshState::NextPageInFlight
-  const char* file;     // answer file in the data folder
-  const char* text;     // status panel 1 and log (UTF-8 literal)
+  int list;           // list index the page fills (mode of the reader)
+  std::size_t chain;  // index in TRefreshState::NextPageInFlight
+  const char* file;   // answer file in the data folder
+  const char* text;   // status panel 1 and log (UTF-8 literal)
   TSlot slot;
   bool TRefreshState::*due;
   void (TRefreshCycle::*done)(const TTransferOutcome&);
@@ -35,17 +35,41 @@ struct TListChain {
 
 namespace {
 
-const TListChain kWatchChain{L::Watch, 0, "watchlist.html", "ウォッチリストを取得中",
-                             TSlot::WatchThread, &TRefreshState::WatchDue,
+const TListChain kWatchChain{L::Watch,
+                             0,
+                             "watchlist.html",
+                             "ウォッチリストを取得中",
+                             TSlot::WatchThread,
+                             &TRefreshState::WatchDue,
                              &TRefreshCycle::WatchListDone};
-const TListChain kBiddingChain{L::Bidding, 1, "bidding.html", "入札を取得中", TSlot::ListThread,
-                               &TRefreshState::BiddingDue, &TRefreshCycle::BiddingDone};
-const TListChain kSellingChain{L::Selling, 2, "selling.html", "出品中を取得中", TSlot::ListThread,
-                               &TRefreshState::SellingDue, &TRefreshCycle::SellingDone};
-const TListChain kWonChain{L::Won, 3, "won.html", "落札を取得中", TSlot::ListThread,
-                           &TRefreshState::WonDue, &TRefreshCycle::WonDone};
-const TListChain kClosedChain{L::Closed, 4, "closed.html", "終了分を取得中", TSlot::ListThread,
-                              &TRefreshState::ClosedDue, &TRefreshCycle::ClosedDone};
+const TListChain kBiddingChain{L::Bidding,
+                               1,
+                               "bidding.html",
+                               "入札を取得中",
+                               TSlot::ListThread,
+                               &TRefreshState::BiddingDue,
+                               &TRefreshCycle::BiddingDone};
+const TListChain kSellingChain{L::Selling,
+                               2,
+                               "selling.html",
+                               "出品中を取得中",
+                               TSlot::ListThread,
+                               &TRefreshState::SellingDue,
+                               &TRefreshCycle::SellingDone};
+const TListChain kWonChain{L::Won,
+                           3,
+                           "won.html",
+                           "落札を取得中",
+                           TSlot::ListThread,
+                           &TRefreshState::WonDue,
+                           &TRefreshCycle::WonDone};
+const TListChain kClosedChain{L::Closed,
+                              4,
+                              "closed.html",
+                              "終了分を取得中",
+                              TSlot::ListThread,
+                              &TRefreshState::ClosedDue,
+                              &TRefreshCycle::ClosedDone};
 
 bool TRefreshState::*DueFlag(TDue due) {
   switch (due) {
@@ -160,7 +184,8 @@ void TRefreshCycle::NewListClick() {
   }
 }
 
-TTransferDone TRefreshCycle::CarryChainSerial(void (TRefreshCycle::*done)(const TTransferOutcome&)) {
+TTransferDone TRefreshCycle::CarryChainSerial(
+    void (TRefreshCycle::*done)(const TTransferOutcome&)) {
   return [this, serial = state.ChainSerial, done](const TTransferOutcome& outcome) {
     state.CompletionSerial = serial;
     (this->*done)(outcome);
@@ -317,8 +342,12 @@ void TRefreshCycle::TakeSnapshot(int list) {
   const TListModel* model = host.ListModel(list);
   if (!model) return;
   for (const ListRow& row : model->Rows()) {
-    const std::string_view id = row.SubItems.size() > TSubItem::kAuctionId ? row.SubItems[TSubItem::kAuctionId] : std::string_view();
-    const std::string_view price = row.SubItems.size() > TSubItem::kPrice ? row.SubItems[TSubItem::kPrice] : std::string_view();
+    const std::string_view id = row.SubItems.size() > TSubItem::kAuctionId
+                                    ? row.SubItems[TSubItem::kAuctionId]
+                                    : std::string_view();
+    const std::string_view price = row.SubItems.size() > TSubItem::kPrice
+                                       ? row.SubItems[TSubItem::kPrice]
+                                       : std::string_view();
     if (!state.RefreshSnapshot.Add(id, ParsePriceText(price))) break;
   }
 }
@@ -335,8 +364,9 @@ void TRefreshCycle::MergePriceChanges(int list) {
   std::vector<std::pair<ListRow, int>> changed;
   for (const ListRow& row : model->Rows()) {
     if (row.SubItems.size() <= TSubItem::kPrice) continue;
-    const int n = state.RefreshSnapshot.PriceChanges(row.SubItems[TSubItem::kAuctionId],
-                                                       ParsePriceText(row.SubItems[TSubItem::kPrice]));
+    const int n =
+        state.RefreshSnapshot.PriceChanges(row.SubItems[TSubItem::kAuctionId],
+                                           ParsePriceText(row.SubItems[TSubItem::kPrice]));
     if (n > 0) changed.emplace_back(row, n);
   }
   for (const auto& [row, times] : changed) {

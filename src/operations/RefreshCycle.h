@@ -101,8 +101,8 @@ private:
 
   TOperationHost& host;
   TRefreshState state;
-  int chainPagesRead = 0;  // of the list chain running (one at a time)
-  std::vector<ListRow> rowsBeforeChain;  // its list before its first page
+  int chainPagesRead = 0;                     // of the list chain running (one at a time)
+  std::vector<ListRow> rowsBeforeChain;       // its list before its first page
   std::array<TSavedPageMemo, 2> ratingPages;  // of the won and closed lists
 };
 

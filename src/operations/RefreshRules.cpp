@@ -79,8 +79,7 @@ void StepCountdowns(TRefreshState& r, const TAppSettings& s) {
   if (StepCountdown(r.BiddingCountdown, s.BiddingInitTime)) r.BiddingDue = true;
   if (StepCountdown(r.SellingCountdown, s.SellingInitTime)) r.SellingDue = true;
   if (StepCountdown(r.WatchDetailCountdown, s.WatchDetailInitTime)) r.WatchDetailDue = true;
-  if (StepCountdown(r.BiddingDetailCountdown, s.BiddingDetailInitTime))
-    r.BiddingDetailDue = true;
+  if (StepCountdown(r.BiddingDetailCountdown, s.BiddingDetailInitTime)) r.BiddingDetailDue = true;
 }
 
 void ResetCountdowns(TRefreshState& r, const TAppSettings& s) {

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace bw {
 
 // The watch or bidding list as it was before its refresh: at most 1000
@@ -95,8 +94,8 @@ struct TRefreshState {
            BiddingDetailDue;
   }
   void ClearDue() {
-    WatchDue = BiddingDue = SellingDue = WonDue = ClosedDue = WatchDetailDue =
-        BiddingDetailDue = false;
+    WatchDue = BiddingDue = SellingDue = WonDue = ClosedDue = WatchDetailDue = BiddingDetailDue =
+        false;
   }
 };
 

@@ -52,7 +52,8 @@ int DaysInMonth(std::int64_t y, int m) {
 bool ReadField(std::string_view& text, int& value) {
   std::size_t n = 0;
   value = 0;
-  while (n < text.size() && n < 2 && text[n] >= '0' && text[n] <= '9') value = value * 10 + (text[n++] - '0');
+  while (n < text.size() && n < 2 && text[n] >= '0' && text[n] <= '9')
+    value = value * 10 + (text[n++] - '0');
   text.remove_prefix(n);
   return n > 0;
 }
@@ -62,21 +63,25 @@ bool Skip(std::string_view& text, char c) {
   return true;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 }  // namespace
 
 std::optional<std::int64_t> ReadClockSeconds(std::string_view text, int year) {
   int month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!ReadField(text, month) || !Skip(text, kDateSeparator) || !ReadField(text, day)) return std::nullopt;
+  if (!ReadField(text, month) || !Skip(text, kDateSeparator) || !ReadField(text, day))
+    return std::nullopt;
   if (!Skip(text, ' ')) return std::nullopt;
   while (Skip(text, ' ')) {
   }
-  if (!ReadField(text, hour) || !Skip(text, kTimeSeparator) || !ReadField(text, minute)) return std::nullopt;
+  if (!ReadField(text, hour) || !Skip(text, kTimeSeparator) || !ReadField(text, minute))
+    return std::nullopt;
   if (Skip(text, kTimeSeparator) && !ReadField(text, second)) return std::nullopt;
   if (!text.empty()) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59)
     return std::nullopt;
   return DaysFromCivil(year, month, day) * kDay + hour * 3600 + minute * 60 + second;
 }
@@ -99,7 +104,9 @@ std::optional<std::string> ReservationTime(std::string_view endTime, int year, s
   // The fields hold at most three characters each; whole seconds in 64 bits
   // cannot overflow for anything a caller passes from them, and larger
   // values only move the date.
-  const auto clamp = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -(1LL << 40), 1LL << 40); };
+  const auto clamp = [](std::int64_t v) {
+    return std::clamp<std::int64_t>(v, -(1LL << 40), 1LL << 40);
+  };
   return ClockTextOfSeconds(*end - (clamp(hours) * 3600 + clamp(minutes) * 60 + clamp(seconds)));
 }
 
@@ -136,14 +143,16 @@ std::vector<int> DueReservationRows(const std::vector<ListRow>& rows,
     const std::string& text = dueTexts.front();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto& s = rows[i].SubItems;
-      if (s.size() > kState && s[kTime] == text && s[kState] == waitingState) due.push_back(static_cast<int>(i));
+      if (s.size() > kState && s[kTime] == text && s[kState] == waitingState)
+        due.push_back(static_cast<int>(i));
     }
     return due;
   }
   // A late tick or a forward step: up to a minute of seconds, searched in
   // sorted order, then fired by second and position.
   std::vector<std::pair<std::string_view, int>> sorted;
-  for (std::size_t k = 0; k < dueTexts.size(); ++k) sorted.emplace_back(dueTexts[k], static_cast<int>(k));
+  for (std::size_t k = 0; k < dueTexts.size(); ++k)
+    sorted.emplace_back(dueTexts[k], static_cast<int>(k));
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::pair<int, int>> hits;  // second's place, row
   for (std::size_t i = 0; i < rows.size(); ++i) {

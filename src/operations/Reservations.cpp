@@ -28,7 +28,6 @@ const std::string& Waiting() {
   return text;
 }
 
-
 QString PagePath(TOperationHost& host, const std::string& auctionId) {
   return host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
 }
@@ -52,8 +51,11 @@ std::int64_t CivilSeconds(const QDateTime& t) {
 
 }  // namespace
 
-TReservations::TReservations(TOperationHost& host, TBidding& bidding) : host(host), bidding(bidding) {
-  bidding.RecordResult = [this](std::uint64_t rowKey, bool success) { RecordResult(rowKey, success); };
+TReservations::TReservations(TOperationHost& host, TBidding& bidding)
+    : host(host), bidding(bidding) {
+  bidding.RecordResult = [this](std::uint64_t rowKey, bool success) {
+    RecordResult(rowKey, success);
+  };
   saveSoon.setSingleShot(true);
   saveSoon.setInterval(100);
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
@@ -138,7 +140,8 @@ void TReservations::BidChangeClick() {
   form.Amount = SubItemOf(current, C::kAmount);
   form.Password = host.Session().Password;
   const std::optional<TLeadTime> lead =
-      LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime), host.World().Now().date().year());
+      LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime),
+                 host.World().Now().date().year());
   form.Lead =
       lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
 
@@ -181,13 +184,15 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   if (TriggerSeen) TriggerSeen(clockText);
   TListModel* model = host.ListModel(kList);
   if (!model || host.IsClosing()) return;
-  const std::vector<int> due = DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
+  const std::vector<int> due =
+      DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
   if (due.empty()) return;
   static const std::string firing = Sj("入札中");
   std::vector<TBidOrder> orders;
   for (int row : due) {
     const ListRow& r = model->Row(row);
-    orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount), QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
+    orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
+                                  QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
   }
   // The first bid goes out before the rows change: whatever follows a change
   // of the list (the views, the sleep lock's look over every row) must not

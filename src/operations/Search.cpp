@@ -26,7 +26,9 @@ TSearch::TSearch(TOperationHost& host) : host(host) {}
 void TSearch::Attach(const TSearchBar& controls) { bar = controls; }
 
 std::string TSearch::Words() const { return bar.Find ? SjBytes(bar.Find->text()) : std::string(); }
-std::string TSearch::Category() const { return bar.Cate ? SjBytes(bar.Cate->text()) : std::string(); }
+std::string TSearch::Category() const {
+  return bar.Cate ? SjBytes(bar.Cate->text()) : std::string();
+}
 
 bool TSearch::RequestPage(const std::string& url) {
   static const std::string searching = Sj("を検索中");
@@ -44,7 +46,9 @@ bool TSearch::RequestPage(const std::string& url) {
 void TSearch::btnFindClick() {
   // Enter in the boxes reaches here too: never while a search or anything
   // else keeps the commands busy.
-  if (host.IsClosing() || host.SlotBusy(TSlot::FindThread) || (bar.btnFind && !bar.btnFind->isEnabled())) return;
+  if (host.IsClosing() || host.SlotBusy(TSlot::FindThread) ||
+      (bar.btnFind && !bar.btnFind->isEnabled()))
+    return;
   const std::optional<std::string> url = FirstSearchUrl(Words(), Category());
   if (!url) {
     static const std::string tooLong = Sj("検索条件が長すぎます");

@@ -33,10 +33,10 @@ public:
   void Attach(const TSearchBar& controls);
 
   struct TState {
-    int FindPage = 0;           // the result page last asked for; 1 the first
-    bool Running = false;       // a page of the search is in flight
-    bool Stopped = false;       // stop was pressed: no further page
-    std::uint64_t Requests = 0; // result pages asked for by the last search
+    int FindPage = 0;            // the result page last asked for; 1 the first
+    bool Running = false;        // a page of the search is in flight
+    bool Stopped = false;        // stop was pressed: no further page
+    std::uint64_t Requests = 0;  // result pages asked for by the last search
   };
   const TState& State() const { return state; }
 

@@ -37,8 +37,9 @@ void TSignIn::LoginDone(const TTransferOutcome&) {
 void TSignIn::LogoutClick() {
   if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログアウト中");
-  host.StartTransfer(TSlot::LoginThread, LogoutUrl(), false, QStringLiteral("logout.html"),
-                     [this](const TTransferOutcome& o) { LogoutDone(o); }, text);
+  host.StartTransfer(
+      TSlot::LoginThread, LogoutUrl(), false, QStringLiteral("logout.html"),
+      [this](const TTransferOutcome& o) { LogoutDone(o); }, text);
   host.EnterBusy();
 }
 

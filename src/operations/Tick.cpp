@@ -106,9 +106,11 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
   const std::int64_t nowSecond = now.toSecsSinceEpoch();
   const std::int64_t lead = std::int64_t{s.BiddingCount} * 60;
   std::vector<std::string> alerts;
-  for (std::int64_t second : seconds) alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
+  for (std::int64_t second : seconds)
+    alerts.push_back(ClockTextOf(now.addSecs(second - nowSecond + lead)));
   // Opening a page may run events; collect the rows first.
-  static constexpr std::array<int, 3> kLists = {ListIndex::Watch, ListIndex::Bidding, ListIndex::Selling};
+  static constexpr std::array<int, 3> kLists = {ListIndex::Watch, ListIndex::Bidding,
+                                                ListIndex::Selling};
   std::vector<ListRow> due;
   for (std::size_t i = 0; i < kLists.size(); ++i) {
     const TListModel* model = host.ListModel(kLists[i]);

@@ -29,8 +29,7 @@ void TWatchListEdit::ForgetClick() {
   const TListModel* model = host.ListModel(list);
   const int row = host.SelectedRow(list);
   if (!model || row < 0 || row >= model->RowCount() || model->Row(row).SubItems.empty()) return;
-  RemoveFromWatchList(RemovalList({model->Row(row).SubItems[0]}),
-                      list == ListIndex::ClosedWatch);
+  RemoveFromWatchList(RemovalList({model->Row(row).SubItems[0]}), list == ListIndex::ClosedWatch);
 }
 
 void TWatchListEdit::ClosedDeleteClick() {

@@ -11,7 +11,8 @@ TDesktopNotifier::TDesktopNotifier(const QDBusConnection& bus, QObject* parent)
     : QObject(parent),
       Bus(bus),
       Service(std::make_unique<OrgFreedesktopNotificationsInterface>(
-          QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"), Bus)) {
+          QStringLiteral("org.freedesktop.Notifications"),
+          QStringLiteral("/org/freedesktop/Notifications"), Bus)) {
   connect(Service.get(), &OrgFreedesktopNotificationsInterface::ActionInvoked, this,
           &TDesktopNotifier::ActionInvoked);
   connect(Service.get(), &OrgFreedesktopNotificationsInterface::NotificationClosed, this,
@@ -20,14 +21,16 @@ TDesktopNotifier::TDesktopNotifier(const QDBusConnection& bus, QObject* parent)
 
 TDesktopNotifier::~TDesktopNotifier() = default;
 
-void TDesktopNotifier::Show(const QString& summary, const QString& body, std::function<void()> clicked) {
+void TDesktopNotifier::Show(const QString& summary, const QString& body,
+                            std::function<void()> clicked) {
   if (!Bus.isConnected()) return;
   // "default" is the action of a click on the notification itself.
   const QStringList actions{QStringLiteral("default"), QStringLiteral("開く")};
   const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("Bidwarden")}};
-  auto* watcher = new QDBusPendingCallWatcher(
-      Service->Notify(QStringLiteral("Bidwarden"), 0, QStringLiteral("bidwarden"), summary, body, actions, hints, -1),
-      this);
+  auto* watcher = new QDBusPendingCallWatcher(Service->Notify(QStringLiteral("Bidwarden"), 0,
+                                                              QStringLiteral("bidwarden"), summary,
+                                                              body, actions, hints, -1),
+                                              this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, clicked = std::move(clicked)](QDBusPendingCallWatcher* call) {
             call->deleteLater();

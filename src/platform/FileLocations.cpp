@@ -8,7 +8,9 @@
 namespace bw {
 namespace {
 
-QString Under(const QString& folder, const QString& name) { return QDir::cleanPath(folder + QLatin1Char('/') + name); }
+QString Under(const QString& folder, const QString& name) {
+  return QDir::cleanPath(folder + QLatin1Char('/') + name);
+}
 
 // An XDG base folder: the variable when it is an absolute path, else the default under HOME.
 QString XdgFolder(const QString& variable, const QString& home, const QString& fallback) {
@@ -29,10 +31,13 @@ TFileLocations BesideProgramFolder(const QString& programFolder) {
 }
 
 TFileLocations DecideFileLocations(const TLocationFacts& facts) {
-  const auto exists = [&facts](const QString& path) { return facts.FileExists && facts.FileExists(path); };
+  const auto exists = [&facts](const QString& path) {
+    return facts.FileExists && facts.FileExists(path);
+  };
   const QString prefix = Under(facts.ProgramFolder, QStringLiteral(".."));
   const QString shared = Under(prefix, QStringLiteral("share/bidwarden"));
-  const bool installed = exists(Under(prefix, QStringLiteral("share/applications/Bidwarden.desktop")));
+  const bool installed =
+      exists(Under(prefix, QStringLiteral("share/applications/Bidwarden.desktop")));
 
   if (facts.ProgramFolderWritable && !installed) {
     TFileLocations f = BesideProgramFolder(facts.ProgramFolder);
@@ -44,10 +49,12 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
     return f;
   }
 
-  const QString config = Under(XdgFolder(facts.XdgConfigHome, facts.Home, QStringLiteral(".config")),
-                               QStringLiteral("Bidwarden"));
-  const QString data = Under(XdgFolder(facts.XdgDataHome, facts.Home, QStringLiteral(".local/share")),
-                             QStringLiteral("Bidwarden"));
+  const QString config =
+      Under(XdgFolder(facts.XdgConfigHome, facts.Home, QStringLiteral(".config")),
+            QStringLiteral("Bidwarden"));
+  const QString data =
+      Under(XdgFolder(facts.XdgDataHome, facts.Home, QStringLiteral(".local/share")),
+            QStringLiteral("Bidwarden"));
   TFileLocations f;
   f.BesideProgram = false;
   f.SettingsFile = Under(config, QStringLiteral("Bidwarden.ini"));

@@ -44,7 +44,8 @@ public:
   // for the user to see. `interactive`: the desktop may ask the user to
   // authorise it.
   using TClockSetDone = std::function<void(const QString& error)>;
-  virtual void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) = 0;
+  virtual void SetSystemClock(std::chrono::microseconds shift, bool interactive,
+                              TClockSetDone done) = 0;
 
   // Whether the machine has a network connection at all. Called on the
   // download workers' threads.
@@ -60,7 +61,8 @@ public:
 
   // One notification on the desktop; `clicked` runs when the user clicks it.
   // Without a notification service nothing is shown.
-  virtual void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) = 0;
+  virtual void ShowNotification(const QString& summary, const QString& body,
+                                std::function<void()> clicked) = 0;
 };
 
 }  // namespace bw

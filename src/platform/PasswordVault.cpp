@@ -1,13 +1,13 @@
 #include "platform/PasswordVault.h"
 
+#include <qt6keychain/keychain.h>
+#include <sodium.h>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
-#include <sodium.h>
 
 #include <cstdlib>
 
@@ -29,7 +29,8 @@ bool SessionBusPresent() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime && *runtime && QFileInfo::exists(QFile::decodeName(runtime) + QStringLiteral("/bus"));
+  return runtime && *runtime &&
+         QFileInfo::exists(QFile::decodeName(runtime) + QStringLiteral("/bus"));
 }
 
 // Runs a keychain job to its end or until the time-out; false on time-out.
@@ -61,8 +62,8 @@ bool FromBase64(std::string_view text, std::string& out) {
   out.assign(text.size(), '\0');
   size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
     return false;
   if (end != text.data() + text.size()) return false;
   out.resize(length);
@@ -76,7 +77,8 @@ bool FromBase64(std::string_view text, std::string& out) {
 TFileKeyStore::TFileKeyStore(QString path) : path_(std::move(path)) {}
 
 QString TFileKeyStore::DefaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Bidwarden/key");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Bidwarden/key");
 }
 
 TLoadedKey TFileKeyStore::LoadKey() {
@@ -99,7 +101,8 @@ bool TFileKeyStore::StoreKey(const QByteArray& key) {
   if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) return false;
   QFile::setPermissions(dir.absolutePath(), kUserOnlyDir);
   return static_cast<bool>(
-      WriteFileAtomically(path_, std::string_view(key.constData(), static_cast<size_t>(key.size()))));
+      WriteFileAtomically(path_,
+                          std::string_view(key.constData(), static_cast<size_t>(key.size()))));
 }
 
 // ---- keyring ----
@@ -137,11 +140,13 @@ TSystemKeyStore::TSystemKeyStore()
     : TSystemKeyStore(std::make_unique<TKeyringKeyStore>(),
                       std::make_unique<TFileKeyStore>(TFileKeyStore::DefaultPath())) {}
 
-TSystemKeyStore::TSystemKeyStore(std::unique_ptr<TKeyStore> keyring, std::unique_ptr<TKeyStore> file)
+TSystemKeyStore::TSystemKeyStore(std::unique_ptr<TKeyStore> keyring,
+                                 std::unique_ptr<TKeyStore> file)
     : keyring_(std::move(keyring)), file_(std::move(file)) {}
 
 TSystemKeyStore::~TSystemKeyStore() {
-  if (!cached_.Key.isEmpty()) sodium_memzero(cached_.Key.data(), static_cast<size_t>(cached_.Key.size()));
+  if (!cached_.Key.isEmpty())
+    sodium_memzero(cached_.Key.data(), static_cast<size_t>(cached_.Key.size()));
 }
 
 TLoadedKey TSystemKeyStore::LoadKey() {
@@ -196,17 +201,20 @@ std::string TPasswordVault::Protect(std::string_view password) {
       key = {TKeyStatus::Found, fresh};
     }
   }
-  std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size(), '\0');
+  std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size(),
+                     '\0');
   auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(password.data()),
-                        password.size(), nonce, reinterpret_cast<const unsigned char*>(key.Key.constData()));
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                        nonce, reinterpret_cast<const unsigned char*>(key.Key.constData()));
   return std::string(kPasswordPrefix) + Base64(nonce, sealed.size());
 }
 
 TUnprotected TPasswordVault::Unprotect(std::string_view stored) {
   if (stored.empty()) return {};
-  if (stored.substr(0, kPasswordPrefix.size()) != kPasswordPrefix) return {std::string(stored), true};
+  if (stored.substr(0, kPasswordPrefix.size()) != kPasswordPrefix)
+    return {std::string(stored), true};
   std::string sealed;
   if (!FromBase64(stored.substr(kPasswordPrefix.size()), sealed)) return {};
   if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return {};

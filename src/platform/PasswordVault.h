@@ -7,9 +7,9 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 

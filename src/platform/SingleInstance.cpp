@@ -2,14 +2,14 @@
 
 #include <QFile>
 
-#include <utility>
 #include <QStandardPaths>
+#include <utility>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace bw {
 

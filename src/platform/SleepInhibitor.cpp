@@ -11,11 +11,13 @@ TSleepInhibitor::TSleepInhibitor(const QDBusConnection& bus, QObject* parent)
     : QObject(parent),
       Bus(bus),
       Manager(std::make_unique<OrgFreedesktopLogin1ManagerInterface>(
-          QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"), Bus)) {}
+          QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+          Bus)) {}
 
 TSleepInhibitor::~TSleepInhibitor() = default;
 
-void TSleepInhibitor::Take(const QString& who, const QString& why, std::function<void(const QString&)> refused) {
+void TSleepInhibitor::Take(const QString& who, const QString& why,
+                           std::function<void(const QString&)> refused) {
   Wanted = true;
   if (Held() || Asking) return;
   if (!Bus.isConnected()) {
@@ -23,15 +25,18 @@ void TSleepInhibitor::Take(const QString& who, const QString& why, std::function
     return;
   }
   Asking = true;
-  auto* watcher = new QDBusPendingCallWatcher(
-      Manager->Inhibit(QStringLiteral("sleep"), who, why, QStringLiteral("block")), this);
+  auto* watcher = new QDBusPendingCallWatcher(Manager->Inhibit(QStringLiteral("sleep"), who, why,
+                                                               QStringLiteral("block")),
+                                              this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, refused = std::move(refused)](QDBusPendingCallWatcher* call) {
             call->deleteLater();
             Asking = false;
             QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
             if (reply.isError() || !reply.value().isValid()) {
-              if (refused) refused(reply.isError() ? reply.error().message() : QStringLiteral("no descriptor"));
+              if (refused)
+                refused(reply.isError() ? reply.error().message()
+                                        : QStringLiteral("no descriptor"));
               return;
             }
             // Released while asking: the descriptor closes as the reply goes.

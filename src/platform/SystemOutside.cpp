@@ -10,9 +10,9 @@
 #include <QNetworkInterface>
 #include <QUrl>
 
+#include <time.h>
 #include <cerrno>
 #include <cstring>
-#include <time.h>
 
 #include "platform/DesktopNotifier.h"
 #include "platform/SleepInhibitor.h"
@@ -26,7 +26,8 @@ QDateTime TSystemOutside::Now() { return QDateTime::currentDateTime(); }
 
 // The clock QDateTime reads, without its cut to the millisecond.
 std::chrono::microseconds TSystemOutside::NowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
 }
 
 int TSystemOutside::RunModal(QDialog& dialog) { return dialog.exec(); }
@@ -42,12 +43,14 @@ QString TSystemOutside::HtmlProgram() {
   return Html->Program();
 }
 
-void TSystemOutside::SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) {
+void TSystemOutside::SetSystemClock(std::chrono::microseconds shift, bool interactive,
+                                    TClockSetDone done) {
   // Where this process holds the right, at once; otherwise the system's time
   // service decides (it refuses while time synchronisation runs).
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const long long target = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec + shift.count() * 1000LL;
+  const long long target =
+      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec + shift.count() * 1000LL;
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(target / 1000000000LL);
   ts.tv_nsec = static_cast<long>(target % 1000000000LL);
@@ -89,7 +92,8 @@ void TSystemOutside::ReleaseSleepInhibitor() {
   if (Inhibitor) Inhibitor->Release();
 }
 
-void TSystemOutside::ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) {
+void TSystemOutside::ShowNotification(const QString& summary, const QString& body,
+                                      std::function<void()> clicked) {
   if (!Notifier) Notifier = std::make_unique<TDesktopNotifier>(QDBusConnection::sessionBus());
   Notifier->Show(summary, body, std::move(clicked));
 }

@@ -23,12 +23,14 @@ public:
   int RunModal(QDialog& dialog) override;
   bool OpenWithShell(const QString& target, const QString& program = {}) override;
   QString HtmlProgram() override;
-  void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) override;
+  void SetSystemClock(std::chrono::microseconds shift, bool interactive,
+                      TClockSetDone done) override;
   bool IsConnected() override;
   void TakeSleepInhibitor(const QString& who, const QString& why,
                           std::function<void(const QString& reason)> refused) override;
   void ReleaseSleepInhibitor() override;
-  void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) override;
+  void ShowNotification(const QString& summary, const QString& body,
+                        std::function<void()> clicked) override;
 
 private:
   // Made at first use, once the application (and its event loop) exists.

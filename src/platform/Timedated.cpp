@@ -8,12 +8,15 @@
 
 namespace bw {
 
-void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive, TOutside::TClockSetDone done) {
+void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive,
+                             TOutside::TClockSetDone done) {
   QDBusConnection bus = QDBusConnection::systemBus();
-  if (!bus.isConnected()) return done(QString::fromUtf8("システムバスがなく、systemd-timedated に頼めません"));
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("/org/freedesktop/timedate1"),
-      QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTime"));
+  if (!bus.isConnected())
+    return done(QString::fromUtf8("システムバスがなく、systemd-timedated に頼めません"));
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.timedate1"),
+                                                     QStringLiteral("/org/freedesktop/timedate1"),
+                                                     QStringLiteral("org.freedesktop.timedate1"),
+                                                     QStringLiteral("SetTime"));
   call << static_cast<qlonglong>(shift.count()) << true << interactive;
   call.setInteractiveAuthorizationAllowed(interactive);
   // The user may take a while to authorise; the answer comes through the
@@ -24,7 +27,8 @@ void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive, 
                      const QDBusPendingReply<> reply = *w;
                      w->deleteLater();
                      if (reply.isError())
-                       done(reply.error().message().isEmpty() ? reply.error().name() : reply.error().message());
+                       done(reply.error().message().isEmpty() ? reply.error().name()
+                                                              : reply.error().message());
                      else
                        done({});
                    });

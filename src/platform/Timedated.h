@@ -9,6 +9,7 @@ namespace bw {
 
 // Relative to the clock when timedated applies it. `done` runs once, from the
 // event loop (or at once when there is no system bus or no timedated).
-void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive, TOutside::TClockSetDone done);
+void ShiftClockWithTimedated(std::chrono::microseconds shift, bool interactive,
+                             TOutside::TClockSetDone done);
 
 }  // namespace bw

@@ -98,7 +98,8 @@ std::string ConvertEucPage(std::string raw) {
     out = ConvertEucRange(in, end, out);
   } else {
     while (in < end) {
-      const auto* nl = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
+      const auto* nl =
+          static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
       const char* lineEnd = nl ? nl : end;
       const char* textEnd = (nl && lineEnd > in && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
       out = ConvertEucRange(in, textEnd, out);
@@ -128,9 +129,7 @@ std::string StripTags(std::string_view source, std::size_t limit) {
         ++i;
         break;
       case '\r':
-      case '\n':
-        ++i;
-        break;
+      case '\n': ++i; break;
       case '&':
         // Sized for "&nbsp;"; a shorter tail is skipped to its end.
         out += ' ';
@@ -139,8 +138,8 @@ std::string StripTags(std::string_view source, std::size_t limit) {
       default: {
         // Copy a run of plain bytes at once.
         std::size_t j = i + 1;
-        while (j < n && source[j] != '<' && source[j] != '"' && source[j] != '\r' && source[j] != '\n' &&
-               source[j] != '&')
+        while (j < n && source[j] != '<' && source[j] != '"' && source[j] != '\r' &&
+               source[j] != '\n' && source[j] != '&')
           ++j;
         out.append(source.substr(i, j - i));
         i = j;

@@ -12,7 +12,9 @@ namespace {
 using namespace markers;
 using std::ptrdiff_t;
 
-bool IsDigit(std::string_view s, std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+bool IsDigit(std::string_view s, std::size_t i) {
+  return i < s.size() && s[i] >= '0' && s[i] <= '9';
+}
 
 // One or two digits at `i`, then the two-byte unit and a blank are skipped.
 // -1 when no digit is there or the value is out of [low, high].

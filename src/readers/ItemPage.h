@@ -14,8 +14,8 @@ namespace bw {
 struct TItemDetail {
   static constexpr std::size_t kRowCount = 12;
   static constexpr std::size_t kRowLimit = 63;  // bytes of text per row
-  static constexpr std::size_t kWishPrice = 0, kPrice = 1, kTimeLeft = 2, kBidder = 3, kQuantity = 4,
-                               kBidUnit = 7, kEndTime = 9, kAuctionId = 10;
+  static constexpr std::size_t kWishPrice = 0, kPrice = 1, kTimeLeft = 2, kBidder = 3,
+                               kQuantity = 4, kBidUnit = 7, kEndTime = 9, kAuctionId = 10;
 
   std::array<std::string, kRowCount> Rows;
   bool AutoExtend = true;  // cleared when the page mentions "自動延長" after the rows

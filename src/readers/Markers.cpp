@@ -43,8 +43,8 @@ std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from
   for (; i + 15 + k - 1 < n; i += 16) {
     const __m128i blockFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i blockLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(blockFirst, vFirst), _mm_cmpeq_epi8(blockLast, vLast))));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(blockFirst, vFirst), _mm_cmpeq_epi8(blockLast, vLast))));
     while (mask != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (SameBytes(s + i + bit + 1, needle.data() + 1, k - 2)) return i + bit;
@@ -53,7 +53,8 @@ std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from
   }
 #endif
   for (; i + k <= n; ++i)
-    if (s[i] == first && s[i + k - 1] == last && SameBytes(s + i + 1, needle.data() + 1, k - 2)) return i;
+    if (s[i] == first && s[i + k - 1] == last && SameBytes(s + i + 1, needle.data() + 1, k - 2))
+      return i;
   return npos;
 }
 

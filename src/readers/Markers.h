@@ -11,7 +11,9 @@ inline constexpr std::size_t npos = std::string_view::npos;
 // Index of the first `needle` in `hay` at or after `from`, or npos.
 std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from = 0);
 
-inline bool Contains(std::string_view hay, std::string_view needle) { return Find(hay, needle) != npos; }
+inline bool Contains(std::string_view hay, std::string_view needle) {
+  return Find(hay, needle) != npos;
+}
 
 // 1-based position of the first `needle`, 0 when absent.
 inline std::ptrdiff_t Pos(std::string_view hay, std::string_view needle) {
@@ -34,7 +36,8 @@ inline std::string_view Bytes(std::string_view text, std::ptrdiff_t first, std::
   const auto size = static_cast<std::ptrdiff_t>(text.size());
   if (last > size) last = size;
   if (last < first) return {};
-  return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  return text.substr(static_cast<std::size_t>(first - 1),
+                     static_cast<std::size_t>(last - first + 1));
 }
 
 }  // namespace bw::markers

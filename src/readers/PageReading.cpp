@@ -46,9 +46,7 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
   nextPageLink = std::move(result.nextPageLink);
 
   switch (result.outcome) {
-    case StatusOutcome::Broken:
-      AddLog(kBroken);
-      return false;
+    case StatusOutcome::Broken: AddLog(kBroken); return false;
     case StatusOutcome::NoItems:
       AppendFlag = false;
       if (replaced)
@@ -57,8 +55,7 @@ bool TMainForm::ParseStatusPage(const QString& fileName, int mode, std::string& 
         list->Clear();
       AddLog(kNoItems);
       return true;
-    case StatusOutcome::ListRead:
-      break;
+    case StatusOutcome::ListRead: break;
   }
   if (!AppendFlag) {
     if (replaced)
@@ -105,7 +102,8 @@ void TMainForm::FillEndTimes(int listIndex, int fromRow) {
   for (int row = std::max(fromRow, 0); row < list->RowCount(); ++row) {
     const ListRow& r = list->Row(row);
     if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[TSubItem::kAuctionId])) continue;
-    const QString path = DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) + QStringLiteral(".html"));
+    const QString path =
+        DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) + QStringLiteral(".html"));
     if (std::optional<std::string> end =
             pages.Value(QFile::encodeName(path).toStdString(), endTime))
       list->SetSubItem(row, TSubItem::kEndTime, std::move(*end));

@@ -109,7 +109,8 @@ bool HasNewMark(std::string_view r) {
 // Price: the bold text. Returns the row from there on.
 std::string_view ReadPrice(std::string_view r, std::string& price) {
   r = From(r, "<b>", 3);
-  if (const ptrdiff_t e = Pos(r, "</b>") - 1; e > 0) price = Field(r.substr(0, static_cast<std::size_t>(e)));
+  if (const ptrdiff_t e = Pos(r, "</b>") - 1; e > 0)
+    price = Field(r.substr(0, static_cast<std::size_t>(e)));
   return r;
 }
 
@@ -126,7 +127,8 @@ std::string_view ReadThird(std::string_view r, bool search, std::string& third) 
   }
   if (search && Contains(r, "<td")) {
     const std::string_view x = From(r, "<td", 0);
-    if (const std::size_t k = Find(x, "</td", 1); k != npos) third = StripTags(x.substr(0, k), kSearchCellLimit);
+    if (const std::size_t k = Find(x, "</td", 1); k != npos)
+      third = StripTags(x.substr(0, k), kSearchCellLimit);
   }
   return r;
 }

@@ -166,9 +166,7 @@ std::string FillTemplate(std::string_view urlTemplate,
 std::string ItemPageTemplate() { return HostUrl(THostRole::ItemPage) + "/jp/auction/"; }
 std::string BidHistTemplate() { return HostUrl(THostRole::ItemPage) + "/jp/show/bid_hist?aID="; }
 std::string QandATemplate() { return HostUrl(THostRole::ItemPage) + "/jp/show/qanda?aID="; }
-std::string CountDownTemplate() {
-  return HostUrl(THostRole::ItemPage) + "/jp/show/countdown?aID=";
-}
+std::string CountDownTemplate() { return HostUrl(THostRole::ItemPage) + "/jp/show/countdown?aID="; }
 std::string UserPageTemplate() { return HostUrl(THostRole::User) + "/jp/user/"; }
 std::string UserRatingTemplate() { return HostUrl(THostRole::Rating) + "/jp/show/rating?userID="; }
 std::string WatchAddTemplate() { return HostUrl(THostRole::Edit) + "/jp/config/remember?aID="; }
@@ -189,11 +187,11 @@ std::string ItemPageUrl(std::string_view auctionId) {
 std::string BidPreviewUrl(std::string_view auctionId, std::string_view loginId, int quantity,
                           std::string_view bid, std::string_view password) {
   const std::string q = std::to_string(quantity);
-  const std::string url = Cat(
-      {HostUrl(THostRole::ItemPage), "/jp/show/bid_preview?",
-       FillTemplate("ItemID=%s&&itemStyles=&&sellerNegative=0&&login=%s&&cc=jp&&Quantity=%d"
-                    "&&Bid=%s&&passwd=%s&&bidType=1000",
-                    {auctionId, loginId, q, bid, password})});
+  const std::string url =
+      Cat({HostUrl(THostRole::ItemPage), "/jp/show/bid_preview?",
+           FillTemplate("ItemID=%s&&itemStyles=&&sellerNegative=0&&login=%s&&cc=jp&&Quantity=%d"
+                        "&&Bid=%s&&passwd=%s&&bidType=1000",
+                        {auctionId, loginId, q, bid, password})});
   return MoveToGroup(url, THostRole::ItemPage, ServerGroupOf(auctionId));
 }
 
@@ -248,20 +246,19 @@ std::optional<std::string> WatchRemoveUrl(std::string_view removalList, bool clo
   return url;
 }
 
-std::optional<std::string> MailSendUrl(std::string_view sendAddress,
-                                       std::string_view fromAddress, std::string_view message,
-                                       std::string_view auctionId, std::string_view title) {
-  const std::string url = Cat(
-      {HostUrl(THostRole::Edit), "/jp/config/amgr?",
-       FillTemplate("&emlists=%s&fullName=Bidwarden&fromAddr=%s&subject=%s&emsg=%s&aID=%s"
-                    "&doit=1&u=&action=sendmail&Title=%s",
-                    {sendAddress, fromAddress, "Bidwarden Send", message, auctionId, title})});
+std::optional<std::string> MailSendUrl(std::string_view sendAddress, std::string_view fromAddress,
+                                       std::string_view message, std::string_view auctionId,
+                                       std::string_view title) {
+  const std::string url =
+      Cat({HostUrl(THostRole::Edit), "/jp/config/amgr?",
+           FillTemplate("&emlists=%s&fullName=Bidwarden&fromAddr=%s&subject=%s&emsg=%s&aID=%s"
+                        "&doit=1&u=&action=sendmail&Title=%s",
+                        {sendAddress, fromAddress, "Bidwarden Send", message, auctionId, title})});
   return WithinLimit(MoveToGroup(url, THostRole::Edit, ServerGroupByAnyLetter(auctionId)),
                      MailUrlMax);
 }
 
-std::optional<std::string> MobileConfirmUrl(std::string_view sendAddress,
-                                            std::string_view loginId,
+std::optional<std::string> MobileConfirmUrl(std::string_view sendAddress, std::string_view loginId,
                                             std::string_view password) {
   static const std::string templ =
       "mobmail=%s&mobmail2=%s&login=%s&passwd=%s&dest=2&.chpw=" + Sj("URLを送信");

@@ -66,20 +66,20 @@ inline constexpr std::size_t MobileOkUrlMax = 16384;  // mobile send
 inline constexpr std::size_t WatchRemoveBaseAndListLimit = 1000;
 
 // Templates that take a key at their end (browser pages, item page, watch add).
-std::string ItemPageTemplate();     // item-page host /jp/auction/
-std::string BidHistTemplate();      // item-page host /jp/show/bid_hist?aID=
-std::string QandATemplate();        // item-page host /jp/show/qanda?aID=
-std::string CountDownTemplate();    // item-page host /jp/show/countdown?aID=
-std::string UserPageTemplate();     // user host /jp/user/
-std::string UserRatingTemplate();   // rating host /jp/show/rating?userID=
-std::string WatchAddTemplate();     // edit host /jp/config/remember?aID=
+std::string ItemPageTemplate();    // item-page host /jp/auction/
+std::string BidHistTemplate();     // item-page host /jp/show/bid_hist?aID=
+std::string QandATemplate();       // item-page host /jp/show/qanda?aID=
+std::string CountDownTemplate();   // item-page host /jp/show/countdown?aID=
+std::string UserPageTemplate();    // user host /jp/user/
+std::string UserRatingTemplate();  // rating host /jp/show/rating?userID=
+std::string WatchAddTemplate();    // edit host /jp/config/remember?aID=
 
 // ---- requests fetched into the data folder ----
-std::string WatchListUrl(bool closedView);  // "watchlist.html"
-std::string BiddingListUrl();               // "bidding.html"
-std::string SellingListUrl();               // "selling.html"
-std::string WonListUrl();                   // "won.html"
-std::string ClosedListUrl();                // "closed.html"
+std::string WatchListUrl(bool closedView);            // "watchlist.html"
+std::string BiddingListUrl();                         // "bidding.html"
+std::string SellingListUrl();                         // "selling.html"
+std::string WonListUrl();                             // "won.html"
+std::string ClosedListUrl();                          // "closed.html"
 std::string ItemPageUrl(std::string_view auctionId);  // auction ID + ".html"
 std::string BidPreviewUrl(std::string_view auctionId, std::string_view loginId, int quantity,
                           std::string_view bid, std::string_view password);
@@ -94,11 +94,10 @@ std::string WatchAddUrl(std::string_view auctionId);
 // Refused when base address plus removal list reach WatchRemoveBaseAndListLimit.
 std::optional<std::string> WatchRemoveUrl(std::string_view removalList, bool closedView);
 // POST (its query holds "sendmail"); edit host by the letter-anywhere test.
-std::optional<std::string> MailSendUrl(std::string_view sendAddress,
-                                       std::string_view fromAddress, std::string_view message,
-                                       std::string_view auctionId, std::string_view title);
-std::optional<std::string> MobileConfirmUrl(std::string_view sendAddress,
-                                            std::string_view loginId,
+std::optional<std::string> MailSendUrl(std::string_view sendAddress, std::string_view fromAddress,
+                                       std::string_view message, std::string_view auctionId,
+                                       std::string_view title);
+std::optional<std::string> MobileConfirmUrl(std::string_view sendAddress, std::string_view loginId,
                                             std::string_view password);
 std::optional<std::string> MobileOkUrl(std::string_view sendAddress, std::string_view loginId,
                                        std::string_view confirmValue);

@@ -77,10 +77,19 @@ struct TMultiDeleter {
   void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
-const std::string& TextEnd() { static const std::string t = Sj("通信終了"); return t; }
+const std::string& TextEnd() {
+  static const std::string t = Sj("通信終了");
+  return t;
+}
 
-const std::string& TextStatus() { static const std::string t = Sj("ステータスエラー "); return t; }
-const std::string& TextDiskFull() { static const std::string t = Sj("ディスクの空き領域が足りません"); return t; }
+const std::string& TextStatus() {
+  static const std::string t = Sj("ステータスエラー ");
+  return t;
+}
+const std::string& TextDiskFull() {
+  static const std::string t = Sj("ディスクの空き領域が足りません");
+  return t;
+}
 const std::string& TextTooLarge() {
   static const std::string t = Sj("受信データが大きすぎます");
   return t;
@@ -94,7 +103,8 @@ const std::string& TextForeignRedirect() {
 std::string OriginOf(const TUrlParts& parts) {
   const bool ownPort = (parts.Scheme == "http" && parts.Port == 80) ||
                        (parts.Scheme == "https" && parts.Port == 443);
-  return parts.Scheme + "://" + parts.Host + (ownPort ? std::string() : ":" + std::to_string(parts.Port));
+  return parts.Scheme + "://" + parts.Host +
+         (ownPort ? std::string() : ":" + std::to_string(parts.Port));
 }
 
 // The desktop's proxy for `origin`, as libcurl names it; empty: direct.
@@ -109,7 +119,6 @@ std::string SystemProxyFor(const std::string& origin) {
   if (p.type() == QNetworkProxy::Socks5Proxy) return "socks5h://" + hostPort;
   return {};
 }
-
 
 }  // namespace
 
@@ -232,7 +241,8 @@ struct THttpTransfer {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed by the worker, so each target is ours
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION,
+                     0L);  // followed by the worker, so each target is ours
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
@@ -259,8 +269,9 @@ struct THttpTransfer {
     const std::string origin = OriginOf(parts);
     const std::string proxy = worker.ProxyFor(parts, origin);
     // Through a plain proxy the request line carries the absolute address.
-    target = (!proxy.empty() && parts.Scheme == "http" && !proxy.starts_with("socks")) ? origin + *line
-                                                                                          : *line;
+    target = (!proxy.empty() && parts.Scheme == "http" && !proxy.starts_with("socks"))
+                 ? origin + *line
+                 : *line;
     // libcurl sends `target` as it is; the address it is told about is only
     // what cookie paths and relative redirects are matched against, so it
     // carries the real path (the query plays no part in either).
@@ -325,8 +336,8 @@ struct THttpTransfer {
   }
 };
 
-THttpThread::THttpThread(std::string url, bool useCache, QString fileName,
-                         const TAppSettings& s, TOutside& outsideWorld, TTransferReport reporter)
+THttpThread::THttpThread(std::string url, bool useCache, QString fileName, const TAppSettings& s,
+                         TOutside& outsideWorld, TTransferReport reporter)
     : Url(std::move(url)),
       FileName(std::move(fileName)),
       UseCache(useCache),
@@ -506,7 +517,6 @@ void THttpThread::run() {
   }
 }
 
-
 void THttpThread::Execute() {
   static const std::string textSkip = Sj("通信スキップ");
   static const std::string textStart = Sj("通信開始");
@@ -549,7 +559,8 @@ void THttpThread::Execute() {
     const CURLcode rc = static_cast<CURLcode>(Perform(easy.get()));
     if (abandoned.load()) return;
     // Stopped while waiting or mid-body: what arrived stays, as "通信終了".
-    if (rc == CURLE_ABORTED_BY_CALLBACK && terminateRequested.load() && !transfer.stalled) transfer.stopped = true;
+    if (rc == CURLE_ABORTED_BY_CALLBACK && terminateRequested.load() && !transfer.stalled)
+      transfer.stopped = true;
     if (transfer.stopped) break;
     // A redirect gives the next address; every failure throws.
     std::optional<TUrlParts> next = transfer.EndOfHop(rc, hop);

@@ -53,8 +53,8 @@ std::optional<TUrlParts> SplitUrl(std::string_view url) {
   }
   const std::size_t authEnd = url.find_first_of("/?#");
   std::string_view authority = url.substr(0, authEnd);
-  const std::string_view rest = authEnd == std::string_view::npos ? std::string_view{}
-                                                                   : url.substr(authEnd);
+  const std::string_view rest =
+      authEnd == std::string_view::npos ? std::string_view{} : url.substr(authEnd);
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority.remove_prefix(at + 1);
 
@@ -90,7 +90,9 @@ std::optional<TUrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
-bool IsPostQuery(std::string_view extra) { return extra.find("sendmail") != std::string_view::npos; }
+bool IsPostQuery(std::string_view extra) {
+  return extra.find("sendmail") != std::string_view::npos;
+}
 
 std::optional<std::string> RequestLineBytes(std::string_view text) {
   std::string out;

@@ -121,8 +121,9 @@ TTransferOutcome OutcomeOf(const THttpThread& worker) {
 // cache rule.
 bool FreshAnswerFile(const QString& fileName) {
   static const QStringList names{
-      QStringLiteral("watchlist.html"), QStringLiteral("bidding.html"), QStringLiteral("selling.html"),
-      QStringLiteral("won.html"),       QStringLiteral("closed.html"),  QStringLiteral("find.html"),
+      QStringLiteral("watchlist.html"), QStringLiteral("bidding.html"),
+      QStringLiteral("selling.html"),   QStringLiteral("won.html"),
+      QStringLiteral("closed.html"),    QStringLiteral("find.html"),
       QStringLiteral("bid_pre.html"),   QStringLiteral("placebid.html"),
   };
   return names.contains(fileName);
@@ -136,7 +137,8 @@ bool TMainForm::StartTransfer(TSlot slot, const std::string& url, bool useCache,
 }
 
 bool TMainForm::StartTransferFirst(TSlot slot, const std::string& url, bool useCache,
-                                   const QString& fileName, TTransferDone done, std::string_view text) {
+                                   const QString& fileName, TTransferDone done,
+                                   std::string_view text) {
   return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, true, false);
 }
 

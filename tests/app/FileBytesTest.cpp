@@ -9,16 +9,16 @@
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -54,8 +54,12 @@ private:
 class Files : public testing::Test {
 protected:
   QTemporaryDir folder;
-  QString Path(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
-  QStringList Entries(const QString& dir) const { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
+  QString Path(const char* name) const {
+    return folder.path() + QLatin1Char('/') + QLatin1String(name);
+  }
+  QStringList Entries(const QString& dir) const {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  }
 };
 
 TEST_F(Files, AFailedWriteLeavesTheOldBytesAndNoTemporaryFile) {
@@ -133,7 +137,8 @@ TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
   auto form = std::make_unique<TMainForm>(outside, folder.path());
   form->Tick.Timer1.stop();
   // List 3 grows past the limit; list 0 stays small and is written.
-  for (int i = 0; i < 40; ++i) form->ListModel(3)->AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
+  for (int i = 0; i < 40; ++i)
+    form->ListModel(3)->AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
   form->ListModel(0)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
   QSignalSpy closed(form.get(), &TMainForm::Closed);
   {
@@ -146,8 +151,10 @@ TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
   EXPECT_EQ(ReadBytes(Path("DATA/log0.csv")), oldList + "\"new\",x9,1,2,3,4\r\n");
   ASSERT_EQ(outside.dialogTexts.size(), 1);
   const QString full = U("（ディスクの空き領域が足りません）");
-  const QString settingsLine = QDir::toNativeSeparators(Path("Bidwarden.ini")) + U(" に書き込めません") + full;
-  const QString listLine = U("ﾌｧｲﾙ ") + QDir::toNativeSeparators(Path("DATA/log3.csv")) + U(" を作成できません") + full;
+  const QString settingsLine =
+      QDir::toNativeSeparators(Path("Bidwarden.ini")) + U(" に書き込めません") + full;
+  const QString listLine =
+      U("ﾌｧｲﾙ ") + QDir::toNativeSeparators(Path("DATA/log3.csv")) + U(" を作成できません") + full;
   EXPECT_EQ(outside.dialogTexts[0], settingsLine + QLatin1Char('\n') + listLine);
   EXPECT_TRUE(form->Log->toPlainText().contains(settingsLine));
   EXPECT_TRUE(form->Log->toPlainText().contains(listLine));

@@ -24,7 +24,10 @@ TEST(ListFile, SplitsFieldsByTheByteRules) {
       {"comma and blank inside quotes", "\"1,000 yen\",x", {"1,000 yen", "x"}},
       {"blanks around commas", "  a ,  b\t,c", {"a", "b", "c"}},
       {"a blank separates bare fields", "a b", {"a", "b"}},
-      {"control byte separates", "a\x01" "b", {"a", "b"}},
+      {"control byte separates",
+       "a\x01"
+       "b",
+       {"a", "b"}},
       {"trailing comma gives an empty field", "a,b,", {"a", "b", ""}},
       {"blanks after the trailing comma", "a,b,  \t", {"a", "b", ""}},
       {"empty fields between commas", "a,,b", {"a", "", "b"}},
@@ -52,15 +55,23 @@ struct WriteCase {
 TEST(ListFile, QuotesOnlyWhereNeeded) {
   const std::string price = Sj("12,300 円");
   const WriteCase cases[] = {
-      {"title always quoted, plain sub-items bare", {"t", {"x1", "100", "bob", "1", "-"}}, "\"t\",x1,100,bob,1,-"},
-      {"quote and comma in the title", {"a\"b,c", {"x", "1", "2", "3", "4"}}, "\"a\"\"b,c\",x,1,2,3,4"},
-      {"price with comma and blank", {"t", {"x", price, "b", "c", "d"}}, "\"t\",x,\"" + price + "\",b,c,d"},
+      {"title always quoted, plain sub-items bare",
+       {"t", {"x1", "100", "bob", "1", "-"}},
+       "\"t\",x1,100,bob,1,-"},
+      {"quote and comma in the title",
+       {"a\"b,c", {"x", "1", "2", "3", "4"}},
+       "\"a\"\"b,c\",x,1,2,3,4"},
+      {"price with comma and blank",
+       {"t", {"x", price, "b", "c", "d"}},
+       "\"t\",x,\"" + price + "\",b,c,d"},
       {"quote in a sub-item", {"t", {"x", "a\"b", "b", "c", "d"}}, "\"t\",x,\"a\"\"b\",b,c,d"},
       {"control byte in a sub-item", {"t", {"x", "a\tb", "b", "c", "d"}}, "\"t\",x,\"a\tb\",b,c,d"},
       {"empty last sub-item", {"t", {"x", "1", "2", "3", ""}}, "\"t\",x,1,2,3,"},
       {"empty middle sub-item", {"t", {"x", "", "2", "3", "4"}}, "\"t\",x,,2,3,4"},
       {"six sub-items", {"t", {"x", "e", "1", "r", "s", "1"}}, "\"t\",x,e,1,r,s,1"},
-      {"line breaks become blanks", {"a\r\nb", {"x\n", "1", "2", "3", "4"}}, "\"a  b\",\"x \",1,2,3,4"},
+      {"line breaks become blanks",
+       {"a\r\nb", {"x\n", "1", "2", "3", "4"}},
+       "\"a  b\",\"x \",1,2,3,4"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatListLine(c.row), c.line) << c.name;
 }
@@ -74,7 +85,7 @@ std::string FileOf(const std::vector<ListRow>& rows) {
 TEST(ListFile, RowsSurviveWriteAndLoad) {
   const std::vector<ListRow> rows = {
       {Sj("「限定」ノートPC, 美品 \"新品\""), {"x123", Sj("12,300 円"), "bidder", Sj("2日"), "-"}},
-      {Sj("表示ソフト"), {"b456", "1", "", "", ""}},       // empty sub-items, trailing comma
+      {Sj("表示ソフト"), {"b456", "1", "", "", ""}},  // empty sub-items, trailing comma
       {"cut mid-char \x81", {"c789", "10", "a b", "c,d", "\x81"}},  // lone lead bytes
       {"seven fields in a five-column list", {"d1", "1", "2", "3", "4", "hidden"}},
       {Sj("予約"), {"e1", Sj("12/24 21:30"), "1000", Sj("12/24 21:25:00"), Sj("入札待ち"), "1"}},
@@ -93,12 +104,12 @@ TEST(ListFile, RowsSurviveWriteAndLoad) {
 TEST(ListFile, LineEndsAndFieldCounts) {
   const std::string file =
       "\"r1\",a,b,c,d,e\r\n"
-      "\"five\",a,b,c,d\n"       // 5 fields: dropped
-      "\"r2\",a,b,c,d,e\r"       // lone CR
+      "\"five\",a,b,c,d\n"           // 5 fields: dropped
+      "\"r2\",a,b,c,d,e\r"           // lone CR
       "\"eight\",a,b,c,d,e,f,g\r\n"  // 8 fields: dropped
-      "\r\n\n"                   // empty lines
-      "\"r3\",a,b,c,d,e,f\n"     // lone LF, 7 fields
-      "\"r4\",a,b,c,d,";         // no line end at all, empty last field
+      "\r\n\n"                       // empty lines
+      "\"r3\",a,b,c,d,e,f\n"         // lone LF, 7 fields
+      "\"r4\",a,b,c,d,";             // no line end at all, empty last field
   const auto rows = ParseListFile(file);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].Title, "r1");
@@ -125,9 +136,9 @@ TEST(ListFile, BadInputDropsOnlyBadLines) {
   file += good;
   file += noNul + "\r\n";
   file += good;
-  file += std::string(1 << 20, 'x') + "\r\n";     // a line of 1 MB
+  file += std::string(1 << 20, 'x') + "\r\n";  // a line of 1 MB
   file += good;
-  file += "\"open quote,a,b,c,d,e\r\n";           // runs to the end: 1 field
+  file += "\"open quote,a,b,c,d,e\r\n";  // runs to the end: 1 field
   file += good;
   for (int i = 0; i < 200000; ++i) file += (i % 2 ? good : std::string("junk,line\r\n"));
   const auto rows = ParseListFile(file);
@@ -143,7 +154,8 @@ TEST(ListFile, BadInputDropsOnlyBadLines) {
 TEST(ListFile, AHugeFieldIsCutAtACharacterBoundary) {
   std::string title = "a";
   while (title.size() < (10u << 20)) title += Sj("あ");
-  const std::string huge = "\"" + title + "\",x1,1," + std::string(5u << 20, 'b') + ",r,e\r\n\"next\",x2,1,2,3,4\r\n";
+  const std::string huge =
+      "\"" + title + "\",x1,1," + std::string(5u << 20, 'b') + ",r,e\r\n\"next\",x2,1,2,3,4\r\n";
   const auto rows = ParseListFile(huge);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].Title, title.substr(0, kMaxListFieldBytes - 1));  // 4096 would split "あ"

@@ -9,6 +9,8 @@
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -32,7 +32,9 @@ protected:
 
   QString Data() const { return folder.path() + QStringLiteral("/DATA"); }
   QString ListPath(int i) const { return Data() + QStringLiteral("/log%1.csv").arg(i); }
-  void Write(const QString& path, const std::string& bytes) { ASSERT_TRUE(WriteBytes(path, bytes)); }
+  void Write(const QString& path, const std::string& bytes) {
+    ASSERT_TRUE(WriteBytes(path, bytes));
+  }
   std::string Read(const QString& path) const { return ReadBytes(path, "<none>"); }
   std::unique_ptr<TMainForm> Start() {
     auto form = std::make_unique<TMainForm>(outside, folder.path());
@@ -52,13 +54,27 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
     std::vector<const char*> captions;
   };
   const Expect expected[] = {
-      {0, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
-      {1, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
-      {3, {300, 70, 80, 110, 75, 75}, {"タイトル", "商品ID", "現在の価格", "出品者", "出品者評価", "終了日時"}},
-      {4, {300, 70, 80, 110, 75, 75}, {"タイトル", "商品ID", "現在の価格", "落札者", "落札者評価", "終了日時"}},
-      {5, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札数", "残り時間", ""}},
-      {6, {300, 70, 90, 80, 90, 80, 40}, {"タイトル", "商品ID", "終了日時", "入札額", "予約日時", "結果", "数量"}},
-      {7, {300, 70, 80, 110, 60, 90}, {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+      {0,
+       {300, 70, 80, 110, 60, 90},
+       {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+      {1,
+       {300, 70, 80, 110, 60, 90},
+       {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
+      {3,
+       {300, 70, 80, 110, 75, 75},
+       {"タイトル", "商品ID", "現在の価格", "出品者", "出品者評価", "終了日時"}},
+      {4,
+       {300, 70, 80, 110, 75, 75},
+       {"タイトル", "商品ID", "現在の価格", "落札者", "落札者評価", "終了日時"}},
+      {5,
+       {300, 70, 80, 110, 60, 90},
+       {"タイトル", "商品ID", "現在の価格", "入札数", "残り時間", ""}},
+      {6,
+       {300, 70, 90, 80, 90, 80, 40},
+       {"タイトル", "商品ID", "終了日時", "入札額", "予約日時", "結果", "数量"}},
+      {7,
+       {300, 70, 80, 110, 60, 90},
+       {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
   };
   for (const Expect& e : expected) {
     QTreeView* view = form->ListViewByIndex(e.list);
@@ -66,12 +82,15 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
     ASSERT_EQ(view->model(), form->ListModel(e.list));
     ASSERT_EQ(view->model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
     for (size_t c = 0; c < e.widths.size(); ++c) {
-      EXPECT_EQ(view->header()->sectionSize(static_cast<int>(c)), e.widths[c]) << e.list << "/" << c;
-      EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c])) << e.list << "/" << c;
+      EXPECT_EQ(view->header()->sectionSize(static_cast<int>(c)), e.widths[c])
+          << e.list << "/" << c;
+      EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c]))
+          << e.list << "/" << c;
     }
   }
   const auto align = [&](int list, int column) {
-    return form->ListModel(list)->Columns()[static_cast<size_t>(column)].Align & Qt::AlignHorizontal_Mask;
+    return form->ListModel(list)->Columns()[static_cast<size_t>(column)].Align &
+           Qt::AlignHorizontal_Mask;
   };
   EXPECT_EQ(align(0, 3), Qt::AlignLeft);
   EXPECT_EQ(align(5, 3), Qt::AlignRight);  // the number of bids
@@ -80,17 +99,18 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
 }
 
 TEST_F(ListsWindow, HugeWidthsFromTheFileDoNotOverflow) {
-  Write(folder.path() + QStringLiteral("/Bidwarden.ini"), "[Window]\nColumns4=2147483647\nColumns5=2147483647\n");
+  Write(folder.path() + QStringLiteral("/Bidwarden.ini"),
+        "[Window]\nColumns4=2147483647\nColumns5=2147483647\n");
   auto form = Start();
   EXPECT_EQ(form->ListModel(3)->Columns()[4].Width, 2147483647);
 }
 
 TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
-  const std::string watch = "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1," + "\"" + Sj("1,000 円") + "\",bob," +
-                            Sj("1日") + ",\r\n" +
-                            "\"five fields\",a,b,c,d\r\n" +
+  const std::string watch = "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1," + "\"" + Sj("1,000 円") +
+                            "\",bob," + Sj("1日") + ",\r\n" + "\"five fields\",a,b,c,d\r\n" +
                             "\"seven\",x2,1,2,3,4,extra\n";  // lone LF; a hidden seventh field
-  const std::string reserved = "\"r\",x3,-,1000,\"" + Sj("12/24 21:35:00") + "\"," + Sj("入札待ち") + ",1\r\n";
+  const std::string reserved =
+      "\"r\",x3,-,1000,\"" + Sj("12/24 21:35:00") + "\"," + Sj("入札待ち") + ",1\r\n";
   Write(ListPath(0), watch);
   Write(ListPath(6), reserved);
   // Signed in already: the waiting reservation asks for nothing at start.
@@ -108,8 +128,8 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   ASSERT_EQ(form->SaveListFiles(), std::vector<std::string>{});
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   // The dropped line is gone, the others as they were (LF now CR LF).
-  EXPECT_EQ(Read(ListPath(0)), "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1,\"" + Sj("1,000 円") + "\",bob," + Sj("1日") +
-                                   ",\r\n\"seven\",x2,1,2,3,4,extra\r\n");
+  EXPECT_EQ(Read(ListPath(0)), "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1,\"" + Sj("1,000 円") +
+                                   "\",bob," + Sj("1日") + ",\r\n\"seven\",x2,1,2,3,4,extra\r\n");
   EXPECT_EQ(Read(ListPath(6)), reserved);
   EXPECT_EQ(Read(ListPath(2)), "\"new\",x9,1,2,3,4\r\n");
   for (int i : {1, 3, 4, 5, 7}) EXPECT_EQ(Read(ListPath(i)), "") << i;  // empty lists, empty files
@@ -133,15 +153,17 @@ TEST_F(ListsWindow, ListFilesThatAreNoRegularFileAreLeftAlone) {
   ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
   QStringList expected;
   for (int i : {2, 3, 4, 5})
-    expected << QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(i)) + QString::fromUtf8(" は開けません");
+    expected << QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(i)) +
+                    QString::fromUtf8(" は開けません");
   EXPECT_EQ(outside.dialogTexts, expected);
   EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
   for (int i : {2, 3, 4, 5}) EXPECT_EQ(form->ListModel(i)->RowCount(), 0) << i;
 
   form->ListModel(3)->AppendRow({"added", {"x7", "1", "2", "3", "4"}});
   const std::vector<std::string> unsaved = form->SaveListFiles();
-  EXPECT_EQ(unsaved, std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
-                                                      QString::fromUtf8(" は開けなかったため保存していません"))});
+  EXPECT_EQ(unsaved, std::vector<std::string>{SjBytes(
+                         QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
+                         QString::fromUtf8(" は開けなかったため保存していません"))});
   EXPECT_TRUE(QFileInfo(ListPath(2)).isDir());
   EXPECT_FALSE(QFileInfo(ListPath(3)).isFile());
   EXPECT_TRUE(QFileInfo(ListPath(4)).isSymLink());
@@ -153,8 +175,10 @@ TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
   auto form = Start();
   form->ListModel(4)->AppendRow({"w", {"x1", "1", "2", "3", "4"}});
   QDir().mkpath(ListPath(3));  // appears during the run
-  EXPECT_EQ(form->SaveListFiles(), std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
-                                                                    QString::fromUtf8(" を作成できません"))});
+  EXPECT_EQ(form->SaveListFiles(),
+            std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") +
+                                             QDir::toNativeSeparators(ListPath(3)) +
+                                             QString::fromUtf8(" を作成できません"))});
   EXPECT_TRUE(outside.dialogTexts.isEmpty());  // the close says it, once for all
   EXPECT_EQ(Read(ListPath(4)), "\"w\",x1,1,2,3,4\r\n");
   EXPECT_EQ(Read(ListPath(7)), "");
@@ -164,7 +188,8 @@ TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
 
 TEST_F(ListsWindow, ALongFileLoadsInOneInsertion) {
   std::string file;
-  for (int i = 0; i < 20000; ++i) file += "\"" + Sj("商品") + std::to_string(i) + "\",x" + std::to_string(i) + ",1,b,r,-\r\n";
+  for (int i = 0; i < 20000; ++i)
+    file += "\"" + Sj("商品") + std::to_string(i) + "\",x" + std::to_string(i) + ",1,b,r,-\r\n";
   file += std::string("\"t\",a,b\0,c,d,e\r\n", 16);  // a NUL ends its line: 3 fields, dropped
   Write(ListPath(0), file);
   auto form = Start();

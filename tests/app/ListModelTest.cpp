@@ -1,13 +1,15 @@
 #include "app/ListModel.h"
 #include "app/SjisText.h"
 
-#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
 
 namespace bw {
 namespace {
 
-ListRow Row(std::string title, std::string id) { return {std::move(title), {std::move(id), "1", "b", "r", "-"}}; }
+ListRow Row(std::string title, std::string id) {
+  return {std::move(title), {std::move(id), "1", "b", "r", "-"}};
+}
 
 TEST(ListModel, StaysConsistentThroughEveryChange) {
   TListModel model;
@@ -29,12 +31,15 @@ TEST(ListModel, StaysConsistentThroughEveryChange) {
 
 TEST(ListModel, ShowsTitleAndSubItemsByColumn) {
   TListModel model;
-  model.SetColumns({{"t", 300, Qt::AlignLeft}, {"id", 70, Qt::AlignRight}, {"p", 80, Qt::AlignRight}});
-  model.AppendRows({{Sj("時計"), {"x1", Sj("1,000 円"), "b", "r", "-", "hidden"}}, {"short", {"x2"}}});
+  model.SetColumns(
+      {{"t", 300, Qt::AlignLeft}, {"id", 70, Qt::AlignRight}, {"p", 80, Qt::AlignRight}});
+  model.AppendRows(
+      {{Sj("時計"), {"x1", Sj("1,000 円"), "b", "r", "-", "hidden"}}, {"short", {"x2"}}});
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8("時計"));
   EXPECT_EQ(model.data(model.index(0, 2)).toString(), QString::fromUtf8("1,000 円"));
   EXPECT_EQ(model.data(model.index(1, 2)).toString(), QString());  // fewer sub-items than columns
-  EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+  EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignHorizontal_Mask,
             Qt::AlignRight);
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("id"));
   EXPECT_EQ(model.Row(0).SubItems.size(), 6u);  // a seventh field is kept, not shown

@@ -11,7 +11,9 @@ namespace {
 
 ListRow Row(std::string title, std::string id, std::string price, std::string third = "-",
             std::string fourth = "-", std::string fifth = "-") {
-  return {std::move(title), {std::move(id), std::move(price), std::move(third), std::move(fourth), std::move(fifth)}, 0};
+  return {std::move(title),
+          {std::move(id), std::move(price), std::move(third), std::move(fourth), std::move(fifth)},
+          0};
 }
 
 TEST(ListTools, RemainingMinutesByTheLastUnitThatMatches) {
@@ -22,12 +24,12 @@ TEST(ListTools, RemainingMinutesByTheLastUnitThatMatches) {
       {"45分", 45},
       {"3時間", 180},
       {"2日", 2880},
-      {"1日 5時間", 1440},   // 日 is tested last and wins
-      {"3時間 20分", 180},   // the amount stops at the first blank
+      {"1日 5時間", 1440},  // 日 is tested last and wins
+      {"3時間 20分", 180},  // the amount stops at the first blank
       {"終了", 0},
       {"-", 0},
       {"", 0},
-      {"12", 0},  // digits without a unit
+      {"12", 0},                               // digits without a unit
       {"99999999999日", 2147483647LL * 1440},  // the amount saturates, the minutes do not overflow
   };
   for (const auto& c : cases) EXPECT_EQ(ParseRemainingMinutes(Sj(c.text)), c.minutes) << c.text;
@@ -40,7 +42,8 @@ TEST(ListTools, RemainingMinutesByTheLastUnitThatMatches) {
 TEST(ListTools, ColumnKindsFollowTheList) {
   const std::string m45 = Sj("45分"), h3 = Sj("3時間"), d2 = Sj("2日");
   // Remaining time: minutes in lists 0, 1, 2 and 5, bytes in 3, 4, 6, 7.
-  const ListRow a = Row("a", "x", "1", "-", h3), b = Row("b", "y", "1", "-", d2), c = Row("c", "z", "1", "-", m45);
+  const ListRow a = Row("a", "x", "1", "-", h3), b = Row("b", "y", "1", "-", d2),
+                c = Row("c", "z", "1", "-", m45);
   for (int list : {0, 1, 2, 5}) {
     EXPECT_LT(CompareListRows(c, a, list, 5, false), 0) << list;
     EXPECT_LT(CompareListRows(a, b, list, 5, false), 0) << list;
@@ -55,7 +58,8 @@ TEST(ListTools, ColumnKindsFollowTheList) {
   EXPECT_EQ(CompareListRows(cheap, dear, 0, 3, true), 1);
   EXPECT_EQ(CompareListRows(cheap, dear, 7, 3, false), 1);  // "9" > "1"
   // List 6's end time column sorts by the digits before its first blank.
-  EXPECT_EQ(CompareListRows(Row("t", "x", "12/24 21:30"), Row("t", "y", "12/3 09:00"), 6, 3, false), 1);
+  EXPECT_EQ(CompareListRows(Row("t", "x", "12/24 21:30"), Row("t", "y", "12/3 09:00"), 6, 3, false),
+            1);
   // Bytes unsigned, a prefix first.
   EXPECT_EQ(CompareListRows(Row("ab", "x", "1"), Row("abc", "x", "1"), 0, 1, false), -1);
   EXPECT_EQ(CompareListRows(Row("\x82\xa0", "x", "1"), Row("z", "x", "1"), 0, 1, false), 1);
@@ -70,14 +74,33 @@ TEST(ListTools, ColumnKindsFollowTheList) {
 TEST(ListTools, SortedOrderIsTheStableSortByCompareListRows) {
   std::mt19937 random(7);
   const std::vector<std::string> units = {Sj("分"), Sj("時間"), Sj("日"), "", Sj("終了")};
-  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
   // Few distinct values, so that many rows tie; long shared prefixes, so the
   // prefix keys tie too.
-  const std::vector<std::string> texts = {"", "a", "ab", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefgh\x01",
-                                          "\xff", "\x82\xa0", "b", "abcdefghijklmno", std::string("abcdefghijklmno\0", 16),
-                                          "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnop\x01", "abcdefghijklmnoq",
-                                          std::string(31, 'x'), std::string(31, 'x') + '\0', std::string(32, 'x'),
-                                          std::string(33, 'x'), std::string(32, 'x') + "y", std::string(32, 'x') + "\x01"};
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "ab",
+                                          "abcdefgh",
+                                          "abcdefghi",
+                                          "abcdefghij",
+                                          "abcdefgh\x01",
+                                          "\xff",
+                                          "\x82\xa0",
+                                          "b",
+                                          "abcdefghijklmno",
+                                          std::string("abcdefghijklmno\0", 16),
+                                          "abcdefghijklmnop",
+                                          "abcdefghijklmnopq",
+                                          "abcdefghijklmnop\x01",
+                                          "abcdefghijklmnoq",
+                                          std::string(31, 'x'),
+                                          std::string(31, 'x') + '\0',
+                                          std::string(32, 'x'),
+                                          std::string(33, 'x'),
+                                          std::string(32, 'x') + "y",
+                                          std::string(32, 'x') + "\x01"};
   std::vector<ListRow> rows;
   for (int i = 0; i < 400; ++i) {
     const std::string price = std::to_string(random() % 5 * 1000) + (random() % 2 ? Sj(" 円") : "");
@@ -97,13 +120,16 @@ TEST(ListTools, SortedOrderIsTheStableSortByCompareListRows) {
         ASSERT_EQ(order.size(), rows.size());
         for (std::size_t i = 0; i < order.size(); ++i)
           ASSERT_EQ(rows[static_cast<std::size_t>(order[i])].Key, expected[i].Key)
-              << "list " << list << " column " << column << " descending " << descending << " at " << i;
+              << "list " << list << " column " << column << " descending " << descending << " at "
+              << i;
       }
 }
 
 TEST(ListTools, TotalsSaturate) {
   EXPECT_EQ(ListTotal({}), 0);
-  EXPECT_EQ(ListTotal({Row("a", "x", Sj("1,000 円")), Row("b", "y", Sj("2,500 円")), Row("c", "z", "-")}), 3500);
+  EXPECT_EQ(ListTotal(
+                {Row("a", "x", Sj("1,000 円")), Row("b", "y", Sj("2,500 円")), Row("c", "z", "-")}),
+            3500);
   EXPECT_EQ(ListTotal({Row("a", "x", "2147483000"), Row("b", "y", "1000")}), 2147483647);
   EXPECT_EQ(ListTotal({Row("a", "x", "99999999999"), Row("b", "y", "99999999999")}), 2147483647);
   EXPECT_EQ(ListTotal({ListRow{"no price", {"x"}, 0}, Row("b", "y", "7")}), 7);

@@ -1,5 +1,7 @@
 // The list tools in the real window: heading clicks, totals, CSV export and
 // clearing the search list, with dialogs answered by the fake outside world.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -60,18 +60,21 @@ protected:
     for (const ListRow& r : List(index).Rows()) titles.push_back(r.Title);
     return titles;
   }
-  std::string Panel(int i) const { return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text()); }
+  std::string Panel(int i) const {
+    return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text());
+  }
 };
 
-ListRow Row(const char* title, const char* id, const char* price, const char* left = "-", const char* end = "-") {
+ListRow Row(const char* title, const char* id, const char* price, const char* left = "-",
+            const char* end = "-") {
   return {title, {id, Sj(price), "bob", Sj(left), Sj(end)}, 0};
 }
 
 using Titles = std::vector<std::string>;
 
 TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection) {
-  Fill(0, {Row("a", "x1", "12,000 円", "2日"), Row("b", "x2", "9,800 円", "45分"), Row("c", "x3", "-", "3時間"),
-           Row("d", "x4", "9,800 円", "45分")});
+  Fill(0, {Row("a", "x1", "12,000 円", "2日"), Row("b", "x2", "9,800 円", "45分"),
+           Row("c", "x3", "-", "3時間"), Row("d", "x4", "9,800 円", "45分")});
   Fill(3, {Row("a", "x1", "1", "2日"), Row("b", "x2", "1", "45分"), Row("c", "x3", "1", "3時間")});
   Fill(6, {{"r1", {"x1", "1", "1", "1", "1", "3"}, 0}, {"r2", {"x2", "1", "1", "1", "1", "1"}, 0}});
   const struct {
@@ -80,10 +83,19 @@ TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection)
     const char* why;
   } clicks[] = {
       {0, 2, {"c", "b", "d", "a"}, "price by amount, \"-\" first, equal rows keep their order"},
-      {0, 2, {"a", "b", "d", "c"}, "the same heading again: descending, equal rows still in their order"},
-      {0, 4, {"a", "c", "b", "d"}, "another heading keeps the direction: remaining time descending"},
+      {0,
+       2,
+       {"a", "b", "d", "c"},
+       "the same heading again: descending, equal rows still in their order"},
+      {0,
+       4,
+       {"a", "c", "b", "d"},
+       "another heading keeps the direction: remaining time descending"},
       {0, 4, {"b", "d", "c", "a"}, "45分, 3時間, 2日 as 45, 180 and 2880 minutes"},
-      {3, 4, {"b", "c", "a"}, "the won list's rating column by bytes; the same column index flips the direction"},
+      {3,
+       4,
+       {"b", "c", "a"},
+       "the won list's rating column by bytes; the same column index flips the direction"},
       {0, 0, {"d", "c", "b", "a"}, "title, still descending"},
       {6, 6, {"r1", "r2"}, "the quantity column orders nothing"},
   };
@@ -198,7 +210,8 @@ TEST_F(ListToolsWindow, ExportWhereNoFileCanBeMadeLeavesNothingAndSaysSo) {
       return static_cast<int>(QMessageBox::Ok);
     };
     form->ExportClick();
-    EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(target)) << target.toStdString();
+    EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(target))
+        << target.toStdString();
   }
   chmod(QFile::encodeName(locked).constData(), 0700);
   EXPECT_EQ(ReadBytes(locked + QStringLiteral("/old.csv")), "old");

@@ -1,12 +1,12 @@
 #include "platform/PasswordVault.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include "support/TestFiles.h"
 #include <sys/stat.h>
+#include "support/TestFiles.h"
 
 namespace bw {
 namespace {
@@ -73,12 +73,9 @@ TEST(PasswordVault, ValuesThatCannotBeOpenedGiveNoPassword) {
     TPasswordVault& vault;
     std::string value;
   } cases[] = {
-      {"tampered", vault, tampered},
-      {"cut short", vault, stored.substr(0, stored.size() - 8)},
-      {"not base64", vault, "BWP1:%%%%"},
-      {"prefix only", vault, "BWP1:"},
-      {"another key", other, stored},
-      {"no key at all", none, stored},
+      {"tampered", vault, tampered},      {"cut short", vault, stored.substr(0, stored.size() - 8)},
+      {"not base64", vault, "BWP1:%%%%"}, {"prefix only", vault, "BWP1:"},
+      {"another key", other, stored},     {"no key at all", none, stored},
   };
   for (const auto& c : cases) {
     const TUnprotected r = c.vault.Unprotect(c.value);

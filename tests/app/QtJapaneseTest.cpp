@@ -2,10 +2,10 @@
 // Japanese.
 #include "app/QtJapanese.h"
 
+#include <gtest/gtest.h>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
-#include <gtest/gtest.h>
 
 #include <memory>
 

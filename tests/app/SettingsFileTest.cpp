@@ -34,15 +34,31 @@ TEST(SettingsFile, ParseIniInteger) {
     const char* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"900", 900},          {"-5", -5},           {"+7", 7},
-      {" 42 ", 42},          {"0010", 10},         {"0x1F", 31},
-      {"0X1f", 31},          {"$FF", 255},         {"-$10", -16},
-      {"$FFFFFFFF", -1},     {"0x000000000A", 10}, {"2147483647", 2147483647},
+      {"900", 900},
+      {"-5", -5},
+      {"+7", 7},
+      {" 42 ", 42},
+      {"0010", 10},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"$FF", 255},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"0x000000000A", 10},
+      {"2147483647", 2147483647},
       {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},  {"-2147483649", std::nullopt}, {"0x123456789", std::nullopt},
-      {"", std::nullopt},    {"abc", std::nullopt}, {"yes", std::nullopt},
-      {"12abc", std::nullopt}, {"1.5", std::nullopt}, {"0x", std::nullopt},
-      {"$", std::nullopt},   {"-", std::nullopt},  {"1 2", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"0x123456789", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"yes", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x", std::nullopt},
+      {"$", std::nullopt},
+      {"-", std::nullopt},
+      {"1 2", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseIniInteger(c.text), c.value) << '"' << c.text << '"';
 }
@@ -84,23 +100,74 @@ TEST(SettingsFile, NewFileHoldsEveryKeyInTableOrder) {
   ReadSettings(ini, data);
   WriteSettings(ini, data);
   const std::vector<std::string> expected = {
-      "[Window]", "Left=", "Top=", "Width=", "Height=", "Columns0=", "Columns1=", "Columns2=", "Columns3=",
-      "Columns4=", "Columns5=",
-      "[Proxy]", "Name=", "Bypass=", "Port=", "Alive=", "LocalNotUse=", "Regist=",
-      "[Option]", "ConnectCheck=", "DefaultBrow=", "WatchInitTime=", "BiddingInitTime=", "SellingInitTime=",
-      "WatchDetailInitTime=", "BiddingDetailInitTime=", "StartUp1=", "StartUp2=", "StartUp3=", "StartUp4=",
-      "StartUp5=", "BiddingCount=", "WatchCount=", "BiddingCountDown=", "WatchCountDown=", "BiddingPrice1=",
-      "BiddingPrice2=", "BiddingOK=", "NoDetailCheck=", "CacheUse=", "BiddingHour=", "BiddingMin=",
-      "BiddingSec=", "SendAddress=", "FromAddress=", "BidUpdateMail=", "BidResultMail=", "MobileMail=",
-      "AutoAdjust=", "SummerTime=", "HostName=", "HostPort=", "SNTPTimeOut=", "LogDisplay=", "Notify=",
-      "[Find]", "Title=", "Cate=",
-      "[Regist]", "ID=", "Pass=",
+      "[Window]",
+      "Left=",
+      "Top=",
+      "Width=",
+      "Height=",
+      "Columns0=",
+      "Columns1=",
+      "Columns2=",
+      "Columns3=",
+      "Columns4=",
+      "Columns5=",
+      "[Proxy]",
+      "Name=",
+      "Bypass=",
+      "Port=",
+      "Alive=",
+      "LocalNotUse=",
+      "Regist=",
+      "[Option]",
+      "ConnectCheck=",
+      "DefaultBrow=",
+      "WatchInitTime=",
+      "BiddingInitTime=",
+      "SellingInitTime=",
+      "WatchDetailInitTime=",
+      "BiddingDetailInitTime=",
+      "StartUp1=",
+      "StartUp2=",
+      "StartUp3=",
+      "StartUp4=",
+      "StartUp5=",
+      "BiddingCount=",
+      "WatchCount=",
+      "BiddingCountDown=",
+      "WatchCountDown=",
+      "BiddingPrice1=",
+      "BiddingPrice2=",
+      "BiddingOK=",
+      "NoDetailCheck=",
+      "CacheUse=",
+      "BiddingHour=",
+      "BiddingMin=",
+      "BiddingSec=",
+      "SendAddress=",
+      "FromAddress=",
+      "BidUpdateMail=",
+      "BidResultMail=",
+      "MobileMail=",
+      "AutoAdjust=",
+      "SummerTime=",
+      "HostName=",
+      "HostPort=",
+      "SNTPTimeOut=",
+      "LogDisplay=",
+      "Notify=",
+      "[Find]",
+      "Title=",
+      "Cate=",
+      "[Regist]",
+      "ID=",
+      "Pass=",
   };
   const std::string file = ini.Save();
   EXPECT_EQ(SectionsAndKeys(file), expected);
   // Booleans as 1/0, the Port key as decimal text.
-  for (const char* line : {"\nAlive=0\n", "\nConnectCheck=1\n", "\nPort=80\n", "\nWatchInitTime=900\n",
-                           "\nColumns0=300\n", "\nColumns5=90\n", "\nHostPort=123\n", "\nID=\n"})
+  for (const char* line :
+       {"\nAlive=0\n", "\nConnectCheck=1\n", "\nPort=80\n", "\nWatchInitTime=900\n",
+        "\nColumns0=300\n", "\nColumns5=90\n", "\nHostPort=123\n", "\nID=\n"})
     EXPECT_NE(file.find(line), std::string::npos) << line;
 }
 
@@ -138,8 +205,8 @@ TEST(SettingsFile, TextLimits) {
   for (int i = 0; i < 200; ++i) a200 += a;
   const std::string id63(63, 'i'), id64(64, 'i');
   const TSettingsData d = Read("[Proxy]\nName=" + a200 + "\nBypass=" + std::string(300, 'b') +
-                               "\n[Option]\nSendAddress=" + std::string(3000, 's') + "\n[Find]\nTitle=" + a200 +
-                               "\n[Regist]\nID=" + id64 + "\n");
+                               "\n[Option]\nSendAddress=" + std::string(3000, 's') +
+                               "\n[Find]\nTitle=" + a200 + "\n[Regist]\nID=" + id64 + "\n");
   EXPECT_EQ(d.Name.size(), 258u);  // 259 would split a character
   EXPECT_EQ(d.Name, a200.substr(0, 258));
   EXPECT_EQ(d.Bypass, std::string(259, 'b'));
@@ -151,8 +218,7 @@ TEST(SettingsFile, TextLimits) {
 
 TEST(SettingsFile, UnknownKeysAndSectionsStay) {
   TIniFile ini;
-  ini.Load(
-      "; kept comment\n[Extra]\nA=b\n[Option]\nMine=1\nWatchInitTime=60\n[Window]\nleft=5\n");
+  ini.Load("; kept comment\n[Extra]\nA=b\n[Option]\nMine=1\nWatchInitTime=60\n[Window]\nleft=5\n");
   TSettingsData data;
   ReadSettings(ini, data);
   EXPECT_EQ(data.Left, 5);

@@ -9,6 +9,8 @@
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -42,7 +42,8 @@ protected:
     form->Tick.Timer1.stop();
     return form;
   }
-  static std::string Value(const std::string& file, const std::string& section, const std::string& key) {
+  static std::string Value(const std::string& file, const std::string& section,
+                           const std::string& key) {
     TIniFile ini;
     ini.Load(file);
     return ini.Get(section, key).value_or("<missing>");
@@ -71,11 +72,14 @@ TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
   std::string section;
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
-    if (line[0] == '[') section = line.substr(1, line.find(']') - 1);
-    else keys.push_back(section + "/" + line.substr(0, line.find('=')));
+    if (line[0] == '[')
+      section = line.substr(1, line.find(']') - 1);
+    else
+      keys.push_back(section + "/" + line.substr(0, line.find('=')));
   }
   std::vector<std::string> expected;
-  for (const TSettingsKey& k : SettingsKeys()) expected.push_back(std::string(k.Section) + "/" + k.Key);
+  for (const TSettingsKey& k : SettingsKeys())
+    expected.push_back(std::string(k.Section) + "/" + k.Key);
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(Value(file, "Window", "Width"), std::to_string(form->width()));
   EXPECT_EQ(Value(file, "Window", "Columns0"), "300");
@@ -85,11 +89,15 @@ TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
 }
 
 TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
-  WriteIni("[Window]\nLeft=40\nTop=30\nWidth=700\nHeight=500\nColumns0=123\nColumns4=61\n"
-           "[Proxy]\nPort=abc\nAlive=2\n"
-           "[Option]\nWatchInitTime=90\nSellingInitTime=$3C\nStartUp1=1\nStartUp4=7\nConnectCheck=0\nMine=kept\n"
-           "[Find]\nTitle=" + Sj("腕時計") + "\nCate=2084\n"
-           "[Regist]\nID=taro\nPass=plainold\n");
+  WriteIni(
+      "[Window]\nLeft=40\nTop=30\nWidth=700\nHeight=500\nColumns0=123\nColumns4=61\n"
+      "[Proxy]\nPort=abc\nAlive=2\n"
+      "[Option]\nWatchInitTime=90\nSellingInitTime=$3C\nStartUp1=1\nStartUp4=7\nConnectCheck="
+      "0\nMine=kept\n"
+      "[Find]\nTitle=" +
+      Sj("腕時計") +
+      "\nCate=2084\n"
+      "[Regist]\nID=taro\nPass=plainold\n");
   auto form = Start();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(taro)"));
   EXPECT_EQ(form->SessionRecord.LoginID, "taro");
@@ -146,7 +154,8 @@ TEST_F(SettingsWindow, AWindowLargerThanTheDesktopIsHeldToIt) {
 // other keys, or change bytes the program does not understand.
 TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const std::string notSjis = "\x82\xff\x85\x40\xfd" + Sj("時計");  // no CP932 character, then two that are
+  const std::string notSjis =
+      "\x82\xff\x85\x40\xfd" + Sj("時計");  // no CP932 character, then two that are
   struct Case {
     const char* name;
     std::string ini;
@@ -154,20 +163,19 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
     std::function<void(const std::string&)> saved;
   };
   const Case cases[] = {
-      {"window where no screen is",
-       "[Window]\nLeft=-99999\nTop=99999\nWidth=300\nHeight=200\n",
+      {"window where no screen is", "[Window]\nLeft=-99999\nTop=99999\nWidth=300\nHeight=200\n",
        [&](TMainForm& f) {
          EXPECT_TRUE(screen.contains(QRect(f.x(), f.y(), 300, 32))) << f.x() << "," << f.y();
        },
-       [&](const std::string& file) { EXPECT_GE(std::stoi(Value(file, "Window", "Top")), screen.top()); }},
-      {"title bar above the screen",
-       "[Window]\nLeft=20\nTop=-500\nWidth=300\nHeight=200\n",
+       [&](const std::string& file) {
+         EXPECT_GE(std::stoi(Value(file, "Window", "Top")), screen.top());
+       }},
+      {"title bar above the screen", "[Window]\nLeft=20\nTop=-500\nWidth=300\nHeight=200\n",
        [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(20, screen.top())); }, nullptr},
       {"window partly off the left edge stays where it was put",
        "[Window]\nLeft=-100\nTop=30\nWidth=300\nHeight=200\n",
        [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(-100, 30)); }, nullptr},
-      {"negative and zero column widths",
-       "[Window]\nColumns0=-50\nColumns3=0\n",
+      {"negative and zero column widths", "[Window]\nColumns0=-50\nColumns3=0\n",
        [](TMainForm& f) {
          EXPECT_EQ(f.ListView1->header()->sectionSize(0), kMinColumnWidth);
          EXPECT_EQ(f.ListView2->header()->sectionSize(3), kMinColumnWidth);
@@ -177,8 +185,7 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
          EXPECT_EQ(Value(file, "Window", "Columns3"), std::to_string(kMinColumnWidth));
        }},
       {"bytes that are not Shift-JIS in the search texts",
-       "[Find]\nTitle=" + notSjis + "\nCate=\xa0\x80" + "\n",
-       nullptr,
+       "[Find]\nTitle=" + notSjis + "\nCate=\xa0\x80" + "\n", nullptr,
        [&](const std::string& file) {
          EXPECT_EQ(Value(file, "Find", "Title"), notSjis);
          EXPECT_EQ(Value(file, "Find", "Cate"), "\xa0\x80");
@@ -208,7 +215,8 @@ TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileIsLeftAlone) {
   for (const bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "FIFO" : "5 MB");
     QFile::remove(IniPath());
-    const std::string large = "[Option]\nWatchInitTime=60\n[Mine]\nk=" + std::string(5u << 20, 'x') + "\n";
+    const std::string large =
+        "[Option]\nWatchInitTime=60\n[Mine]\nk=" + std::string(5u << 20, 'x') + "\n";
     if (fifo) {
       ASSERT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
     } else {
@@ -220,7 +228,8 @@ TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileIsLeftAlone) {
     EXPECT_FALSE(form->SaveSettings());
     form->close();
     ASSERT_EQ(outside.dialogTexts.size(), 1);
-    EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(IniPath()) +
+    EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") +
+                                          QDir::toNativeSeparators(IniPath()) +
                                           QString::fromUtf8(" は開けなかったため保存していません"));
     EXPECT_EQ(QFileInfo(IniPath()).isFile(), !fifo);
     if (!fifo) {
@@ -246,7 +255,8 @@ TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
 }
 
 TEST_F(SettingsWindow, AValueThatCannotBeOpenedGivesNoPassword) {
-  WriteIni("[Regist]\nID=taro\nPass=BWP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
+  WriteIni(
+      "[Regist]\nID=taro\nPass=BWP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
   auto form = Start();
   EXPECT_EQ(form->SessionRecord.LoginID, "taro");
   EXPECT_EQ(form->SessionRecord.Password, "");
@@ -291,7 +301,8 @@ TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReportedAtClose) {
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   form->close();
   ASSERT_EQ(outside.dialogTexts.size(), 1);
-  EXPECT_EQ(outside.dialogTexts.back(), QDir::toNativeSeparators(IniPath()) + QString::fromUtf8(" に書き込めません"));
+  EXPECT_EQ(outside.dialogTexts.back(),
+            QDir::toNativeSeparators(IniPath()) + QString::fromUtf8(" に書き込めません"));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // One copy per user: the lock and what releases it.
 #include "platform/SingleInstance.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace bw {
 namespace {
@@ -53,7 +53,8 @@ TEST(SingleInstance, AnUnusableLockPlaceIsAFailureWithItsReason) {
 TEST(SingleInstance, TheDefaultLockIsInTheUsersRuntimeFolder) {
   // The test runner points XDG_RUNTIME_DIR at its temporary HOME.
   TSingleInstance lock;
-  EXPECT_EQ(lock.LockPath(), qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Bidwarden.lock"));
+  EXPECT_EQ(lock.LockPath(),
+            qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Bidwarden.lock"));
 }
 
 }  // namespace

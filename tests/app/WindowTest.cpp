@@ -11,6 +11,7 @@
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
@@ -48,8 +48,12 @@ protected:
   QTemporaryDir folder;
   TFakeOutside outside;
 
-  QString Path(const char* name) const { return folder.path() + QLatin1Char('/') + QLatin1String(name); }
-  void WriteFile(const char* name, const std::string& bytes) { ASSERT_TRUE(WriteBytes(Path(name), bytes)); }
+  QString Path(const char* name) const {
+    return folder.path() + QLatin1Char('/') + QLatin1String(name);
+  }
+  void WriteFile(const char* name, const std::string& bytes) {
+    ASSERT_TRUE(WriteBytes(Path(name), bytes));
+  }
   std::unique_ptr<TMainForm> Start() { return std::make_unique<TMainForm>(outside, folder.path()); }
   static ListRow Row(const char* titleUtf8, const char* id) {
     ListRow row;
@@ -228,7 +232,7 @@ TEST_F(Window, ASignalBeforeTheWindowWatchedStillCloses) {
   TCloseSignals closeSignals;
   std::raise(SIGHUP);
   QCoreApplication::processEvents();  // the handler's byte reaches the notifier
-  auto form = Start();  // the window watches the signals from its first step
+  auto form = Start();                // the window watches the signals from its first step
   EXPECT_TRUE(form->Closing);
   EXPECT_TRUE(QFile::exists(form->SettingsFilePath()));
   QSignalSpy closed(form.get(), &TMainForm::Closed);
@@ -411,20 +415,22 @@ TEST_F(Window, HintsGoToPanelZeroAndLeaveTheOtherPanels) {
 TEST_F(Window, ListsAndTabsAsTheHandlersExpectThem) {
   auto form = Start();
   ASSERT_EQ(form->PageControl1->count(), 8);
-  const char* captions[] = {"ウォッチリスト", "入札", "出品中", "落札", "終了分", "検索", "入札予約", "ウォッチ(終了)"};
+  const char* captions[] = {"ウォッチリスト", "入札", "出品中",   "落札",
+                            "終了分",         "検索", "入札予約", "ウォッチ(終了)"};
   for (int i = 0; i < 8; ++i) {
     QTreeView* view = form->ListViewByIndex(i);
     EXPECT_EQ(form->PageControl1->tabText(i), U(captions[i]));
     EXPECT_TRUE(form->PageControl1->widget(i)->isAncestorOf(view)) << i;
     EXPECT_EQ(view->objectName(), QStringLiteral("ListView") + QString::number(i + 1));
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(view->selectionMode(), i == 6 ? QAbstractItemView::ExtendedSelection
-                                            : QAbstractItemView::SingleSelection);
+    EXPECT_EQ(view->selectionMode(),
+              i == 6 ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   }
   EXPECT_EQ(form->PageControl1->currentIndex(), 0);
   EXPECT_FALSE(form->btnStop->isEnabled());  // not busy at start
   const int widths[] = {300, 200, 100};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(form->StatusPanels[static_cast<size_t>(i)]->width(), widths[i]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(form->StatusPanels[static_cast<size_t>(i)]->width(), widths[i]);
   EXPECT_EQ(form->Log->height(), 65);
   EXPECT_EQ(form->NewList->shortcut(), QKeySequence(Qt::Key_F5));
   EXPECT_FALSE(form->LumpAdd->isEnabled());

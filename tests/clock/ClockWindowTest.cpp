@@ -87,13 +87,15 @@ protected:
   QString MeasureLine() const {
     const TSntpMeasure m = Measured();
     char text[80];
-    std::snprintf(text, sizeof text, "%+.3f秒 往復 %.1fミリ秒", static_cast<double>(m.offsetMicros) / 1e6,
+    std::snprintf(text, sizeof text, "%+.3f秒 往復 %.1fミリ秒",
+                  static_cast<double>(m.offsetMicros) / 1e6,
                   static_cast<double>(m.roundTripMicros) / 1000.0);
     return QString::fromUtf8("時刻のずれ ") + QString::fromUtf8(text);
   }
   void AddReservation(const char* state) {
     form->ListModel(ListIndex::Reservations)
-        ->AppendRow(ListRow{"item", {"a1", "12/24 22:00:00", "1000", "12/24 21:45:00", Sj(state), "1"}, 0});
+        ->AppendRow(
+            ListRow{"item", {"a1", "12/24 22:00:00", "1000", "12/24 21:45:00", Sj(state), "1"}, 0});
   }
 };
 
@@ -105,7 +107,9 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
     std::int32_t summerTime;
     std::int64_t hour;
   };
-  const Case cases[] = {{1, 0}, {2, 3600}, {0, 0}};  // none, always, automatic (the clock is set in UTC)
+  const Case cases[] = {{1, 0},
+                        {2, 3600},
+                        {0, 0}};  // none, always, automatic (the clock is set in UTC)
   for (const Case& c : cases) {
     form->AppSettings.SummerTime = c.summerTime;
     const std::size_t before = fake.clockSets.size();
@@ -113,7 +117,8 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
     ASSERT_EQ(fake.clockSets.size(), before + 1) << c.summerTime;
     const TSntpMeasure m = Measured();
     EXPECT_TRUE(OffsetWithinHalfRoundTrip(kAhead, m)) << c.summerTime;
-    EXPECT_EQ(fake.clockSets.back().shift.count(), m.offsetMicros - c.hour * 1000000) << c.summerTime;
+    EXPECT_EQ(fake.clockSets.back().shift.count(), m.offsetMicros - c.hour * 1000000)
+        << c.summerTime;
     EXPECT_TRUE(fake.clockSets.back().interactive);
     EXPECT_EQ(form->Clock.State().Correction, 0us);
     EXPECT_TRUE(LogText().contains(MeasureLine())) << LogText().toStdString();
@@ -122,12 +127,14 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
   EXPECT_EQ(LogText().count(QString::fromUtf8("時計を合わせました")), 3);
 }
 
-TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInItsSecondAndShowsInTheDialog) {
+TEST_F(ClockWindow,
+       WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInItsSecondAndShowsInTheDialog) {
   fake.clockError = QStringLiteral("Operation not permitted");
   Open();
   Adjust();
   ASSERT_EQ(fake.clockSets.size(), 1u);
-  EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: 時計の設定に失敗（Operation not permitted）")});
+  EXPECT_EQ(Shown(),
+            QStringList{QString::fromUtf8("Error: 時計の設定に失敗（Operation not permitted）")});
   const auto correction = form->Clock.State().Correction;
   EXPECT_EQ(correction.count(), Measured().offsetMicros);
   EXPECT_TRUE(OffsetWithinHalfRoundTrip(kAhead, Measured()));
@@ -147,7 +154,9 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInI
   a.end = service.Clock().Now() + 24h;
   service.PutAuction(a);
   form->ListModel(ListIndex::Reservations)
-      ->AppendRow(ListRow{"item", {"b101", "12/24 21:45:00", "1500", "12/24 21:30:00", Sj("入札待ち"), "1"}, 0});
+      ->AppendRow(ListRow{"item",
+                          {"b101", "12/24 21:45:00", "1500", "12/24 21:30:00", Sj("入札待ち"), "1"},
+                          0});
   const auto previews = [&] {
     int n = 0;
     for (const auto& r : service.Requests()) n += r.path == "/jp/show/bid_preview";
@@ -167,7 +176,8 @@ TEST_F(ClockWindow, WhenRefusedTheCorrectedClockDrivesPanel3FiresAReservationInI
   // 21:29:59 was start-up's, before the trigger's first second.
   EXPECT_EQ(triggered, std::vector<std::string>{"12/24 21:30:00"});
   EXPECT_EQ(form->ClockText(), "12/24 21:30:00");  // what the cache rule compares with
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning() && previews() == 1; }, 15000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !form->AnyTransferRunning() && previews() == 1; }, 15000));
   EXPECT_LT(fake.now.time(), QTime(21, 29, 58));  // the PC's own clock is not there yet
 
   // The options dialog's clock too.
@@ -274,7 +284,9 @@ TEST_F(ClockWindow, AtStartUpTheWindowAndTickComeFirstAndTheMessagesAfter) {
     Point(s);
     QFile ini(folder.path() + QStringLiteral("/Bidwarden.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Option]\nAutoAdjust=1\nHostName=127.0.0.1\nHostPort=" + s.HostPort + "\nSNTPTimeOut=1\n").c_str());
+    ini.write(
+        ("[Option]\nAutoAdjust=1\nHostName=127.0.0.1\nHostPort=" + s.HostPort + "\nSNTPTimeOut=1\n")
+            .c_str());
   }
   service.Sntp().SetSilent(true);
   form = std::make_unique<TMainForm>(fake, folder.path());
@@ -345,7 +357,8 @@ TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdo
 
   const auto watchRequests = [&] {
     int n = 0;
-    for (const auto& r : service.Requests()) n += r.query.find("select=watchlist") != std::string::npos;
+    for (const auto& r : service.Requests())
+      n += r.query.find("select=watchlist") != std::string::npos;
     return n;
   };
   const std::size_t before = service.Requests().size();
@@ -396,7 +409,8 @@ TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButt
   EXPECT_EQ(form->AppSettings.SummerTime, 2);
   EXPECT_EQ(form->AppSettings.SNTPTimeOut, 0);
   EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
-  during.erase(std::remove(during.begin(), during.end(), QString::fromUtf8("受信ポート番号の指定に失敗")),
+  during.erase(std::remove(during.begin(), during.end(),
+                           QString::fromUtf8("受信ポート番号の指定に失敗")),
                during.end());
   EXPECT_EQ(during, std::vector<QString>{QString::fromUtf8("Error: タイムアウトしました")});
   EXPECT_TRUE(fake.clockSets.empty());

@@ -17,15 +17,17 @@ namespace bw {
 // Microsecond rounding of the four stamps, with room to spare.
 constexpr std::int64_t kStampRoundingMicros = 100;
 
-inline ::testing::AssertionResult OffsetWithinHalfRoundTrip(std::int64_t expectedMicros, const TSntpMeasure& m,
+inline ::testing::AssertionResult OffsetWithinHalfRoundTrip(std::int64_t expectedMicros,
+                                                            const TSntpMeasure& m,
                                                             std::int64_t knownDelayMicros = 0) {
   const std::int64_t bound = (m.roundTripMicros - knownDelayMicros) / 2 + kStampRoundingMicros;
   const std::int64_t error = m.offsetMicros - expectedMicros;
-  if (m.roundTripMicros >= knownDelayMicros && std::llabs(error) <= bound) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "offset " << m.offsetMicros << " us, expected " << expectedMicros
-                                       << " us: off by " << error << " us, allowed " << bound
-                                       << " us (round trip " << m.roundTripMicros << " us, known delay "
-                                       << knownDelayMicros << " us)";
+  if (m.roundTripMicros >= knownDelayMicros && std::llabs(error) <= bound)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "offset " << m.offsetMicros << " us, expected " << expectedMicros << " us: off by "
+         << error << " us, allowed " << bound << " us (round trip " << m.roundTripMicros
+         << " us, known delay " << knownDelayMicros << " us)";
 }
 
 }  // namespace bw

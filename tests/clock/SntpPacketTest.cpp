@@ -12,13 +12,14 @@ constexpr std::int64_t kSecond = 1000000;
 constexpr std::int64_t kNewYear2025 = 1735689600;
 
 // A server's answer to a request sent with `originate`, as the bytes arrive.
-std::string Answer(std::uint64_t originate, std::uint64_t t2, std::uint64_t t3, unsigned char head = 0x24,
-                   unsigned char stratum = 2) {
+std::string Answer(std::uint64_t originate, std::uint64_t t2, std::uint64_t t3,
+                   unsigned char head = 0x24, unsigned char stratum = 2) {
   std::string bytes(48, '\0');
   bytes[0] = static_cast<char>(head);
   bytes[1] = static_cast<char>(stratum);
   auto put = [&](int at, std::uint64_t v) {
-    for (int i = 7; i >= 0; --i, v >>= 8) bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(v & 0xFF);
+    for (int i = 7; i >= 0; --i, v >>= 8)
+      bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(v & 0xFF);
   };
   put(24, originate);
   put(32, t2);
@@ -39,16 +40,18 @@ TEST(SntpTime, SecondsAreConvertedIn64BitsWithTheEraRule) {
       {"first second of era 1 (2036-02-07 06:28:16)", 0u, 2085978496},
       {"2040, top bit clear", 126230400u, 2085978496LL + 126230400},
   };
-  for (const Case& c : cases) EXPECT_EQ(UnixSecondsFromNtpSeconds(c.ntpSeconds), c.unixSeconds) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(UnixSecondsFromNtpSeconds(c.ntpSeconds), c.unixSeconds) << c.what;
 }
 
 TEST(SntpTime, FractionsRoundTripToTheMicrosecond) {
-  for (std::int64_t micros : {std::int64_t{0}, kNewYear2025 * kSecond + 1, kNewYear2025 * kSecond + 999999,
-                              kNewYear2025 * kSecond + 345000, std::int64_t{2085978496} * kSecond + 500000,
-                              std::int64_t{-1}})
+  for (std::int64_t micros : {std::int64_t{0}, kNewYear2025 * kSecond + 1,
+                              kNewYear2025 * kSecond + 999999, kNewYear2025 * kSecond + 345000,
+                              std::int64_t{2085978496} * kSecond + 500000, std::int64_t{-1}})
     EXPECT_EQ(UnixMicrosFromNtp(NtpFromUnixMicros(micros)), micros) << micros;
   // Half a second is the top bit of the fraction.
-  EXPECT_EQ(NtpFromUnixMicros(kNewYear2025 * kSecond + 500000), (std::uint64_t{3944678400u} << 32) | 0x80000000u);
+  EXPECT_EQ(NtpFromUnixMicros(kNewYear2025 * kSecond + 500000),
+            (std::uint64_t{3944678400u} << 32) | 0x80000000u);
 }
 
 TEST(SntpRequest, Is48BytesOfClientModeCarryingOurTransmitTime) {
@@ -157,7 +160,8 @@ TEST(SntpSummerTime, OnlyTheAlwaysChoiceSubtractsAndTheResultMustBeAfter1970) {
       {"an hour after 1970 less an hour", 2208988800u + 3600, 2, std::nullopt},
       {"one second after 1970", 2208988801u, 0, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(AdjustedServerSeconds(c.ntpSeconds, c.choice), c.value) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(AdjustedServerSeconds(c.ntpSeconds, c.choice), c.value) << c.what;
 }
 
 TEST(SntpPort, OnlyADecimalPortInRangeIsTaken) {
@@ -165,9 +169,12 @@ TEST(SntpPort, OnlyADecimalPortInRangeIsTaken) {
     const char* text;
     std::optional<std::uint16_t> port;
   };
-  const Case cases[] = {{"123", 123},         {"65535", 65535},       {"00123", 123},        {"", std::nullopt},
-                        {"0", std::nullopt},  {"65536", std::nullopt}, {"12a", std::nullopt}, {" 123", std::nullopt},
-                        {"-1", std::nullopt}, {"999999", std::nullopt}, {"0x7B", std::nullopt}};
+  const Case cases[] = {{"123", 123},          {"65535", 65535},
+                        {"00123", 123},        {"", std::nullopt},
+                        {"0", std::nullopt},   {"65536", std::nullopt},
+                        {"12a", std::nullopt}, {" 123", std::nullopt},
+                        {"-1", std::nullopt},  {"999999", std::nullopt},
+                        {"0x7B", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseSntpPort(c.text), c.port) << c.text;
 }
 

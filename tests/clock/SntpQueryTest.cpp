@@ -155,7 +155,8 @@ TEST_F(SntpQueryTest, BadPortsAndHostsFailBeforeAnythingIsSent) {
       {"port empty", "127.0.0.1", "", "Error: ポート番号が数字ではありません"},
       {"port out of range", "127.0.0.1", "70000", "Error: ポート番号が数字ではありません"},
       {"host of 256 characters", std::string(256, 'a'), Port(), "Error: ホストアドレス取得失敗"},
-      {"host of 100000 characters", std::string(100000, '1'), Port(), "Error: ホストアドレス取得失敗"},
+      {"host of 100000 characters", std::string(100000, '1'), Port(),
+       "Error: ホストアドレス取得失敗"},
       {"empty host", "", Port(), "Error: ホストアドレス取得失敗"},
   };
   for (const Case& c : cases) {

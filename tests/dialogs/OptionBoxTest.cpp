@@ -26,7 +26,9 @@ public:
   QDateTime now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 5));
   std::vector<std::function<void()>> adjustments;  // the `done` of each press
   QDateTime ClockNow() override { return now; }
-  void AdjustClockNow(std::function<void()> done) override { adjustments.push_back(std::move(done)); }
+  void AdjustClockNow(std::function<void()> done) override {
+    adjustments.push_back(std::move(done));
+  }
 };
 
 class OptionBoxTest : public ::testing::Test {
@@ -106,8 +108,8 @@ TEST_F(OptionBoxTest, TypedNumbersFallBackAndTextsAreCutOnOK) {
       {"empty interval", box->Edit4, QString(), &TAppSettings::BiddingInitTime, 900},
       {"0: never", box->Edit5, QStringLiteral("0"), &TAppSettings::SellingInitTime, 0},
       {"not a number", box->Edit6, QStringLiteral("1O"), &TAppSettings::WatchDetailInitTime, 900},
-      {"too many minutes saturate", box->Edit7, QStringLiteral("99999999"), &TAppSettings::BiddingDetailInitTime,
-       std::numeric_limits<std::int32_t>::max()},
+      {"too many minutes saturate", box->Edit7, QStringLiteral("99999999"),
+       &TAppSettings::BiddingDetailInitTime, std::numeric_limits<std::int32_t>::max()},
       {"alert minutes empty", box->Edit1, QString(), &TAppSettings::BiddingCount, 15},
       {"proxy port not a number", box->ProxyPort, QStringLiteral("http"), &TAppSettings::Port, 80},
       {"time-out empty", box->Edit10, QString(), &TAppSettings::SNTPTimeOut, 5},
@@ -155,8 +157,9 @@ TEST_F(OptionBoxTest, SystemProxyGreysTheOwnProxyControlsByMouseKeyboardAndOnOpe
   box->show();
   const auto greyed = [&] {
     std::vector<bool> enabled;
-    for (QWidget* w : std::initializer_list<QWidget*>{box->ProxyAlive, box->ProxyName, box->ProxyPort,
-                                                      box->ProxyLocal, box->Label1, box->Label2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{box->ProxyAlive, box->ProxyName, box->ProxyPort,
+                                         box->ProxyLocal, box->Label1, box->Label2})
       enabled.push_back(w->isEnabled());
     return enabled;
   };
@@ -209,7 +212,9 @@ TEST_F(OptionBoxTest, SummerTimeAndTheClockButtonActAtOnceWithoutOK) {
 TEST_F(OptionBoxTest, TheClockFieldFollowsTheProgramsClockEverySecond) {
   Open();
   clock.now = clock.now.addSecs(3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box->Edit9->text() == QStringLiteral("12/24 21:30:08"); }, 3000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return box->Edit9->text() == QStringLiteral("12/24 21:30:08"); },
+                      3000));
 }
 
 TEST_F(OptionBoxTest, DesktopNotificationsAreAWatchTabBoxOnByDefault) {

@@ -2,6 +2,7 @@
 // seconds ahead in the list file fire by themselves, each once and in its
 // second, and their results are in the list file the moment they arrive,
 // so a kill -9 right after loses none.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -50,7 +50,9 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
   // Two rows in one second, a third two seconds later with quantity 2, and
   // one long done that must not fire again.
   const QDateTime first = QDateTime::currentDateTime().addSecs(7);
-  const auto text = [](const QDateTime& t) { return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(); };
+  const auto text = [](const QDateTime& t) {
+    return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
+  };
   const std::string waiting = Sj("入札待ち");
   std::string rows;
   for (const ListRow& r : std::vector<ListRow>{
@@ -117,10 +119,13 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
                              "&&");
     ASSERT_EQ(previews.size(), 1u) << log;
     ASSERT_EQ(places.size(), 1u) << log;
-    EXPECT_NE(previews[0].line.find("GET http://" + HostName(THostRole::ItemPage, w.group) + "/"), std::string::npos)
+    EXPECT_NE(previews[0].line.find("GET http://" + HostName(THostRole::ItemPage, w.group) + "/"),
+              std::string::npos)
         << previews[0].line;
-    EXPECT_NE(previews[0].line.find("&&Quantity=" + std::string(w.quantity) + "&&"), std::string::npos);
-    EXPECT_NE(places[0].line.find("GET http://" + HostName(THostRole::Bid, w.group) + "/"), std::string::npos)
+    EXPECT_NE(previews[0].line.find("&&Quantity=" + std::string(w.quantity) + "&&"),
+              std::string::npos);
+    EXPECT_NE(places[0].line.find("GET http://" + HostName(THostRole::Bid, w.group) + "/"),
+              std::string::npos)
         << places[0].line;
     EXPECT_NE(places[0].line.find("&&Quantity=1&&"), std::string::npos);
     EXPECT_NE(places[0].line.find(" -> 200 (e2e_user)"), std::string::npos);

@@ -3,17 +3,17 @@
 // The set fails, the program keeps the offset, and its cache rule goes by
 // the corrected clock: an auction that has ended by the service's time is
 // fetched again although its page is saved; with the PC's time it is not.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <time.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "app/ListFile.h"
 #include "readers/EucText.h"
@@ -30,7 +30,8 @@ double ClockStep() {
   timespec r{}, m{};
   clock_gettime(CLOCK_REALTIME, &r);
   clock_gettime(CLOCK_MONOTONIC, &m);
-  return static_cast<double>(r.tv_sec - m.tv_sec) + static_cast<double>(r.tv_nsec - m.tv_nsec) / 1e9;
+  return static_cast<double>(r.tv_sec - m.tv_sec) +
+         static_cast<double>(r.tv_nsec - m.tv_nsec) / 1e9;
 }
 
 class ClockE2E : public ::testing::Test {
@@ -54,14 +55,16 @@ protected:
 
     // The auction's page, saved as an earlier run would have.
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-x"),
-                                        QStringLiteral("http://127.0.0.1:") + httpPort,
-                                        QString::fromStdString(ItemPageUrl("x1")), QStringLiteral("-o"),
-                                        prog + QStringLiteral("/DATA/x1.html")});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sf"), QStringLiteral("-x"),
+                QStringLiteral("http://127.0.0.1:") + httpPort,
+                QString::fromStdString(ItemPageUrl("x1")), QStringLiteral("-o"),
+                prog + QStringLiteral("/DATA/x1.html")});
     ASSERT_TRUE(curl.waitForFinished(10000));
     ASSERT_EQ(curl.exitCode(), 0);
     // The row with the end time its page gives, as a detail walk leaves it.
-    const ItemPageResult page = ParseItemPage(ConvertEucPage(ReadBytes(prog + QStringLiteral("/DATA/x1.html"))));
+    const ItemPageResult page =
+        ParseItemPage(ConvertEucPage(ReadBytes(prog + QStringLiteral("/DATA/x1.html"))));
     ASSERT_TRUE(page.endTimeRead);
     const std::string endTime = page.detail.Rows[TItemDetail::kEndTime];
     ASSERT_FALSE(endTime.empty());
@@ -74,14 +77,14 @@ protected:
   // service for the item page.
   bool RunAndFetched(bool autoAdjust) {
     SCOPED_TRACE(autoAdjust ? "adjusting" : "not adjusting");
-    EXPECT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-                           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + httpPort.toStdString() +
-                               "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nAutoAdjust=" +
-                               (autoAdjust ? "1" : "0") + "\r\nHostName=127.0.0.1\r\nHostPort=" +
-                               sntpPort.toStdString() +
-                               "\r\nSNTPTimeOut=3\r\nCacheUse=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
-                               "WatchDetailInitTime=3\r\nBiddingCountDown=0\r\nBiddingPrice1=0\r\n"
-                               "BiddingPrice2=0\r\n[Regist]\r\nID=e2e_user\r\n"));
+    EXPECT_TRUE(WriteBytes(
+        prog + QStringLiteral("/Bidwarden.ini"),
+        "[Proxy]\r\nName=127.0.0.1\r\nPort=" + httpPort.toStdString() +
+            "\r\nAlive=1\r\n[Option]\r\nConnectCheck=0\r\nAutoAdjust=" + (autoAdjust ? "1" : "0") +
+            "\r\nHostName=127.0.0.1\r\nHostPort=" + sntpPort.toStdString() +
+            "\r\nSNTPTimeOut=3\r\nCacheUse=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+            "WatchDetailInitTime=3\r\nBiddingCountDown=0\r\nBiddingPrice1=0\r\n"
+            "BiddingPrice2=0\r\n[Regist]\r\nID=e2e_user\r\n"));
     const auto started = program.Start();
     QProcess& client = *started;
     QProcess& sim = service->Process();

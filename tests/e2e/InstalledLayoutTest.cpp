@@ -1,14 +1,14 @@
 // Where the real binary keeps its files when it is installed, or when its
 // folder is not the user's to write: the XDG folders, never beside it.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "support/TestFiles.h"
 
@@ -40,7 +40,8 @@ public:
     if (::geteuid() == 0)
       process.start(QStringLiteral("setpriv"),
                     {QStringLiteral("--bounding-set=-dac_override,-dac_read_search,-sys_time"),
-                     QStringLiteral("--inh-caps=-dac_override,-dac_read_search,-sys_time"), binary});
+                     QStringLiteral("--inh-caps=-dac_override,-dac_read_search,-sys_time"),
+                     binary});
     else
       process.start(binary, {});
     if (!process.waitForStarted(5000)) return -2;
@@ -59,7 +60,8 @@ public:
     EXPECT_EQ(bw::FileMode(Config() + QStringLiteral("/Bidwarden.ini")), 0600u);
     EXPECT_EQ(bw::FileMode(Config()), 0700u);
     EXPECT_EQ(bw::FileMode(Data()), 0700u);
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(QFile::exists(Data() + QStringLiteral("/log%1.csv").arg(i))) << i;
+    for (int i = 0; i < 8; ++i)
+      EXPECT_TRUE(QFile::exists(Data() + QStringLiteral("/log%1.csv").arg(i))) << i;
     EXPECT_FALSE(QFile::exists(programFolder + QStringLiteral("/Bidwarden.ini")));
     EXPECT_FALSE(QDir(programFolder + QStringLiteral("/DATA")).exists());
   }
@@ -73,8 +75,9 @@ TEST(InstalledLayout, AnInstalledProgramKeepsTheUsersFilesInTheXdgFolders) {
   const QString prefix = layout.Path(QStringLiteral("usr"));
   QProcess install;
   install.setProcessChannelMode(QProcess::ForwardedChannels);
-  install.start(QStringLiteral(BW_CMAKE), {QStringLiteral("--install"), QStringLiteral(BW_BINARY_DIR),
-                                           QStringLiteral("--prefix"), prefix});
+  install.start(QStringLiteral(BW_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(BW_BINARY_DIR),
+                 QStringLiteral("--prefix"), prefix});
   ASSERT_TRUE(install.waitForFinished(60000));
   ASSERT_EQ(install.exitCode(), 0);
   for (const char* file : {"bin/bidwarden", "share/applications/Bidwarden.desktop",
@@ -101,7 +104,8 @@ TEST(InstalledLayout, AProgramFolderTheUserCannotWriteGetsNoFiles) {
                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));
   EXPECT_EQ(layout.RunAndStop(folder + QStringLiteral("/bidwarden")), 0);
   layout.ExpectFilesInXdgFolders(folder);
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(folder,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

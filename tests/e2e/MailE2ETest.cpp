@@ -1,6 +1,7 @@
 // The real bidwarden against the real bidwarden-sim: a reservation a few
 // seconds ahead fires by itself, and with BidResultMail on its result mail
 // reaches the service's mail form, its body byte for byte.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -54,7 +54,10 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
   ASSERT_TRUE(QDir().mkpath(program.Data()));
 
   const QString bodiesFile = program.Root() + QStringLiteral("/bodies");
-  TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--bodies"), bodiesFile}};
+  TRealSim service{QStringLiteral(BW_SIM),
+                   program.Root(),
+                   kScenario,
+                   {QStringLiteral("--bodies"), bodiesFile}};
   ASSERT_TRUE(service.Ready());
   QProcess& sim = service.Process();
 
@@ -62,13 +65,15 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
   const QDateTime due = QDateTime::currentDateTime().addSecs(6);
   std::string rows;
   AppendListLine(rows, ListRow{title,
-                               {"b1001", "-", "1500", due.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(),
+                               {"b1001", "-", "1500",
+                                due.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(),
                                 Sj("入札待ち"), "1"},
                                0});
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-                         QuietBidSettings(service.HttpPort(), "BidResultMail=1\r\nSendAddress=to@example.jp\r\n"
-                                                              "FromAddress=me@example.jp\r\n")));
+                         QuietBidSettings(service.HttpPort(),
+                                          "BidResultMail=1\r\nSendAddress=to@example.jp\r\n"
+                                          "FromAddress=me@example.jp\r\n")));
 
   const auto started = program.Start();
   QProcess& client = *started;
@@ -89,9 +94,11 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
 
   const auto sent = mails();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
-                     "&subject=Bidwarden Send&emsg=" + std::string(BidSucceededMailMessage) +
-                     "&aID=b1001&doit=1&u=&action=sendmail&Title=" + title);
+  EXPECT_EQ(sent[0],
+            "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
+            "&subject=Bidwarden Send&emsg=" +
+                std::string(BidSucceededMailMessage) +
+                "&aID=b1001&doit=1&u=&action=sendmail&Title=" + title);
   const auto stored = ParseListFile(ReadBytes(prog + QStringLiteral("/DATA/log6.csv")));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].SubItems.at(4), Sj("入札成功"));

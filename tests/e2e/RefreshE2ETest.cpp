@@ -1,13 +1,13 @@
 // The real bidwarden against the real bidwarden-sim: start-up refreshes of all
 // five lists and the detail walks, then SIGTERM; the list files and the sim's
 // request log tell what happened.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
@@ -53,14 +53,15 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
 
   // Every start-up refresh on, the detail walks a few seconds in, nothing
   // that would open a browser.
-  ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
-           "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
-               "\r\nAlive=1\r\n"
-               "[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\nStartUp2=1\r\nStartUp3=1\r\n"
-               "StartUp4=1\r\nStartUp5=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
-               "WatchDetailInitTime=7\r\nBiddingDetailInitTime=7\r\nBiddingCountDown=0\r\n"
-               "BiddingPrice1=0\r\nBiddingPrice2=0\r\n"
-               "[Regist]\r\nID=e2e_user\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
+                 "[Proxy]\r\nName=127.0.0.1\r\nPort=" + std::to_string(service.HttpPort()) +
+                     "\r\nAlive=1\r\n"
+                     "[Option]\r\nConnectCheck=0\r\nStartUp1=1\r\nStartUp2=1\r\nStartUp3=1\r\n"
+                     "StartUp4=1\r\nStartUp5=1\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
+                     "WatchDetailInitTime=7\r\nBiddingDetailInitTime=7\r\nBiddingCountDown=0\r\n"
+                     "BiddingPrice1=0\r\nBiddingPrice2=0\r\n"
+                     "[Regist]\r\nID=e2e_user\r\n"));
 
   const auto started = program.Start();
   QProcess& client = *started;
@@ -124,17 +125,23 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   // the signed-in user.
   const std::string user = "http://" + HostName(THostRole::User);
   for (const char* q : {"select=watchlist&&watchclosed=0", "select=bidding", "select=selling",
-                               "select=won", "select=closed"})
-    EXPECT_NE(log.find("GET " + user + "/jp/show/mystatus?" + std::string(q) + " -> 200 (e2e_user)"),
+                        "select=won", "select=closed"})
+    EXPECT_NE(log.find("GET " + user + "/jp/show/mystatus?" + std::string(q) +
+                       " -> 200 (e2e_user)"),
               std::string::npos)
-        << q << "\n" << log;
+        << q << "\n"
+        << log;
   EXPECT_NE(log.find("apg=2"), std::string::npos) << log;  // the second watch-list page
-  const std::vector<std::pair<const char*, int>> groups{{"b1001", 2}, {"c1002", 3}, {"1003", 1}, {"d1004", 4}};
+  const std::vector<std::pair<const char*, int>> groups{{"b1001", 2},
+                                                        {"c1002", 3},
+                                                        {"1003", 1},
+                                                        {"d1004", 4}};
   for (const auto& [id, group] : groups)
     EXPECT_NE(log.find("GET http://" + HostName(THostRole::ItemPage, group) + "/jp/auction/" + id +
                        " -> 200 (e2e_user)"),
               std::string::npos)
-        << id << "\n" << log;
+        << id << "\n"
+        << log;
   // Won and closed auctions have no detail walk.
   EXPECT_EQ(log.find("/jp/auction/1006"), std::string::npos);
 }

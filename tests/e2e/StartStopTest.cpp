@@ -1,23 +1,23 @@
 // The real bidwarden binary, started from a temporary program folder
 // (offscreen), ended by signals as a desktop or a service manager ends it.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -44,26 +44,66 @@ int StopWith(QProcess& process, int signalNumber) {
 // holds; "*" takes any whole number, "+" any non-empty text.
 const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"[Window]", ""},
-    {"Left", "*"}, {"Top", "*"}, {"Width", "733"}, {"Height", "506"},
-    {"Columns0", "300"}, {"Columns1", "70"}, {"Columns2", "80"},
-    {"Columns3", "110"}, {"Columns4", "60"}, {"Columns5", "90"},
+    {"Left", "*"},
+    {"Top", "*"},
+    {"Width", "733"},
+    {"Height", "506"},
+    {"Columns0", "300"},
+    {"Columns1", "70"},
+    {"Columns2", "80"},
+    {"Columns3", "110"},
+    {"Columns4", "60"},
+    {"Columns5", "90"},
     {"[Proxy]", ""},
-    {"Name", ""}, {"Bypass", ""}, {"Port", "80"}, {"Alive", "0"}, {"LocalNotUse", "0"}, {"Regist", "0"},
+    {"Name", ""},
+    {"Bypass", ""},
+    {"Port", "80"},
+    {"Alive", "0"},
+    {"LocalNotUse", "0"},
+    {"Regist", "0"},
     {"[Option]", ""},
-    {"ConnectCheck", "1"}, {"DefaultBrow", "0"},
-    {"WatchInitTime", "900"}, {"BiddingInitTime", "900"}, {"SellingInitTime", "0"},
-    {"WatchDetailInitTime", "0"}, {"BiddingDetailInitTime", "0"},
-    {"StartUp1", "0"}, {"StartUp2", "0"}, {"StartUp3", "0"}, {"StartUp4", "0"}, {"StartUp5", "0"},
-    {"BiddingCount", "15"}, {"WatchCount", "15"}, {"BiddingCountDown", "1"}, {"WatchCountDown", "0"},
-    {"BiddingPrice1", "0"}, {"BiddingPrice2", "1"}, {"BiddingOK", "1"}, {"NoDetailCheck", "0"},
-    {"CacheUse", "0"}, {"BiddingHour", "0"}, {"BiddingMin", "15"}, {"BiddingSec", "0"},
-    {"SendAddress", ""}, {"FromAddress", ""},
-    {"BidUpdateMail", "0"}, {"BidResultMail", "0"}, {"MobileMail", "0"}, {"AutoAdjust", "0"},
-    {"SummerTime", "0"}, {"HostName", "+"}, {"HostPort", "123"}, {"SNTPTimeOut", "5"}, {"LogDisplay", "1"}, {"Notify", "1"},
+    {"ConnectCheck", "1"},
+    {"DefaultBrow", "0"},
+    {"WatchInitTime", "900"},
+    {"BiddingInitTime", "900"},
+    {"SellingInitTime", "0"},
+    {"WatchDetailInitTime", "0"},
+    {"BiddingDetailInitTime", "0"},
+    {"StartUp1", "0"},
+    {"StartUp2", "0"},
+    {"StartUp3", "0"},
+    {"StartUp4", "0"},
+    {"StartUp5", "0"},
+    {"BiddingCount", "15"},
+    {"WatchCount", "15"},
+    {"BiddingCountDown", "1"},
+    {"WatchCountDown", "0"},
+    {"BiddingPrice1", "0"},
+    {"BiddingPrice2", "1"},
+    {"BiddingOK", "1"},
+    {"NoDetailCheck", "0"},
+    {"CacheUse", "0"},
+    {"BiddingHour", "0"},
+    {"BiddingMin", "15"},
+    {"BiddingSec", "0"},
+    {"SendAddress", ""},
+    {"FromAddress", ""},
+    {"BidUpdateMail", "0"},
+    {"BidResultMail", "0"},
+    {"MobileMail", "0"},
+    {"AutoAdjust", "0"},
+    {"SummerTime", "0"},
+    {"HostName", "+"},
+    {"HostPort", "123"},
+    {"SNTPTimeOut", "5"},
+    {"LogDisplay", "1"},
+    {"Notify", "1"},
     {"[Find]", ""},
-    {"Title", ""}, {"Cate", ""},
+    {"Title", ""},
+    {"Cate", ""},
     {"[Regist]", ""},
-    {"ID", ""}, {"Pass", ""},
+    {"ID", ""},
+    {"Pass", ""},
 };
 
 void ExpectFreshFile(const std::string& file) {
@@ -211,7 +251,8 @@ TEST(StartStop, AFullDiskAtCloseKeepsTheOldFilesAndStillEnds) {
   ASSERT_TRUE(program.Ready());
   const std::string ini = "[Window]\r\nWidth=700\r\n[Mine]\r\nkept=1\r\n";
   std::string rows;
-  for (int i = 0; i < 30; ++i) rows += "\"row " + std::to_string(i) + "\",x" + std::to_string(i) + ",1,2,3,4\r\n";
+  for (int i = 0; i < 30; ++i)
+    rows += "\"row " + std::to_string(i) + "\",x" + std::to_string(i) + ",1,2,3,4\r\n";
   ASSERT_TRUE(bw::WriteBytes(program.Ini(), ini));
   ASSERT_TRUE(bw::WriteBytes(program.Data() + QStringLiteral("/log0.csv"), rows));
   auto process = program.Start(200);  // smaller than either new file
@@ -221,7 +262,9 @@ TEST(StartStop, AFullDiskAtCloseKeepsTheOldFilesAndStillEnds) {
   EXPECT_EQ(bw::ReadBytes(program.Ini()), ini);
   EXPECT_EQ(bw::ReadBytes(program.Data() + QStringLiteral("/log0.csv")), rows);
   const QString err = QString::fromUtf8(process->readAllStandardError());
-  EXPECT_TRUE(err.contains(QDir::toNativeSeparators(program.Ini()) + QString::fromUtf8(" に書き込めません"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QDir::toNativeSeparators(program.Ini()) +
+                           QString::fromUtf8(" に書き込めません")))
+      << err.toStdString();
   EXPECT_TRUE(err.contains(QString::fromUtf8("log0.csv を作成できません"))) << err.toStdString();
   EXPECT_EQ(QDir(program.Data()).entryList({QStringLiteral("*.csv.*")}), QStringList{});
 }

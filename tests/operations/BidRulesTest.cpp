@@ -46,7 +46,8 @@ TEST(ReservationTime, EndTimeLessLeadTime) {
       {"07/20 23:30:00x", 2026, 0, 15, 0, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ReservationTime(c.end, c.year, c.h, c.m, c.s), c.want) << c.end << " " << c.h << ":" << c.m << ":" << c.s;
+    EXPECT_EQ(ReservationTime(c.end, c.year, c.h, c.m, c.s), c.want)
+        << c.end << " " << c.h << ":" << c.m << ":" << c.s;
 }
 
 // Whole seconds both ways: every lead time of the first two days, and many
@@ -83,7 +84,8 @@ TEST(ReservationTime, LeadTimeFromTheRowsTwoTimes) {
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.reservation;
     if (got) {
       EXPECT_EQ(std::make_tuple(got->Hour, got->Min, got->Sec),
-                std::make_tuple(c.want->Hour, c.want->Min, c.want->Sec)) << c.reservation;
+                std::make_tuple(c.want->Hour, c.want->Min, c.want->Sec))
+          << c.reservation;
     }
   }
 }
@@ -141,11 +143,11 @@ TEST(ReservationTrigger, FiresWaitingRowsOfTheSecondsLookedAt) {
   const std::vector<ListRow> rows = {
       Reservation("a1", "07/20 23:15:02", waiting),
       Reservation("a2", "07/20 23:15:00", waiting),
-      Reservation("a3", "07/20 23:15:00", inFlight),  // fired already
+      Reservation("a3", "07/20 23:15:00", inFlight),        // fired already
       Reservation("a4", "07/20 23:15:01", waiting, false),  // stored without a quantity
       Reservation("a5", "07/20 23:15:00", waiting),
       Reservation("a6", "07/20 23:15:00", won),
-      Reservation("a7", "07/19 23:15:00", waiting),  // another day, same time
+      Reservation("a7", "07/19 23:15:00", waiting),      // another day, same time
       {"short", {"a8", "x", "1", "07/20 23:15:00"}, 0},  // no state column
   };
   struct Case {
@@ -157,11 +159,16 @@ TEST(ReservationTrigger, FiresWaitingRowsOfTheSecondsLookedAt) {
       {"one second, both of its rows, top first", {"07/20 23:15:00"}, {1, 4}},
       {"a row without quantity", {"07/20 23:15:01"}, {3}},
       {"a second no row has", {"07/20 23:14:59"}, {}},
-      {"a late tick: by second, then from the top", {"07/20 23:15:00", "07/20 23:15:01", "07/20 23:15:02"}, {1, 4, 3, 0}},
-      {"the seconds out of order still fire by second", {"07/20 23:15:02", "07/20 23:15:00"}, {0, 1, 4}},
+      {"a late tick: by second, then from the top",
+       {"07/20 23:15:00", "07/20 23:15:01", "07/20 23:15:02"},
+       {1, 4, 3, 0}},
+      {"the seconds out of order still fire by second",
+       {"07/20 23:15:02", "07/20 23:15:00"},
+       {0, 1, 4}},
       {"no seconds (a second tick within one second)", {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(DueReservationRows(rows, c.seconds, waiting), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(DueReservationRows(rows, c.seconds, waiting), c.want) << c.what;
 }
 
 TEST(ReservationTrigger, WaitingMeansStillAhead) {
@@ -180,7 +187,8 @@ TEST(ReservationTrigger, WaitingMeansStillAhead) {
       {"unreadable", {Reservation("a", "(new)", waiting)}, false},
       {"none", {}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(AnyReservationWaiting(c.rows, waiting, now), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(AnyReservationWaiting(c.rows, waiting, now), c.want) << c.what;
 }
 
 TEST(BidQueue, OneInFlightTheOthersInOrder) {
@@ -222,7 +230,8 @@ TEST(BidQueue, FieldsCutAsTheSessionCutsThem) {
     const char* text;
     int want;
   };
-  for (const Case& c : {Case{"3", 3}, Case{"12", 12}, Case{"a", 1}, Case{"", 1}, Case{" 2", 2}, Case{"2a", 1}})
+  for (const Case& c :
+       {Case{"3", 3}, Case{"12", 12}, Case{"a", 1}, Case{"", 1}, Case{" 2", 2}, Case{"2a", 1}})
     EXPECT_EQ(QuantityOf(c.text), c.want) << c.text;
 }
 

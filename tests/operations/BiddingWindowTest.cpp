@@ -2,6 +2,7 @@
 // cancelled and fired by the tick, with real transfers to the in-process
 // stand-in of the service. Time moves only when the test says.
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -9,11 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
-#include "transfer/Endpoints.h"
 
 namespace bw {
 namespace {
@@ -48,7 +47,8 @@ constexpr int kWatch = 0, kBidding = 1, kSearch = 5, kReservations = 6;
 
 // What the bid dialog showed when it was run.
 struct TBoxSeen {
-  QString title, ok, label1, price, hight, last, finish, unit, auction, wish, label16, pass, hour, min, sec;
+  QString title, ok, label1, price, hight, last, finish, unit, auction, wish, label16, pass, hour,
+      min, sec;
   bool leadEnabled = false;
   bool autoExtendShown = false;
 };
@@ -95,7 +95,8 @@ protected:
   std::vector<std::pair<std::string, std::string>> Mailed() const {
     std::vector<std::pair<std::string, std::string>> seen;
     const auto all = service.Mails();
-    for (std::size_t i = mailBase; i < all.size(); ++i) seen.emplace_back(all[i].auctionId, all[i].message);
+    for (std::size_t i = mailBase; i < all.size(); ++i)
+      seen.emplace_back(all[i].auctionId, all[i].message);
     return seen;
   }
 
@@ -119,7 +120,9 @@ protected:
     return a;
   }
 
-  bool Settle() { return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000); }
+  bool Settle() {
+    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+  }
   // The tick of time `t`, and everything it started, read.
   void TickAt(const QDateTime& t) {
     SetNow(t);
@@ -135,7 +138,8 @@ protected:
   }
   std::vector<std::string> Paths() const {
     std::vector<std::string> paths;
-    for (const auto& r : service.Requests()) paths.push_back(r.path + (r.query.empty() ? "" : "?" + r.query));
+    for (const auto& r : service.Requests())
+      paths.push_back(r.path + (r.query.empty() ? "" : "?" + r.query));
     return paths;
   }
   TListModel& List(int index) { return *form->ListModel(index); }
@@ -146,20 +150,24 @@ protected:
     for (int r : rows)
       view->selectionModel()->select(view->model()->index(r, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!rows.empty()) view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+    if (!rows.empty())
+      view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0),
+                                              QItemSelectionModel::NoUpdate);
   }
   // Answers the bid dialog: notes what it shows, types `bid`, `count` and,
   // when given, the lead time, then confirms or cancels. Message boxes get OK,
   // the login dialog is counted and cancelled.
-  void AnswerBidBox(const std::string& bid, const QString& count = QStringLiteral("1"), bool confirm = true,
+  void AnswerBidBox(const std::string& bid, const QString& count = QStringLiteral("1"),
+                    bool confirm = true,
                     std::optional<std::array<QString, 3>> lead = std::nullopt) {
     fake.answer = [=, this](QDialog& d) {
       if (auto* box = qobject_cast<TBiddingBox*>(&d)) {
-        boxes.push_back({box->windowTitle(), box->BitBtn1->text(), box->Label1->text(), box->Price->text(),
-                         box->Hight->text(), box->Last->text(), box->Finish->text(), box->Unit->text(),
-                         box->Auction->text(), box->Wish->text(), box->Label16->text(), box->Pass->text(),
-                         box->Hour->text(), box->Min->text(), box->Sec->text(), box->Hour->isEnabled(),
-                         !box->CheckBox1->isHidden()});
+        boxes.push_back({box->windowTitle(), box->BitBtn1->text(), box->Label1->text(),
+                         box->Price->text(), box->Hight->text(), box->Last->text(),
+                         box->Finish->text(), box->Unit->text(), box->Auction->text(),
+                         box->Wish->text(), box->Label16->text(), box->Pass->text(),
+                         box->Hour->text(), box->Min->text(), box->Sec->text(),
+                         box->Hour->isEnabled(), !box->CheckBox1->isHidden()});
         box->Bid->setText(QStr(bid));
         box->Count->setText(count);
         if (lead) {
@@ -177,9 +185,11 @@ protected:
     };
   }
   void AddWatchRow(const std::string& id, const std::string& end = "-") {
-    List(kWatch).AppendRow(ListRow{"item " + id, {id, "1,000 " + Sj("円"), "-", Sj("3時間"), end}, 0});
+    List(kWatch).AppendRow(
+        ListRow{"item " + id, {id, "1,000 " + Sj("円"), "-", Sj("3時間"), end}, 0});
   }
-  std::uint64_t AddReservation(const std::string& id, const std::string& time, const std::string& amount = "1500",
+  std::uint64_t AddReservation(const std::string& id, const std::string& time,
+                               const std::string& amount = "1500",
                                const std::string& state = Sj("入札待ち"), bool quantity = true) {
     ListRow r{"item " + id, {id, "07/20 23:30:00", amount, time, state}, 0};
     if (quantity) r.SubItems.push_back("1");
@@ -255,13 +265,17 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
     EXPECT_EQ(place.host, HostName(THostRole::Bid, ServerGroupOf(c.id)));
     EXPECT_EQ(Param(place, "Quantity"), "1");
     // The token is the one of this bid's preview page.
-    const auto token = ReadBidPreviewToken(ConvertEucPage(ReadBytes(form->DataPath(QStringLiteral("bid_pre.html")))));
+    const auto token = ReadBidPreviewToken(
+        ConvertEucPage(ReadBytes(form->DataPath(QStringLiteral("bid_pre.html")))));
     ASSERT_TRUE(token);
     EXPECT_EQ(place.query.substr(place.query.size() - token->size() - 4), "&&a=" + *token);
     EXPECT_EQ(seen[3].path + "?" + seen[3].query, "/jp/show/mystatus?select=bidding");
     // Won with BiddingOK on: the item page opens; a bid made now records
     // nothing and mails nothing.
-    EXPECT_EQ(fake.shellCalls.size(), 1u) << (fake.shellCalls.empty() ? "" : fake.shellCalls[0].target.toStdString() + " " + fake.shellCalls.back().target.toStdString());
+    EXPECT_EQ(fake.shellCalls.size(), 1u)
+        << (fake.shellCalls.empty() ? ""
+                                    : fake.shellCalls[0].target.toStdString() + " " +
+                                          fake.shellCalls.back().target.toStdString());
     if (!fake.shellCalls.empty()) {
       EXPECT_EQ(fake.shellCalls[0].target, QStr(*ItemPageBrowserUrl(c.id)));
     }
@@ -337,7 +351,8 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
     if (*c.page) {
       sim::Fault f;
       f.kind = sim::Fault::Kind::Page;
-      f.location = ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/") + QString::fromLatin1(c.page));
+      f.location =
+          ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/") + QString::fromLatin1(c.page));
       service.SetFault("/jp/config/placebid", f);
     }
     form->AppSettings.BiddingOK = c.biddingOK;
@@ -345,7 +360,8 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
     mailBase = service.Mails().size();
     List(kReservations).Clear();
     const QDateTime at = QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)).addSecs(second++ * 10);
-    AddReservation("b101", at.toString(QStringLiteral("MM/dd hh:mm:ss")).toStdString(), std::to_string(2000 + second * 100));
+    AddReservation("b101", at.toString(QStringLiteral("MM/dd hh:mm:ss")).toStdString(),
+                   std::to_string(2000 + second * 100));
     TickAt(at.addSecs(-1));
     EXPECT_EQ(State(0), Sj("入札待ち"));
     TickAt(at);
@@ -372,18 +388,35 @@ TEST_F(BiddingWindow, FailuresOfEachRequest) {
     const char* what;
     const char* path;
     sim::Fault fault;
-    const char* state;      // the row afterwards
+    const char* state;  // the row afterwards
     bool placeBidSent;
     bool biddingRefreshed;
   };
   sim::Fault searchFirst;
   searchFirst.kind = sim::Fault::Kind::Page;
-  searchFirst.location = ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/bid_preview_search_first.html"));
+  searchFirst.location =
+      ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/bid_preview_search_first.html"));
   const Case cases[] = {
-      {"preview refused by the server", "/jp/show/bid_preview", {sim::Fault::Kind::Status, 500, "", 0ms, 0, -1}, "入札中", false, false},
-      {"preview cut off", "/jp/show/bid_preview", {sim::Fault::Kind::Close, 0, "", 0ms, 0, -1}, "入札中", false, false},
-      {"the first form is no bid form", "/jp/show/bid_preview", searchFirst, "入札中", false, false},
-      {"place-bid refused by the server", "/jp/config/placebid", {sim::Fault::Kind::Status, 500, "", 0ms, 0, -1}, "入札失敗", true, true},
+      {"preview refused by the server",
+       "/jp/show/bid_preview",
+       {sim::Fault::Kind::Status, 500, "", 0ms, 0, -1},
+       "入札中",
+       false,
+       false},
+      {"preview cut off",
+       "/jp/show/bid_preview",
+       {sim::Fault::Kind::Close, 0, "", 0ms, 0, -1},
+       "入札中",
+       false,
+       false},
+      {"the first form is no bid form", "/jp/show/bid_preview", searchFirst, "入札中", false,
+       false},
+      {"place-bid refused by the server",
+       "/jp/config/placebid",
+       {sim::Fault::Kind::Status, 500, "", 0ms, 0, -1},
+       "入札失敗",
+       true,
+       true},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -392,10 +425,12 @@ TEST_F(BiddingWindow, FailuresOfEachRequest) {
     service.SetFault(c.path, c.fault);
     // An earlier bid's answers lie in the data folder: they must not be read
     // as this bid's.
-    ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("bid_pre.html")),
-                           ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/bid_preview.html"))));
-    ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("placebid.html")),
-                           ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/placebid_both.html"))));
+    ASSERT_TRUE(
+        WriteBytes(form->DataPath(QStringLiteral("bid_pre.html")),
+                   ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/bid_preview.html"))));
+    ASSERT_TRUE(
+        WriteBytes(form->DataPath(QStringLiteral("placebid.html")),
+                   ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/placebid_both.html"))));
     List(kReservations).Clear();
     const QDateTime at = QDateTime(QDate(2026, 7, 20), QTime(22, 0, 0)).addSecs(60 * i++);
     AddReservation("b101", at.toString(QStringLiteral("MM/dd hh:mm:ss")).toStdString());
@@ -406,7 +441,8 @@ TEST_F(BiddingWindow, FailuresOfEachRequest) {
     for (std::size_t k = before; k < all.size(); ++k) seen.push_back(all[k].path);
     EXPECT_EQ(State(0), Sj(c.state));
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "/jp/config/placebid"), c.placeBidSent ? 1 : 0);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/jp/show/mystatus"), c.biddingRefreshed ? 1 : 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/jp/show/mystatus"),
+              c.biddingRefreshed ? 1 : 0);
     EXPECT_TRUE(fake.shellCalls.empty());
     EXPECT_FALSE(form->btnStop->isEnabled());
   }
@@ -442,7 +478,8 @@ TEST_F(BiddingWindow, ReserveStoresTheTimeAndTheFileAndFiresInThatSecondOnly) {
   form->Refresh.FetchItemDetail(kWatch, 1);  // its saved page, as the walk leaves it
   ASSERT_TRUE(Settle());
   Select(kWatch, {1});
-  AnswerBidBox("2500", QStringLiteral("2"), true, std::array{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("90")});
+  AnswerBidBox("2500", QStringLiteral("2"), true,
+               std::array{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("90")});
   form->Reservations.BidReserveClick();
   ASSERT_TRUE(Settle());
 
@@ -451,7 +488,8 @@ TEST_F(BiddingWindow, ReserveStoresTheTimeAndTheFileAndFiresInThatSecondOnly) {
       {"c202", "07/20 23:30:00", "2500", "07/20 23:28:30", Sj("入札待ち"), "2"},
   };
   ASSERT_EQ(List(kReservations).RowCount(), 2);
-  for (int r = 0; r < 2; ++r) EXPECT_EQ(List(kReservations).Row(r).SubItems, want[static_cast<std::size_t>(r)]);
+  for (int r = 0; r < 2; ++r)
+    EXPECT_EQ(List(kReservations).Row(r).SubItems, want[static_cast<std::size_t>(r)]);
   // In the file at once, and the lead time of the last reserve kept.
   const auto stored = FileRows();
   ASSERT_EQ(stored.size(), 2u);
@@ -497,7 +535,8 @@ TEST_F(BiddingWindow, RowsOfOneSecondAllFireTopFirstOneAfterTheOther) {
   for (const char* id : {"b101", "c202", "d303"}) service.PutAuction(Auction(id, kEnd));
   AddReservation("b101", "07/20 23:15:00", "1500");
   AddReservation("c202", "07/20 23:15:01", "1600");
-  AddReservation("d303", "07/20 23:15:00", "1700", Sj("入札待ち"), false);  // stored without quantity
+  AddReservation("d303", "07/20 23:15:00", "1700", Sj("入札待ち"),
+                 false);                                             // stored without quantity
   AddReservation("b101", "07/20 23:15:00", "9999", Sj("入札成功"));  // done already
   // The first bid's preview is slow: the second of the same second waits for
   // it, and the one of the next second for both.
@@ -517,9 +556,11 @@ TEST_F(BiddingWindow, RowsOfOneSecondAllFireTopFirstOneAfterTheOther) {
   form->Tick.Timer1Timer();
   ASSERT_TRUE(Settle());
   V order;
-  for (const auto& r : BidRequests()) order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID") + " " + Param(r, "Quantity"));
-  EXPECT_EQ(order, (V{"bid_preview b101 1", "placebid b101 1", "bid_preview d303 1", "placebid d303 1",
-                      "bid_preview c202 1", "placebid c202 1"}));
+  for (const auto& r : BidRequests())
+    order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID") + " " +
+                    Param(r, "Quantity"));
+  EXPECT_EQ(order, (V{"bid_preview b101 1", "placebid b101 1", "bid_preview d303 1",
+                      "placebid d303 1", "bid_preview c202 1", "placebid c202 1"}));
   for (int r = 0; r < 4; ++r) EXPECT_EQ(State(r), Sj("入札成功")) << r;
 }
 
@@ -621,7 +662,8 @@ TEST_F(BiddingWindow, ABidMadeNowWhileAReservationIsInFlightWaitsAndThenGoes) {
   form->Bidding.BidNowClick();
   ASSERT_TRUE(Settle());
   V order;
-  for (const auto& r : BidRequests()) order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID"));
+  for (const auto& r : BidRequests())
+    order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID"));
   EXPECT_EQ(order, (V{"bid_preview b101", "placebid b101", "bid_preview c202", "placebid c202"}));
   EXPECT_EQ(State(0), Sj("入札成功"));
 }
@@ -639,13 +681,17 @@ TEST_F(BiddingWindow, StopEndsTheBidInFlightAndTheWaitingOnesStillGo) {
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
   form->Tick.Timer1Timer();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return ReadBytes(form->DataPath(QStringLiteral("bid_pre.html"))).find("</form") != std::string::npos; },
+      [&] {
+        return ReadBytes(form->DataPath(QStringLiteral("bid_pre.html"))).find("</form") !=
+               std::string::npos;
+      },
       10000));
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   form->btnStopClick();
   ASSERT_TRUE(Settle());
   V order;
-  for (const auto& r : BidRequests()) order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID"));
+  for (const auto& r : BidRequests())
+    order.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + Param(r, "ItemID"));
   EXPECT_EQ(order, (V{"bid_preview b101", "bid_preview c202", "placebid c202"}));
   EXPECT_EQ(State(0), Sj("入札中"));
   EXPECT_EQ(State(1), Sj("入札成功"));
@@ -705,11 +751,13 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     form.reset();
-    ASSERT_TRUE(WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
-                           "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
-                               Sj(c.state) + "\",\"1\"\r\n"));
-    ASSERT_TRUE(WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"),
-                           std::string("[Regist]\r\nID=") + c.id + "\r\nPass=" + c.password + "\r\n"));
+    ASSERT_TRUE(
+        WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
+                   "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
+                       Sj(c.state) + "\",\"1\"\r\n"));
+    ASSERT_TRUE(
+        WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"),
+                   std::string("[Regist]\r\nID=") + c.id + "\r\nPass=" + c.password + "\r\n"));
     loginBoxes = 0;
     AnswerBidBox("");
     MakeForm();
@@ -719,9 +767,10 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
   }
   // Confirmed, the dialog's entries become the session's; nothing is sent.
   form.reset();
-  ASSERT_TRUE(WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
-                         "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
-                             Sj("入札待ち") + "\"\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
+                 "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
+                     Sj("入札待ち") + "\"\r\n"));
   ASSERT_TRUE(WriteBytes(folder.path() + QStringLiteral("/Bidwarden.ini"), "[Regist]\r\nID=\r\n"));
   fake.answer = [](QDialog& d) {
     if (auto* box = qobject_cast<TLoginBox*>(&d)) {
@@ -746,7 +795,8 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
 
 // ---- the desktop: the sleep lock and the results' notifications ----
 
-TEST_F(BiddingWindow, TheSleepLockIsHeldWhileAReservationWaitsThroughReserveFireChangeCancelAndQuit) {
+TEST_F(BiddingWindow,
+       TheSleepLockIsHeldWhileAReservationWaitsThroughReserveFireChangeCancelAndQuit) {
   SignIn();
   service.PutAuction(Auction("b101", kEnd));
   AddWatchRow("b101", "07/20 23:30:00");
@@ -776,7 +826,8 @@ TEST_F(BiddingWindow, TheSleepLockIsHeldWhileAReservationWaitsThroughReserveFire
   EXPECT_EQ(State(0), Sj("入札待ち"));
   // Its second (23:15:00) is behind now: nothing waits ahead.
   EXPECT_EQ(fake.sleepCalls, takeRelease);
-  AnswerBidBox("1800", QStringLiteral("1"), true, std::array{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")});
+  AnswerBidBox("1800", QStringLiteral("1"), true,
+               std::array{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")});
   form->Reservations.BidChangeClick();
   EXPECT_EQ(List(kReservations).Row(0).SubItems.at(3), "07/20 23:25:00");
   EXPECT_EQ(fake.sleepCalls.size(), 3);

@@ -36,8 +36,8 @@ TEST_F(BrowserPagesWindow, EveryPageCommandOpensItsAddressOnEveryTab) {
     AddRow(c.tab, ListRow{"title", {c.id, "1,000", c.user, "1日", "-"}, 0});
     Select(c.tab, 1);
     fake.shellCalls.clear();
-    for (QAction* a : {form->Info, form->Hist, form->QandA, form->CountDown, form->UserInfo,
-                       form->Rating})
+    for (QAction* a :
+         {form->Info, form->Hist, form->QandA, form->CountDown, form->UserInfo, form->Rating})
       a->trigger();
     const std::string id = c.id, host = std::string("http://") + c.group + ".auctions.yahoo.co.jp";
     const std::string user = std::string(c.user).substr(0, std::string(c.user).find(' '));
@@ -64,14 +64,16 @@ TEST_F(BrowserPagesWindow, DoubleClickOpensTheItemPageAndNothingOpensWithoutAKey
   // A double click is a press, a release and the double-click event.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
-  EXPECT_EQ(Opened(), std::vector<QString>{QStringLiteral("http://page4.auctions.yahoo.co.jp/jp/auction/d9")});
+  EXPECT_EQ(Opened(), std::vector<QString>{
+                          QStringLiteral("http://page4.auctions.yahoo.co.jp/jp/auction/d9")});
 
   // "-" names nobody; a Shift-JIS name is percent-encoded only where a URL must.
   fake.shellCalls.clear();
   form->UserInfo->trigger();
   Select(0, 1);
   form->UserInfo->trigger();
-  EXPECT_EQ(Opened(), std::vector<QString>{QStringLiteral("http://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C")});
+  EXPECT_EQ(Opened(), std::vector<QString>{
+                          QStringLiteral("http://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C")});
 
   // No selected row: nothing at all.
   fake.shellCalls.clear();
@@ -100,7 +102,8 @@ TEST_F(BrowserPagesWindow, DefaultBrowChoosesTheDesktopBrowserOrTheHtmlProgram) 
     fake.shellCalls.clear();
     form->Info->trigger();
     ASSERT_EQ(fake.shellCalls.size(), 1u);
-    EXPECT_EQ(fake.shellCalls[0].target, QStringLiteral("http://page3.auctions.yahoo.co.jp/jp/auction/c5"));
+    EXPECT_EQ(fake.shellCalls[0].target,
+              QStringLiteral("http://page3.auctions.yahoo.co.jp/jp/auction/c5"));
     EXPECT_EQ(fake.shellCalls[0].program, QString::fromLatin1(c.program)) << c.defaultBrow;
   }
 }
@@ -119,7 +122,8 @@ TEST_F(BrowserPagesWindow, HelpOpensTheHelpPageWhereItIs) {
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(page.readAll());
   for (int i = 0; i < form->PageControl1->count(); ++i)
-    EXPECT_TRUE(text.contains(form->PageControl1->tabText(i))) << form->PageControl1->tabText(i).toStdString();
+    EXPECT_TRUE(text.contains(form->PageControl1->tabText(i)))
+        << form->PageControl1->tabText(i).toStdString();
 }
 
 // "1" for each command of PopupMenu1 enabled, in menu order.

@@ -1,6 +1,6 @@
-#include "operations/CategoryTree.h"
 #include "Sim.h"
 #include "app/SjisText.h"
+#include "operations/CategoryTree.h"
 #include "support/TestFiles.h"
 
 #include <QString>
@@ -19,7 +19,8 @@ std::string Shape(const TCategory& node) {
   std::string s = node.Caption + ":" + std::to_string(node.Number);
   if (node.Children.empty()) return s;
   s += "[";
-  for (std::size_t i = 0; i < node.Children.size(); ++i) s += (i ? " " : "") + Shape(node.Children[i]);
+  for (std::size_t i = 0; i < node.Children.size(); ++i)
+    s += (i ? " " : "") + Shape(node.Children[i]);
   return s + "]";
 }
 
@@ -36,9 +37,11 @@ TEST(CategoryTree, ReadsTheFileByItsLineTable) {
     std::string shape;
   } cases[] = {
       {"nesting", "A;1\r\n<DL>\r\nB;2\r\nC;3\r\n</DL>\r\nD;4\r\n", "R:0[A:1[B:2 C:3] D:4]"},
-      {"two levels deep", "A;1\n<DL>\nB;2\n<DL>\nC;3\n</DL>\nE;5\n</DL>\nD;4\n", "R:0[A:1[B:2[C:3] E:5] D:4]"},
+      {"two levels deep", "A;1\n<DL>\nB;2\n<DL>\nC;3\n</DL>\nE;5\n</DL>\nD;4\n",
+       "R:0[A:1[B:2[C:3] E:5] D:4]"},
       {"<DL> first adds to the root", "<DL>\nA;1\n</DL>\nB;2\n", "R:0[A:1 B:2]"},
-      {"second <DL> after a level closes", "A;1\n<DL>\nB;2\n</DL>\n<DL>\nC;3\n</DL>\n", "R:0[A:1[B:2 C:3]]"},
+      {"second <DL> after a level closes", "A;1\n<DL>\nB;2\n</DL>\n<DL>\nC;3\n</DL>\n",
+       "R:0[A:1[B:2 C:3]]"},
       {"top-level </DL> ends reading", "A;1\n</DL>\nB;2\n", "R:0[A:1]"},
       {"unclosed <DL> runs to the end", "A;1\n<DL>\nB;2\n", "R:0[A:1[B:2]]"},
       {"no ; : empty caption, whole line as number", "42\nA\n", "R:0[:42 :0]"},

@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <ostream>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ protected:
   }
   void TearDown() override { form.reset(); }
 
-  static ListRow Reservation(const std::string& id, const std::string& time, const char* state = "入札待ち") {
+  static ListRow Reservation(const std::string& id, const std::string& time,
+                             const char* state = "入札待ち") {
     return ListRow{Sj("品物 ") + id, {id, "12/25 10:00:00", "1000", time, Sj(state), "1"}, 0};
   }
   TListModel& Reservations() { return *form->ListModel(ListIndex::Reservations); }
@@ -119,7 +120,8 @@ TEST_F(DesktopWindow, TheSleepLockFollowsTheReservationsThatWait) {
   fake.now = fake.now.addSecs(300);  // a clock step past its bid time
   Tick();
   EXPECT_FALSE(fake.sleepHeld);
-  EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("take")), fake.sleepCalls.count(QStringLiteral("release")));
+  EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("take")),
+            fake.sleepCalls.count(QStringLiteral("release")));
 }
 
 TEST_F(DesktopWindow, AWaitingReservationInTheListFileHoldsTheLockFromTheStartUntilTheClose) {
@@ -134,14 +136,16 @@ TEST_F(DesktopWindow, AWaitingReservationInTheListFileHoldsTheLockFromTheStartUn
 }
 
 TEST_F(DesktopWindow, WithoutLogindTheRefusalIsLoggedOnceAndTheProgramGoesOn) {
-  fake.sleepRefusal = QStringLiteral("The name org.freedesktop.login1 was not provided by any .service files");
+  fake.sleepRefusal =
+      QStringLiteral("The name org.freedesktop.login1 was not provided by any .service files");
   Start();
   for (int round = 0; round < 2; ++round) {
     Reservations().AppendRow(Reservation("r1", "12/24 21:40:00"));
     Reservations().RemoveRows(0, 1);
   }
   EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("take")), 2);
-  EXPECT_EQ(LogText().count(QStringLiteral("スリープを止められません")), 1) << LogText().toStdString();
+  EXPECT_EQ(LogText().count(QStringLiteral("スリープを止められません")), 1)
+      << LogText().toStdString();
   EXPECT_TRUE(LogText().contains(fake.sleepRefusal));
 }
 
@@ -151,7 +155,8 @@ TEST_F(DesktopWindow, EndAlertsAndBiddingPriceChangesReachTheDesktopAndAClickOpe
   form->AppSettings.BiddingCount = 15;
   TListModel& bidding = *form->ListModel(ListIndex::Bidding);
   TListModel& watch = *form->ListModel(ListIndex::Watch);
-  bidding.AppendRow(ListRow{Sj("ニコン F3"), {"b1", Sj("1,000 円"), "-", "-", "12/24 21:45:00"}, 0});
+  bidding.AppendRow(
+      ListRow{Sj("ニコン F3"), {"b1", Sj("1,000 円"), "-", "-", "12/24 21:45:00"}, 0});
   watch.AppendRow(ListRow{Sj("腕時計"), {"w1", Sj("500 円"), "-", "-", "12/24 22:00:00"}, 0});
   Tick(1);  // 21:30:01, past the alert second 21:30:00
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59));
@@ -171,7 +176,8 @@ TEST_F(DesktopWindow, EndAlertsAndBiddingPriceChangesReachTheDesktopAndAClickOpe
   form->Refresh.TakeSnapshot(ListIndex::Bidding);
   bidding.SetSubItem(0, 1, Sj("1,200 円"));
   form->Refresh.MergePriceChanges(ListIndex::Bidding);
-  ASSERT_EQ(Summaries(), (QStringList{QStringLiteral("まもなく終了します"), QStringLiteral("価格が変わりました")}));
+  ASSERT_EQ(Summaries(), (QStringList{QStringLiteral("まもなく終了します"),
+                                      QStringLiteral("価格が変わりました")}));
   EXPECT_EQ(fake.notifications[1].body, QStringLiteral("ニコン F3\n1,200 円"));
 
   // A click opens the item page, as the list's own command does.
@@ -195,12 +201,12 @@ TEST_F(DesktopWindow, EndAlertsAndBiddingPriceChangesReachTheDesktopAndAClickOpe
 TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFire) {
   // Now is 12/24 21:30:00.
   WriteReservationFile({
-      Reservation("m1", "12/24 21:29:59"),                  // a second ago: missed
-      Reservation("f1", "12/24 21:31:30"),                  // ahead: waits
-      Reservation("m2", "12/01 08:00:00"),                  // 23 days ago: missed
-      Reservation("old", "10/01 08:00:00"),                 // past the 30 days: not reported
-      Reservation("done", "12/24 21:00:00", "入札成功"),    // has its result
-      Reservation("firing", "12/24 21:10:00", "入札中"),    // fired before
+      Reservation("m1", "12/24 21:29:59"),                // a second ago: missed
+      Reservation("f1", "12/24 21:31:30"),                // ahead: waits
+      Reservation("m2", "12/01 08:00:00"),                // 23 days ago: missed
+      Reservation("old", "10/01 08:00:00"),               // past the 30 days: not reported
+      Reservation("done", "12/24 21:00:00", "入札成功"),  // has its result
+      Reservation("firing", "12/24 21:10:00", "入札中"),  // fired before
   });
   const std::string before = ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv"));
   Start();
@@ -213,7 +219,8 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
   EXPECT_EQ(fake.dialogTexts.filter(heading).size(), 1);
   EXPECT_TRUE(message.contains(QStringLiteral("12/24 21:29:59 m1 品物 m1")));
   EXPECT_TRUE(message.contains(QStringLiteral("12/01 08:00:00 m2 品物 m2")));
-  for (const char* other : {"f1", "old", "done", "firing"}) EXPECT_FALSE(message.contains(QLatin1String(other))) << other;
+  for (const char* other : {"f1", "old", "done", "firing"})
+    EXPECT_FALSE(message.contains(QLatin1String(other))) << other;
   EXPECT_EQ(LogText().count(QStringLiteral("予約時刻を過ぎた予約: ")), 2);
   ASSERT_EQ(Summaries(), (QStringList{QStringLiteral("予約時刻を過ぎた予約があります"),
                                       QStringLiteral("予約時刻を過ぎた予約があります")}));

@@ -63,7 +63,8 @@ TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
   EXPECT_EQ(requests[0].body,
             "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
             "&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1&u=&action=sendmail"
-            "&Title=" + title);
+            "&Title=" +
+                title);
   ASSERT_EQ(service.Mails().size(), 1u);
   EXPECT_EQ(service.Mails()[0].title, title);
   EXPECT_FALSE(form->IsMailSending());
@@ -81,8 +82,10 @@ TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
   ASSERT_TRUE(Settle());
   const auto targets = Targets(before);
   ASSERT_EQ(targets.size(), 2u);
-  EXPECT_EQ(targets[0], "/web/easy/confirm?mobmail=keitai@example.jp&mobmail2=keitai@example.jp"
-                        "&login=alice&passwd=pw123&dest=2&.chpw=" + Sj("URLを送信"));
+  EXPECT_EQ(targets[0],
+            "/web/easy/confirm?mobmail=keitai@example.jp&mobmail2=keitai@example.jp"
+            "&login=alice&passwd=pw123&dest=2&.chpw=" +
+                Sj("URLを送信"));
   // The value comes from the confirmation page the service sent.
   QFile page(form->DataPath(QStringLiteral("mail.html")));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -90,7 +93,8 @@ TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
                          .match(QString::fromLatin1(page.readAll()));
   ASSERT_TRUE(value.hasMatch());
   EXPECT_EQ(targets[1], "/web/easy/ok?mobmail=keitai@example.jp&login=alice&passwd=" +
-                            value.captured(1).toStdString() + "&dest=2&.chpw=" + Sj("確認・URLを送信"));
+                            value.captured(1).toStdString() +
+                            "&dest=2&.chpw=" + Sj("確認・URLを送信"));
   const auto mails = service.Mails();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].kind, "mobile");

@@ -166,8 +166,8 @@ TEST(ItemMenu, TableOfTabBusyStateAndSelection) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Mask(ItemMenuStates(c.tab, c.busy, c.selection, All(c.previous))), c.mask)
-        << "tab " << c.tab << (c.busy ? " busy" : " idle") << " row " << c.selection.Row
-        << " name " << c.selection.UserName << " previous " << c.previous;
+        << "tab " << c.tab << (c.busy ? " busy" : " idle") << " row " << c.selection.Row << " name "
+        << c.selection.UserName << " previous " << c.previous;
 }
 
 TEST(ItemMenu, LumpMenuOffersRatingsOnWonAndClosedAndRemovalOnClosedWatch) {
@@ -182,9 +182,8 @@ TEST(ItemMenu, LumpMenuOffersRatingsOnWonAndClosedAndRemovalOnClosedWatch) {
 TEST(WatchEdit, RemovalListNamesEndedRowsInListOrder) {
   const std::string ended = Sj("終了");
   const std::vector<ListRow> rows = {
-      Row("a1", "x", ended),        Row("b2", "x", "1" + Sj("日")),
-      Row("c3", "x", ended),        Row("d4", "x", ended + " "),
-      ListRow{"short", {"e5", "1"}, 0}, Row("f6", "x", ended),
+      Row("a1", "x", ended),       Row("b2", "x", "1" + Sj("日")),   Row("c3", "x", ended),
+      Row("d4", "x", ended + " "), ListRow{"short", {"e5", "1"}, 0}, Row("f6", "x", ended),
   };
   const auto ids = EndedAuctionIds(rows);
   EXPECT_EQ(ids, (std::vector<std::string>{"a1", "c3", "f6"}));
@@ -199,11 +198,13 @@ TEST(Mail, FirstRequestIsTheItemFormOrTheMobileConfirmation) {
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
             "http://edit2.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x.jp&fullName=Bidwarden"
             "&fromAddr=me@y.jp&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1"
-            "&u=&action=sendmail&Title=" + Sj("赤い 傘"));
+            "&u=&action=sendmail&Title=" +
+                Sj("赤い 傘"));
   sender.MobileMail = true;
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
             "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=to@x.jp&mobmail2=to@x.jp"
-            "&login=alice&passwd=pw&1&dest=2&.chpw=" + Sj("URLを送信"));
+            "&login=alice&passwd=pw&1&dest=2&.chpw=" +
+                Sj("URLを送信"));
   // Past its limit a mail has no request at all.
   sender.MobileMail = false;
   const TQueuedMail longTitle{"1", std::string(MailUrlMax, 't'), std::string(MailToMessage)};

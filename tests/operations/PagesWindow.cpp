@@ -28,7 +28,8 @@ void TPagesWindow::SignIn() {
   form->SessionRecord.Password = "pw123";
 }
 
-sim::Auction TPagesWindow::Auction(const std::string& id, int minutesLeft, const std::string& seller) {
+sim::Auction TPagesWindow::Auction(const std::string& id, int minutesLeft,
+                                   const std::string& seller) {
   sim::Auction a;
   a.id = id;
   a.title = "item " + id;
@@ -55,7 +56,9 @@ void TPagesWindow::Select(int list, int row) {
   view->setCurrentIndex(view->model()->index(row, 0));
 }
 
-void TPagesWindow::AddRow(int list, ListRow row) { form->ListModel(list)->AppendRow(std::move(row)); }
+void TPagesWindow::AddRow(int list, ListRow row) {
+  form->ListModel(list)->AppendRow(std::move(row));
+}
 
 std::vector<std::string> TPagesWindow::Ids(int list) const {
   std::vector<std::string> ids;

@@ -44,7 +44,7 @@ protected:
   // Requests the sim got from the `from`-th on.
   std::vector<sim::LoggedRequest> RequestsFrom(std::size_t from) const;
   std::vector<std::string> Targets(std::size_t from) const;  // "path?query"
-  std::vector<QString> Opened() const;                         // shell targets
+  std::vector<QString> Opened() const;                       // shell targets
   QString LogText() const;
 };
 

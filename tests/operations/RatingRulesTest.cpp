@@ -16,7 +16,8 @@ TEST(RatingRules, FeedbackAddressAndFile) {
   EXPECT_FALSE(RatingPageUrl(std::string(room + 1, 'u'), "1234"));
 
   EXPECT_EQ(RatingFileName("b10452311"), "vb10452311.html");
-  for (const char* id : {"", "../x", "a b", "a/b", "x.html", "\x82\xa0"}) EXPECT_FALSE(RatingFileName(id)) << id;
+  for (const char* id : {"", "../x", "a b", "a/b", "x.html", "\x82\xa0"})
+    EXPECT_FALSE(RatingFileName(id)) << id;
 }
 
 }  // namespace bw

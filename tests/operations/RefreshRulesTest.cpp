@@ -33,7 +33,8 @@ TEST(RefreshTick, AimAndWaitLandOnTheNextSecond) {
   }
   // Woken on the second or after it, or far from the next one (a clock set
   // back, or one that does not move), the tick runs at once.
-  for (int woke : {0, 1, 2000, 500000, 1000000 - TickWaitLimitUs - 1}) EXPECT_EQ(TickWaitUs(woke), 0) << woke;
+  for (int woke : {0, 1, 2000, 500000, 1000000 - TickWaitLimitUs - 1})
+    EXPECT_EQ(TickWaitUs(woke), 0) << woke;
   EXPECT_EQ(TickWaitUs(1000000 - TickWaitLimitUs), TickWaitLimitUs);
 }
 
@@ -45,10 +46,8 @@ TEST(RefreshTick, TriggerSeesEverySecondSinceTheLastTick) {
     std::vector<std::int64_t> seconds;
   };
   const Case cases[] = {
-      {"first tick", std::nullopt, 1000, {1000}},
-      {"on time", 999, 1000, {1000}},
-      {"late by two", 997, 1000, {998, 999, 1000}},
-      {"same second twice", 1000, 1000, {}},
+      {"first tick", std::nullopt, 1000, {1000}},   {"on time", 999, 1000, {1000}},
+      {"late by two", 997, 1000, {998, 999, 1000}}, {"same second twice", 1000, 1000, {}},
       {"backward step", 1005, 1000, {1000}},
   };
   for (const Case& c : cases) EXPECT_EQ(SecondsToTrigger(c.last, c.now), c.seconds) << c.what;
@@ -105,14 +104,10 @@ TEST(RefreshQueue, TakesTheFirstRaisedFlagInTheFixedOrder) {
     W work;
   };
   const Case cases[] = {
-      {{0, 0, 0, 0, 0, 0, 0}, W::None},
-      {{1, 1, 0, 0, 0, 1, 0}, W::Watch},
-      {{0, 1, 0, 0, 1, 0, 0}, W::Bidding},
-      {{0, 0, 1, 1, 0, 0, 0}, W::Selling},
-      {{0, 0, 0, 1, 1, 0, 1}, W::Won},
-      {{0, 0, 0, 0, 1, 1, 0}, W::Closed},
-      {{0, 0, 0, 0, 0, 0, 1}, W::Details},
-      {{0, 0, 0, 0, 0, 1, 0}, W::Details},
+      {{0, 0, 0, 0, 0, 0, 0}, W::None},    {{1, 1, 0, 0, 0, 1, 0}, W::Watch},
+      {{0, 1, 0, 0, 1, 0, 0}, W::Bidding}, {{0, 0, 1, 1, 0, 0, 0}, W::Selling},
+      {{0, 0, 0, 1, 1, 0, 1}, W::Won},     {{0, 0, 0, 0, 1, 1, 0}, W::Closed},
+      {{0, 0, 0, 0, 0, 0, 1}, W::Details}, {{0, 0, 0, 0, 0, 1, 0}, W::Details},
   };
   for (const Case& c : cases) {
     TRefreshState r;
@@ -159,16 +154,16 @@ TEST(RefreshSnapshot, CountsEveryMatchingEntryWithAnotherPrice) {
     int changes;
   };
   const Case cases[] = {
-      {"x100", 500, 0},               // unchanged
-      {"x100", 600, 1},               // risen
-      {"x200", 700, 1},               // differs from the second entry only
-      {"x200", 800, 2},               // differs from both
-      {"x300", 1, 0},                 // a new auction
-      {"", 0, 0},                     // empty ID never matches
-      {"x10", 1, 0},                  // a prefix is not a match
-      {"123456789012345", 11, 1},     // 15 bytes match in full
-      {"1234567890123456", 21, 0},    // longer IDs never match
-      {"123456789012345", 20, 1},     // nor does the cut entry stand for a 15-byte ID
+      {"x100", 500, 0},             // unchanged
+      {"x100", 600, 1},             // risen
+      {"x200", 700, 1},             // differs from the second entry only
+      {"x200", 800, 2},             // differs from both
+      {"x300", 1, 0},               // a new auction
+      {"", 0, 0},                   // empty ID never matches
+      {"x10", 1, 0},                // a prefix is not a match
+      {"123456789012345", 11, 1},   // 15 bytes match in full
+      {"1234567890123456", 21, 0},  // longer IDs never match
+      {"123456789012345", 20, 1},   // nor does the cut entry stand for a 15-byte ID
   };
   for (const Case& c : cases)
     EXPECT_EQ(snap.PriceChanges(c.id, c.price), c.changes) << c.id << " " << c.price;
@@ -193,10 +188,8 @@ TEST(RefreshPriceAlert, WatchListOnlyOpensOthersOpenAndMail) {
   };
   const Case cases[] = {
       {0, true, false, true, {true, false}},  // the watch list never mails
-      {0, false, true, true, {false, false}},
-      {1, false, true, true, {true, true}},
-      {1, true, false, false, {false, false}},
-      {1, false, false, true, {false, true}},
+      {0, false, true, true, {false, false}},  {1, false, true, true, {true, true}},
+      {1, true, false, false, {false, false}}, {1, false, false, true, {false, true}},
   };
   for (const Case& c : cases) {
     const TPriceAlert a = PriceAlertFor(c.list, c.price1, c.price2, c.mail);
@@ -286,9 +279,9 @@ TEST(RefreshDetailCache, OnlyInAWalkAndOnlyBeforeTheEnd) {
   };
   const Case cases[] = {
       {0, true, "12/24 21:30:00", "12/24 21:31:00", true},
-      {1, true, "12/24 21:31:00", "12/24 21:31:00", true},  // the end minute itself
+      {1, true, "12/24 21:31:00", "12/24 21:31:00", true},   // the end minute itself
       {0, true, "12/24 21:31:01", "12/24 21:31:00", false},  // ended
-      {0, true, "12/24 21:30:00", "-", false},                // no end time yet
+      {0, true, "12/24 21:30:00", "-", false},               // no end time yet
       {0, true, "12/24 21:30:00", "", false},
       {0, false, "12/24 21:30:00", "12/24 21:31:00", false},
       {-1, true, "12/24 21:30:00", "12/24 21:31:00", false},  // single-row fetch
@@ -299,7 +292,8 @@ TEST(RefreshDetailCache, OnlyInAWalkAndOnlyBeforeTheEnd) {
 }
 
 TEST(RefreshDetailFile, OnlyPlainIdsNameAFile) {
-  for (const char* id : {"x100", "b123456789", "7", "ABCdef09"}) EXPECT_TRUE(AuctionIdNamesFile(id)) << id;
+  for (const char* id : {"x100", "b123456789", "7", "ABCdef09"})
+    EXPECT_TRUE(AuctionIdNamesFile(id)) << id;
   for (const char* id : {"", "../x", "a/b", "a b", "a.html", "x\x01", "\x82\xa0"})
     EXPECT_FALSE(AuctionIdNamesFile(id)) << id;
 }

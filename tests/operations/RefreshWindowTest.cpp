@@ -1,9 +1,9 @@
 // The refresh cycle in the real window: time moves second by second through
 // the fake outside world, the transfers are real, against the in-process
 // stand-in of the service.
+#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,8 +26,8 @@
 #include "operations/Login.h"
 #include "operations/RefreshRules.h"
 #include "support/FakeOutside.h"
-#include "support/TestFiles.h"
 #include "support/SimWindow.h"
+#include "support/TestFiles.h"
 #include "transfer/Endpoints.h"
 
 namespace bw {
@@ -122,16 +122,15 @@ protected:
     for (const auto& c : fake.shellCalls) targets.push_back(c.target);
     return targets;
   }
-  QString ItemPageAddress(const std::string& id) const {
-    return QStr(*ItemPageBrowserUrl(id));
-  }
+  QString ItemPageAddress(const std::string& id) const { return QStr(*ItemPageBrowserUrl(id)); }
   QString LogText() const { return form->Log->toPlainText(); }
   // Reservation rows "r0", "r1", ... due at `times`; which of them the
   // trigger fired shows in their state and, in firing order, in the bid
   // previews that reached the service.
   void AddReservations(const std::vector<std::string>& times) {
     for (std::size_t i = 0; i < times.size(); ++i)
-      List(6).AppendRow(ListRow{"r", {"r" + std::to_string(i), "-", "100", times[i], Sj("入札待ち"), "1"}, 0});
+      List(6).AppendRow(
+          ListRow{"r", {"r" + std::to_string(i), "-", "100", times[i], Sj("入札待ち"), "1"}, 0});
   }
   bool Fired(int row) { return List(6).Row(row).SubItems.at(4) != Sj("入札待ち"); }
   std::vector<std::string> PreviewIds() const {
@@ -278,7 +277,8 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
     const std::size_t before = fake.shellCalls.size();
     if (i == 3) form->Refresh.RaiseDue(TDue::Selling);  // the alert runs beside a refresh start
     Tick();
-    if (fake.shellCalls.size() > before) openedAt.push_back(fake.now.toString(QStringLiteral("hh:mm:ss")));
+    if (fake.shellCalls.size() > before)
+      openedAt.push_back(fake.now.toString(QStringLiteral("hh:mm:ss")));
   }
   EXPECT_EQ(openedAt, std::vector<QString>{QStringLiteral("21:30:00")});
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("b1")});
@@ -361,7 +361,8 @@ TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
 TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
   SignIn();
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
-  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
+  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
+                      QStringLiteral("watchlist.html"),
                       [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
   std::vector<std::string> handedOn;
   form->Reservations.TriggerSeen = [&](std::string_view t) { handedOn.emplace_back(t); };
@@ -503,7 +504,9 @@ TEST_F(RefreshWindow, DetailFetchOfASearchRowChangesItOnlyOnFailure) {
 TEST_F(RefreshWindow, DetailFetchLeavesAReservationRowAlone) {
   SignIn();
   service.PutAuction(Auction("r1", 5000, 120min));
-  const ListRow reservation{"item r1", {"r1", "12/24 23:30:00", "6000", "12/24 23:15:00", Sj("入札待ち"), "1"}, 0};
+  const ListRow reservation{"item r1",
+                            {"r1", "12/24 23:30:00", "6000", "12/24 23:15:00", Sj("入札待ち"), "1"},
+                            0};
   List(6).AppendRow(reservation);
   form->PageControl1->setCurrentIndex(6);
   form->ListViewByIndex(6)->setCurrentIndex(List(6).index(0, 0));
@@ -526,7 +529,8 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
   form->EnterBusy();
   const auto requests = Tick();
   // The walk went on by itself from the first page to the last.
-  EXPECT_EQ(requests, (std::vector<std::string>{"/jp/auction/w1", "/jp/auction/w2", "/jp/auction/b1"}));
+  EXPECT_EQ(requests,
+            (std::vector<std::string>{"/jp/auction/w1", "/jp/auction/w2", "/jp/auction/b1"}));
   EXPECT_EQ(List(0).Row(0).SubItems[4], "12/25 00:50:00");
   EXPECT_EQ(List(1).Row(0).SubItems[4], "12/25 07:30:00");
   EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
@@ -558,7 +562,8 @@ TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
   ASSERT_GE(seen.size(), 2u + 11u) << testing::PrintToString(seen);
   EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), pages);
   for (int row = 1; row < 12; ++row)  // row 0 of 12 done is the bar's value before it
-    EXPECT_NE(std::find(seen.begin(), seen.end(), std::to_string(row) + " / 12"), seen.end()) << row;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::to_string(row) + " / 12"), seen.end())
+        << row;
   EXPECT_EQ(panel1.front(), QString::fromUtf8("ウォッチリストを取得中"));
   EXPECT_EQ(bar->format(), QStringLiteral("%v / %m"));
   EXPECT_TRUE(bar->isHidden());
@@ -717,7 +722,7 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains("apg=2"));  // the completion saw a next page...
-  EXPECT_EQ(service.Requests().size(), 1u);       // ...and did not fetch it
+  EXPECT_EQ(service.Requests().size(), 1u);        // ...and did not fetch it
   EXPECT_FALSE(form->Refresh.State().ListTransferActive);
   EXPECT_FALSE(form->Refresh.State().WatchDue);
   EXPECT_FALSE(Busy());
@@ -786,7 +791,8 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     std::sort(got.begin(), got.end());
     // A page that did not arrive leaves the list as it was before the
     // refresh; a stop keeps the pages that were read.
-    EXPECT_EQ(got, stop ? std::vector<std::string>(ids.begin(), ids.begin() + 5) : std::vector<std::string>{"n999"});
+    EXPECT_EQ(got, stop ? std::vector<std::string>(ids.begin(), ids.begin() + 5)
+                        : std::vector<std::string>{"n999"});
     EXPECT_FALSE(form->Refresh.State().ListTransferActive);
     EXPECT_FALSE(form->AppendFlag);
   }
@@ -960,7 +966,8 @@ TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {
   SignIn();
   // Another watch-list transfer (an edit) holds the slot for a while.
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
-  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false, QStringLiteral("watchlist.html"),
+  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
+                      QStringLiteral("watchlist.html"),
                       [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
   form->Refresh.RaiseDue(TDue::Watch);
   fake.answer = [](QDialog&) { return int(QMessageBox::Ok); };
@@ -1084,8 +1091,8 @@ TEST_F(LoginWindow, LogoutForgetsTheUser) {
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(logins[0].query,
-            ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" + HostName(THostRole::Front) + "/jp");
+  EXPECT_EQ(logins[0].query, ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" +
+                                 HostName(THostRole::Front) + "/jp");
   EXPECT_EQ(form->windowTitle(), QStr(Sj("Bidwarden(ゲスト)")));
   EXPECT_TRUE(form->SessionRecord.LoginID.empty());
   EXPECT_TRUE(form->SessionRecord.Password.empty());

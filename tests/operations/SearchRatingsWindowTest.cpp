@@ -68,7 +68,8 @@ protected:
   // service lists them by end time); every third one new.
   void PutGuitars(int count, int category = 0) {
     for (int i = 0; i < count; ++i) {
-      sim::Auction a = Auction("g" + std::to_string(100 + i), "guitar " + std::to_string(i), std::chrono::minutes(60 + i));
+      sim::Auction a = Auction("g" + std::to_string(100 + i), "guitar " + std::to_string(i),
+                               std::chrono::minutes(60 + i));
       a.isNew = i % 3 == 0;
       a.category = category;
       service.PutAuction(a);
@@ -86,7 +87,9 @@ protected:
   }
 
   bool Busy() const { return form->btnStop->isEnabled(); }
-  bool Settle() { return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000); }
+  bool Settle() {
+    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+  }
   TListModel& List(int index) { return *form->ListModel(index); }
   std::vector<std::string> Sub(int list, std::size_t sub) {
     std::vector<std::string> v;
@@ -114,7 +117,9 @@ protected:
     form->btnStopClick();
     fake.answer = {};
   }
-  std::string Panel(int i) const { return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text()); }
+  std::string Panel(int i) const {
+    return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text());
+  }
 };
 
 using V = std::vector<std::string>;
@@ -138,10 +143,13 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
                    [&] { progress.push_back(form->ProgressBar1->text()); });
   EXPECT_EQ(Panel(1), "guitar" + Sj("を検索中"));
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(Since(before), (V{"/search/auc?p=guitar&&auccat=0&&alocale=0jp&&acc=jp",
-                              "/search?sb=desc&&desc=guitar&&acc=jp&&auccat=0&&apg=2&&f=0x12&&o1=a&&alocale=0jp",
-                              "/search?sb=desc&&desc=guitar&&acc=jp&&auccat=0&&apg=3&&f=0x12&&o1=a&&alocale=0jp"}));
-  EXPECT_EQ(Sub(ListIndex::Search, 0), GuitarIds(0, 13));  // the old row replaced, all three pages in order
+  EXPECT_EQ(
+      Since(before),
+      (V{"/search/auc?p=guitar&&auccat=0&&alocale=0jp&&acc=jp",
+         "/search?sb=desc&&desc=guitar&&acc=jp&&auccat=0&&apg=2&&f=0x12&&o1=a&&alocale=0jp",
+         "/search?sb=desc&&desc=guitar&&acc=jp&&auccat=0&&apg=3&&f=0x12&&o1=a&&alocale=0jp"}));
+  EXPECT_EQ(Sub(ListIndex::Search, 0),
+            GuitarIds(0, 13));  // the old row replaced, all three pages in order
   V marks;
   for (int i = 0; i < 13; ++i) marks.push_back(i % 3 == 0 ? "(new)" : "-");
   EXPECT_EQ(Sub(ListIndex::Search, 4), marks);
@@ -162,14 +170,17 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
 
 TEST_F(SearchRatingsWindow, LaterPagesTakeTheWordsAndCategoryAsTheyAreThen) {
   PutGuitars(7, 2084019931);
-  service.Model().With([](sim::WorldData& w) { w.categoryParents = {{2084019931, 2084019930}, {2084019930, 0}}; });
+  service.Model().With([](sim::WorldData& w) {
+    w.categoryParents = {{2084019931, 2084019930}, {2084019930, 0}};
+  });
   service.SetFault("/search/auc", sim::Fault{sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1});
   const std::size_t before = service.Requests().size();
   Search("guitar", "2084019930");  // the parent category finds its children's auctions
   form->Find->setText(QStringLiteral("guitar 6"));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before).back(),
-            "/search?sb=desc&&desc=guitar%206&&acc=jp&&auccat=2084019930&&apg=2&&f=0x12&&o1=a&&alocale=0jp");
+            "/search?sb=desc&&desc=guitar%206&&acc=jp&&auccat=2084019930&&apg=2&&f=0x12&&o1=a&&"
+            "alocale=0jp");
   EXPECT_EQ(Sub(ListIndex::Search, 0), (V{"g100", "g101", "g102", "g103", "g104", "g106"}));
 }
 
@@ -210,26 +221,31 @@ TEST_F(SearchRatingsWindow, AnOverlongSearchIsRefusedWithALogLine) {
 TEST_F(SearchRatingsWindow, CategoryPickerPutsTheChosenNumberInTheBox) {
   form->Search.Attach({form->Find, form->Cate, form->CateNo, form->btnFind, form->NextPage,
                        folder.path() + QStringLiteral("/cate.log")});
-  ASSERT_TRUE(WriteBytes(folder.path() + QStringLiteral("/cate.log"),
-                         "header\r\n" + Sj("楽器") + ";1\r\n<DL>\r\nB;2\r\nC;3\r\n</DL>\r\nD;4\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(folder.path() + QStringLiteral("/cate.log"),
+                 "header\r\n" + Sj("楽器") + ";1\r\n<DL>\r\nB;2\r\nC;3\r\n</DL>\r\nD;4\r\n"));
   form->PageControl1->setCurrentIndex(ListIndex::Search);
   QStringList captions;
   fake.answer = [&](QDialog& d) {
     auto& box = dynamic_cast<TCateBox&>(d);
     QTreeWidgetItem* root = box.TreeView1->topLevelItem(0);
     for (QTreeWidgetItemIterator it(box.TreeView1); *it; ++it)
-      captions << QString(2 * ((*it)->parent() ? ((*it)->parent()->parent() ? 2 : 1) : 0), QLatin1Char(' ')) + (*it)->text(0);
+      captions << QString(2 * ((*it)->parent() ? ((*it)->parent()->parent() ? 2 : 1) : 0),
+                          QLatin1Char(' ')) +
+                      (*it)->text(0);
     if (root && root->childCount() > 0 && root->child(0)->childCount() > 1) {
       QTreeWidgetItem* c = root->child(0)->child(1);
       box.TreeView1->scrollToItem(c);
-      QTest::mouseClick(box.TreeView1->viewport(), Qt::LeftButton, {}, box.TreeView1->visualItemRect(c).center());
+      QTest::mouseClick(box.TreeView1->viewport(), Qt::LeftButton, {},
+                        box.TreeView1->visualItemRect(c).center());
     }
     return int(QDialog::Accepted);
   };
   QTest::mouseClick(form->CateNo, Qt::LeftButton);
   EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("カテゴリ選択"));
-  EXPECT_EQ(captions, (QStringList{QString::fromUtf8("オークション"), QString::fromUtf8("  楽器"),
-                                   QStringLiteral("    B"), QStringLiteral("    C"), QStringLiteral("  D")}));
+  EXPECT_EQ(captions,
+            (QStringList{QString::fromUtf8("オークション"), QString::fromUtf8("  楽器"),
+                         QStringLiteral("    B"), QStringLiteral("    C"), QStringLiteral("  D")}));
   EXPECT_EQ(form->Cate->text(), QStringLiteral("3"));
   EXPECT_FALSE(form->CateNo->isDefault());
 
@@ -244,7 +260,8 @@ TEST_F(SearchRatingsWindow, CategoryPickerPutsTheChosenNumberInTheBox) {
 TEST_F(SearchRatingsWindow, OneRowsRatingIsFetchedEvenWhenItsPageIsSaved) {
   PutWon("c123", "seller_c", "良い");
   form->AppSettings.CacheUse = true;
-  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("vc123.html")), "<html>" + std::string("\xa1\xd6 old \xa1\xd7") + "</html>"));
+  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("vc123.html")),
+                         "<html>" + std::string("\xa1\xd6 old \xa1\xd7") + "</html>"));
   form->PageControl1->setCurrentIndex(ListIndex::Won);
   form->ListView4->setCurrentIndex(List(ListIndex::Won).index(0, 0));
   const std::size_t before = service.Requests().size();
@@ -252,8 +269,8 @@ TEST_F(SearchRatingsWindow, OneRowsRatingIsFetchedEvenWhenItsPageIsSaved) {
   EXPECT_FALSE(form->ValueGet->isEnabled());
   EXPECT_TRUE(Busy());
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(Since(before, true),
-            V{HostName(THostRole::Edit, 3) + " /jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"});
+  EXPECT_EQ(Since(before, true), V{HostName(THostRole::Edit, 3) +
+                                   " /jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"});
   EXPECT_EQ(List(ListIndex::Won).Row(0).SubItems[3], Sj("良い"));
   EXPECT_TRUE(form->ValueGet->isEnabled());
   EXPECT_FALSE(Busy());
@@ -261,8 +278,8 @@ TEST_F(SearchRatingsWindow, OneRowsRatingIsFetchedEvenWhenItsPageIsSaved) {
   // The feedback form opens in the browser at the same address.
   form->Ratings.GoValueClick();
   ASSERT_EQ(fake.shellCalls.size(), 1u);
-  EXPECT_EQ(fake.shellCalls[0].target,
-            QStr(HostUrl(THostRole::Edit, 3) + "/jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"));
+  EXPECT_EQ(fake.shellCalls[0].target, QStr(HostUrl(THostRole::Edit, 3) +
+                                            "/jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"));
 }
 
 TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
@@ -271,8 +288,10 @@ TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
   PutWon("a3", "s3", "");
   form->AppSettings.CacheUse = true;
   // a2's page is already saved (an older rating).
-  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("va2.html")), std::string("\xa1\xd6 kept \xa1\xd7")));
-  service.SetFault("/jp/config/leavefeedback", sim::Fault{sim::Fault::Kind::Stall, 503, "", 200ms, 0, 1});
+  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("va2.html")),
+                         std::string("\xa1\xd6 kept \xa1\xd7")));
+  service.SetFault("/jp/config/leavefeedback",
+                   sim::Fault{sim::Fault::Kind::Stall, 503, "", 200ms, 0, 1});
   form->PageControl1->setCurrentIndex(ListIndex::Won);
   const std::size_t before = service.Requests().size();
   form->Ratings.LumpValueClick();
@@ -306,7 +325,8 @@ TEST_F(SearchRatingsWindow, StopEndsTheBatchWithTheRowInFlight) {
   PutWon("a1", "s1", "良い");
   PutWon("a2", "s2", "悪い");
   PutWon("a3", "s3", "良い");
-  service.SetFault("/jp/config/leavefeedback", sim::Fault{sim::Fault::Kind::SlowBody, 503, "", 50ms, 200, 1});
+  service.SetFault("/jp/config/leavefeedback",
+                   sim::Fault{sim::Fault::Kind::SlowBody, 503, "", 50ms, 200, 1});
   form->PageControl1->setCurrentIndex(ListIndex::Won);
   const std::size_t before = service.Requests().size();
   form->Ratings.LumpValueClick();

@@ -73,7 +73,8 @@ TEST_F(WatchEditWindow, ForgetRemovesFromTheWatchListOrTheClosedWatchList) {
     for (const char* id : {"e1", "e2"}) Put(id, -60, true);
     for (int list : {0, 7}) {
       form->ListModel(list)->Clear();
-      for (const std::string& id : (list == 0 ? V{"w1", "w2"} : V{"e1", "e2"})) AddRow(list, Row(id));
+      for (const std::string& id : (list == 0 ? V{"w1", "w2"} : V{"e1", "e2"}))
+        AddRow(list, Row(id));
     }
     Select(c.tab, 0);
     const std::size_t before = service.Requests().size();
@@ -103,7 +104,8 @@ TEST_F(WatchEditWindow, RemoveEndedSendsEveryEndedRowInOneRequest) {
   std::size_t before = service.Requests().size();
   form->ClosedDelete->trigger();
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(Targets(before), V{"/jp/uconfig/forget?aidlist=e1&&aidlist=e3&&aidlist=e5&&watchclosed=1"});
+  EXPECT_EQ(Targets(before),
+            V{"/jp/uconfig/forget?aidlist=e1&&aidlist=e3&&aidlist=e5&&watchclosed=1"});
   EXPECT_EQ(Watched(), (V{"e4", "x2"}));
   V shown = Ids(7);
   std::sort(shown.begin(), shown.end());

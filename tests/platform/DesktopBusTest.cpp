@@ -1,5 +1,6 @@
 // The sleep lock and the notifications as they speak D-Bus: a private bus
 // daemon, with stand-ins for logind and the notification service on it.
+#include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -8,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,11 +28,13 @@ public:
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.write(("<busconfig><type>session</type><listen>unix:path=" + dir_.path().toUtf8() +
-                "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow "
+                "send_destination=\"*\"/>"
                 "<allow own=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>"));
     file.close();
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                                  QStringLiteral("--config-file=") + config});
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                   QStringLiteral("--config-file=") + config});
     if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
     address_ = QString::fromUtf8(daemon_.readLine().trimmed());
   }
@@ -43,7 +45,9 @@ public:
     daemon_.waitForFinished();
   }
   bool Up() const { return !address_.isEmpty(); }
-  QDBusConnection Connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
+  QDBusConnection Connect(const QString& name) const {
+    return QDBusConnection::connectToBus(address_, name);
+  }
 
 private:
   QTemporaryDir dir_;
@@ -72,7 +76,8 @@ public:
   }
 
 public Q_SLOTS:
-  QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode) {
+  QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                  const QString& mode) {
     args = {what, who, why, mode};
     if (deny) {
       sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Permission denied"));
@@ -100,8 +105,8 @@ public:
   std::vector<Shown> shown;
 
 public Q_SLOTS:
-  uint Notify(const QString& app, uint, const QString& icon, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap&, int) {
+  uint Notify(const QString& app, uint, const QString& icon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap&, int) {
     shown.push_back({app, icon, summary, body, actions});
     return static_cast<uint>(shown.size()) + 40;
   }
@@ -134,15 +139,17 @@ protected:
 
 TEST_F(DesktopBus, TheSleepLockIsAskedForAsLogindWantsAndHeldUntilReleased) {
   StandInLogind logind;
-  Serve(&logind, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"));
+  Serve(&logind, QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"));
   TSleepInhibitor inhibitor(client);
   QStringList refusals;
   const auto refused = [&refusals](const QString& why) { refusals << why; };
 
   inhibitor.Take(QStringLiteral("Bidwarden"), QStringLiteral("入札予約があります"), refused);
   ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.Held(); }, 5000));
-  EXPECT_EQ(logind.args, (QStringList{QStringLiteral("sleep"), QStringLiteral("Bidwarden"),
-                                      QStringLiteral("入札予約があります"), QStringLiteral("block")}));
+  EXPECT_EQ(logind.args,
+            (QStringList{QStringLiteral("sleep"), QStringLiteral("Bidwarden"),
+                         QStringLiteral("入札予約があります"), QStringLiteral("block")}));
   EXPECT_FALSE(logind.Released());
   // A second take while held asks nothing.
   logind.args.clear();
@@ -158,7 +165,8 @@ TEST_F(DesktopBus, TheSleepLockIsAskedForAsLogindWantsAndHeldUntilReleased) {
 
 TEST_F(DesktopBus, AReleaseBeforeLogindAnswersLetsTheLockGoWhenItComes) {
   StandInLogind logind;
-  Serve(&logind, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"));
+  Serve(&logind, QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"));
   TSleepInhibitor inhibitor(client);
   inhibitor.Take(QStringLiteral("Bidwarden"), QStringLiteral("x"), {});
   inhibitor.Release();
@@ -172,10 +180,13 @@ TEST_F(DesktopBus, WithoutLogindOrWhenDeniedTheTakeIsRefusedWithTheReason) {
     SCOPED_TRACE(denying ? "denied" : "no logind");
     StandInLogind logind;
     logind.deny = true;
-    if (denying) Serve(&logind, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"));
+    if (denying)
+      Serve(&logind, QStringLiteral("org.freedesktop.login1"),
+            QStringLiteral("/org/freedesktop/login1"));
     TSleepInhibitor inhibitor(client);
     QStringList refusals;
-    inhibitor.Take(QStringLiteral("Bidwarden"), QStringLiteral("x"), [&refusals](const QString& why) { refusals << why; });
+    inhibitor.Take(QStringLiteral("Bidwarden"), QStringLiteral("x"),
+                   [&refusals](const QString& why) { refusals << why; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.isEmpty(); }, 5000));
     EXPECT_FALSE(inhibitor.Held());
     if (denying) {
@@ -205,10 +216,10 @@ TEST_F(DesktopBus, ANotificationCarriesItsTextsAndItsClickRunsOnce) {
   QTest::qWait(50);  // the ids are known once the replies are read
 
   Signal("ActionInvoked", {41u, QStringLiteral("default")});
-  Signal("ActionInvoked", {41u, QStringLiteral("default")});   // gone after its click
-  Signal("ActionInvoked", {42u, QStringLiteral("other")});     // not a click on it
+  Signal("ActionInvoked", {41u, QStringLiteral("default")});  // gone after its click
+  Signal("ActionInvoked", {42u, QStringLiteral("other")});    // not a click on it
   Signal("NotificationClosed", {43u, 2u});
-  Signal("ActionInvoked", {43u, QStringLiteral("default")});   // closed before
+  Signal("ActionInvoked", {43u, QStringLiteral("default")});  // closed before
   ASSERT_TRUE(QTest::qWaitFor([&] { return clicksA == 1; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(clicksA, 1);

@@ -48,8 +48,8 @@ TEST_F(HtmlProgram, TheRegisteredProgramIsFoundAndGetsTheAddressAsItIs) {
   const QString out = system.path() + QStringLiteral("/opened.txt");
   const QString script = system.path() + QStringLiteral("/browser.sh");
   ASSERT_TRUE(Write(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + out.toLocal8Bit() +
-                                ".part && mv " + out.toLocal8Bit() + ".part " +
-                                out.toLocal8Bit() + "\n"));
+                                ".part && mv " + out.toLocal8Bit() + ".part " + out.toLocal8Bit() +
+                                "\n"));
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ASSERT_TRUE(Register("bwtest-browser", script.toLocal8Bit()));
 

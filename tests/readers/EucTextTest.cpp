@@ -52,14 +52,14 @@ TEST(ConvertEucLine, Cases) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"\xB0\xA1", "\x88\x9F"},                             // 亜
+      {"\xB0\xA1", "\x88\x9F"},  // 亜
       {"plain <a href=\"x\">ASCII</a>", "plain <a href=\"x\">ASCII</a>"},
-      {"\x8E\xB1\x8E\xDF", "\xB1\xDF"},                     // half-width kana
-      {"a\x8F\xB0\xA1z", "a\x81\xACz"},                     // JIS X 0212 -> 〓
-      {"ab\xB0", "ab?"},                                    // pair cut by the end
-      {"\x8E", "\x0E"},                                     // single shift without kana
-      {"\x8F\xB0", "\x0F?"},                                 // single shift 3 cut short
-      {"\x85\xA0", "\x05\x20"},                             // other high bytes lose bit 7
+      {"\x8E\xB1\x8E\xDF", "\xB1\xDF"},                          // half-width kana
+      {"a\x8F\xB0\xA1z", "a\x81\xACz"},                          // JIS X 0212 -> 〓
+      {"ab\xB0", "ab?"},                                         // pair cut by the end
+      {"\x8E", "\x0E"},                                          // single shift without kana
+      {"\x8F\xB0", "\x0F?"},                                     // single shift 3 cut short
+      {"\x85\xA0", "\x05\x20"},                                  // other high bytes lose bit 7
       {"0123456789abcdef\xB0\xA1", "0123456789abcdef\x88\x9F"},  // past the 8-byte fast path
   };
   for (const auto& c : cases) {

@@ -26,22 +26,32 @@ struct ItemCase {
 const ItemCase kCases[] = {
     // Rows by position; the bidder loses " (rating)" but keeps its blank;
     // "自動延長" after the rows read clears AutoExtend; row 11 stays empty.
-    {"item_full.html", true, false,
-     {"10,000 円", "1,200 円", "3日", "bidder_1 ", "2", "100 円", "5", "100 円", "12月 20日 10時 0分",
-      "12/31 23:59:00", "e12345678", ""}},
+    {"item_full.html",
+     true,
+     false,
+     {"10,000 円", "1,200 円", "3日", "bidder_1 ", "2", "100 円", "5", "100 円",
+      "12月 20日 10時 0分", "12/31 23:59:00", "e12345678", ""}},
     // A highlighted row before any plain row is replaced by the first plain
     // row; one after it replaces row 0. "自動延長" inside the rows read
     // leaves AutoExtend set. One-digit fields give 05/03 09:05:00.
-    {"item_highlighted.html", true, true,
-     {"送料は自動延長なしで計算", "500 円", "1日", "なし", "1", "500 円", "0", "10 円", "5月 1日 9時 5分",
-      "05/03 09:05:00", "a77777777", ""}},
+    {"item_highlighted.html",
+     true,
+     true,
+     {"送料は自動延長なしで計算", "500 円", "1日", "なし", "1", "500 円", "0", "10 円",
+      "5月 1日 9時 5分", "05/03 09:05:00", "a77777777", ""}},
     // Fewer than ten rows: no end time; what was read stays.
-    {"item_short_table.html", false, false, {"なし", "500 円", "終了", "", "", "", "", "", "", "", "", ""}},
+    {"item_short_table.html",
+     false,
+     false,
+     {"なし", "500 円", "終了", "", "", "", "", "", "", "", "", ""}},
     // An error page or a removed auction: nothing at all.
     {"item_removed.html", false, true, {"", "", "", "", "", "", "", "", "", "", "", ""}},
     // An end-time row without digits is no end time (row 9 emptied).
-    {"item_no_end_time.html", false, true,
-     {"なし", "500 円", "1日", "なし", "1", "500 円", "0", "10 円", "5月 1日 9時 5分", "", "a77777777", ""}},
+    {"item_no_end_time.html",
+     false,
+     true,
+     {"なし", "500 円", "1日", "なし", "1", "500 円", "0", "10 円", "5月 1日 9時 5分", "",
+      "a77777777", ""}},
 };
 
 TEST(ParseItemPage, Fixtures) {
@@ -79,8 +89,8 @@ TEST(ReadEndTime, WalksMonthDayHourMinuteWithRangeChecks) {
 TEST(ParseItemPage, CutsRowsAt63BytesWithoutSplittingACharacter) {
   std::string wide;
   for (int i = 0; i < 40; ++i) wide += Sj("あ");
-  const std::string page = Sj("商品の情報") + "<TR><TD>h</TD><TD>" + wide + "</TD></TR><TR><TD>h</TD><TD>" +
-                           std::string(70, 'x') + "</TD></TR>";
+  const std::string page = Sj("商品の情報") + "<TR><TD>h</TD><TD>" + wide +
+                           "</TD></TR><TR><TD>h</TD><TD>" + std::string(70, 'x') + "</TD></TR>";
   const ItemPageResult r = ParseItemPage(page);
   EXPECT_EQ(r.detail.Rows[0], wide.substr(0, 62));
   EXPECT_EQ(r.detail.Rows[1], std::string(63, 'x'));

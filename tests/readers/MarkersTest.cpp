@@ -20,7 +20,8 @@ TEST(FindMarker, AgreesWithStringFindEverywhere) {
     for (char& c : needle) c = static_cast<char>('a' + letter(random));
     for (std::size_t from = 0; from <= hay.size() + 1; ++from) {
       const std::string_view h(hay);
-      ASSERT_EQ(markers::Find(h, needle, from), from > h.size() ? markers::npos : h.find(needle, from))
+      ASSERT_EQ(markers::Find(h, needle, from),
+                from > h.size() ? markers::npos : h.find(needle, from))
           << hay << " / " << needle << " from " << from;
     }
   }

@@ -13,7 +13,8 @@ namespace bw {
 namespace {
 
 TEST(ReadBidPreviewToken, TakesTheValueOfThePlaceBidForm) {
-  EXPECT_EQ(ReadBidPreviewToken(test::FixturePage("bid_preview.html")), std::optional<std::string>("x1y2"));
+  EXPECT_EQ(ReadBidPreviewToken(test::FixturePage("bid_preview.html")),
+            std::optional<std::string>("x1y2"));
   // The first form decides: a search form first means no bid, even when a
   // later form is the place-bid form.
   EXPECT_EQ(ReadBidPreviewToken(test::FixturePage("bid_preview_search_first.html")), std::nullopt);
@@ -25,12 +26,15 @@ TEST(ReadBidPreviewToken, Cases) {
     std::optional<std::string> token;
   } cases[] = {
       {"no form at all", std::nullopt},
-      {"<form action=placebid><input NAME=a VALUE=\"t\">", std::nullopt},  // no "</form": empty block
-      {"</form><form action=placebid><input NAME=a VALUE=\"t\"></form>", std::nullopt},  // "</form" first
+      {"<form action=placebid><input NAME=a VALUE=\"t\">",
+       std::nullopt},  // no "</form": empty block
+      {"</form><form action=placebid><input NAME=a VALUE=\"t\"></form>",
+       std::nullopt},  // "</form" first
       {"<form action=placebid><input NAME=b VALUE=\"t\"></form>", std::nullopt},
       {"<form action=placebid><input NAME=a VALUE=\"open-ended></form>", std::string()},
       {"<form action=placebid><input NAME=a VALUE=\"\"></form>", std::string()},
-      {"<form action=placebid>NAME=a</form>", std::string()},  // the value would start past the form
+      {"<form action=placebid>NAME=a</form>",
+       std::string()},  // the value would start past the form
   };
   for (const auto& c : cases) EXPECT_EQ(ReadBidPreviewToken(c.page), c.token) << c.page;
 }
@@ -47,7 +51,8 @@ TEST(ReadPlaceBidResult, TestsBothMarkersIndependently) {
 }
 
 TEST(ReadMobileConfirmValue, Cases) {
-  EXPECT_EQ(ReadMobileConfirmValue(test::FixturePage("mobile_confirm.html")), std::optional<std::string>("c0nf1rm"));
+  EXPECT_EQ(ReadMobileConfirmValue(test::FixturePage("mobile_confirm.html")),
+            std::optional<std::string>("c0nf1rm"));
   struct Case {
     const char* page;
     std::optional<std::string> value;

@@ -1,10 +1,10 @@
 // The window's side of the page readers, offscreen, over a temporary program
 // folder whose data folder holds the saved pages.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 

@@ -47,7 +47,8 @@ std::string ClockMinute(sim::TimePoint t) {
   std::tm tm{};
   localtime_r(&s, &tm);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:00", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+  std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:00", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                tm.tm_min);
   return buf;
 }
 
@@ -145,7 +146,8 @@ protected:
   }
 
   // A whole list as the refresh chain reads it: page after page by the link.
-  std::vector<ListRow> ReadList(const std::string& firstUrl, int mode, std::string* signedIn = nullptr) {
+  std::vector<ListRow> ReadList(const std::string& firstUrl, int mode,
+                                std::string* signedIn = nullptr) {
     std::vector<ListRow> rows;
     std::string url = firstUrl;
     for (int page = 0; page < 20 && !url.empty(); ++page) {
@@ -204,7 +206,8 @@ TEST_F(SimPages, StatusListsReadAsTheSimListsThem) {
   ExpectRows(ReadList(SellingListUrl(), 2), Expected(ListKind::Selling), 2, Bidder);
   // Won: the seller from the feedback link; closed: the winner.
   ExpectRows(ReadList(WonListUrl(), kWonMode), Expected(ListKind::Won), kWonMode, Seller);
-  ExpectRows(ReadList(ClosedListUrl(), kClosedMode), Expected(ListKind::Closed), kClosedMode, Bidder);
+  ExpectRows(ReadList(ClosedListUrl(), kClosedMode), Expected(ListKind::Closed), kClosedMode,
+             Bidder);
 }
 
 TEST_F(SimPages, AnEmptyListSaysSoAndALoginPageIsNoList) {
@@ -251,7 +254,8 @@ TEST_F(SimPages, SearchResultsCarryTheBidCountAndTheNewMark) {
   const std::vector<ListRow> rows = ReadList(*url, kSearchMode);
   std::vector<Auction> hits = Expected(ListKind::Watch);
   std::erase_if(hits, [](const Auction& a) { return a.title.find("腕時計") == std::string::npos; });
-  std::stable_sort(hits.begin(), hits.end(), [](const Auction& x, const Auction& y) { return x.end < y.end; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Auction& x, const Auction& y) { return x.end < y.end; });
   ASSERT_EQ(rows.size(), hits.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(hits[i].id);
@@ -262,16 +266,20 @@ TEST_F(SimPages, SearchResultsCarryTheBidCountAndTheNewMark) {
 }
 
 TEST_F(SimPages, ABidRunsFromThePreviewTokenToTheResult) {
-  const auto token = ReadBidPreviewToken(Fetch(BidPreviewUrl("e1000001", "alice", 1, "5000", "pw123")));
+  const auto token =
+      ReadBidPreviewToken(Fetch(BidPreviewUrl("e1000001", "alice", 1, "5000", "pw123")));
   ASSERT_TRUE(token);
   EXPECT_FALSE(token->empty());
-  const PlaceBidResult won = ReadPlaceBidResult(Fetch(PlaceBidUrl("e1000001", "alice", "5000", *token)));
+  const PlaceBidResult won =
+      ReadPlaceBidResult(Fetch(PlaceBidUrl("e1000001", "alice", "5000", *token)));
   EXPECT_TRUE(won.highest);
 
   // Too low: the service apologises and the bid is not the highest.
-  const auto again = ReadBidPreviewToken(Fetch(BidPreviewUrl("e1000001", "alice", 1, "1", "pw123")));
+  const auto again =
+      ReadBidPreviewToken(Fetch(BidPreviewUrl("e1000001", "alice", 1, "1", "pw123")));
   ASSERT_TRUE(again);
-  const PlaceBidResult low = ReadPlaceBidResult(Fetch(PlaceBidUrl("e1000001", "alice", "1", *again)));
+  const PlaceBidResult low =
+      ReadPlaceBidResult(Fetch(PlaceBidUrl("e1000001", "alice", "1", *again)));
   EXPECT_TRUE(low.apology);
   EXPECT_FALSE(low.highest);
 
@@ -284,7 +292,8 @@ TEST_F(SimPages, TheMobileConfirmationValueIsTheOneTheSimIssued) {
   ASSERT_TRUE(url);
   const auto value = ReadMobileConfirmValue(Fetch(*url));
   ASSERT_TRUE(value);
-  const bool issued = world.With([&](sim::WorldData& w) { return w.mobileTokens.count(*value) == 1; });
+  const bool issued =
+      world.With([&](sim::WorldData& w) { return w.mobileTokens.count(*value) == 1; });
   EXPECT_TRUE(issued) << *value;
 }
 

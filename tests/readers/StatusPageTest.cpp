@@ -70,11 +70,19 @@ const PageCase kCases[] = {
          {"時間のない皿", "d44444444", "450 円", "bidder_5", "-", "-"},
      }},
     // Won list: the user of the feedback link, not the <small> link.
-    {"status_won.html", 3, StatusOutcome::ListRead, "winner7", "",
+    {"status_won.html",
+     3,
+     StatusOutcome::ListRead,
+     "winner7",
+     "",
      {{"古いカメラ", "w10000001", "5,000 円", "seller_x", "-", "-"}}},
     // Search: the "(new)" mark and the visible text of the bid cell. The
     // "前の5"/"次の5" pair without a link gives no next page.
-    {"status_search.html", 5, StatusOutcome::ListRead, "user01", "",
+    {"status_search.html",
+     5,
+     StatusOutcome::ListRead,
+     "user01",
+     "",
      {{"新品の時計", "s20000001", "800 円", "3 件 入札 ", " 2日", "(new)"},
       {"中古の時計", "s20000002", "600 円", "0", " 5時間", "-"}}},
 };
@@ -100,8 +108,8 @@ TEST(ParseStatusPage, KeepsEachTextWithinItsLimit) {
   const std::string longTitle(1500, 'T');
   const std::string longId(80, 'i');
   const std::string linkStart = "a href=\"http://p/jp/auction/a1\">";
-  const std::string row = "<tr><td><" + linkStart + longTitle + "</a></td><td><b>" + std::string(1022, '1') +
-                          Sj("円") + "</b></td></tr>\n";
+  const std::string row = "<tr><td><" + linkStart + longTitle + "</a></td><td><b>" +
+                          std::string(1022, '1') + Sj("円") + "</b></td></tr>\n";
   const std::string page = ListPage("<b>hello " + longId + " there</b>", row) + Sj("前の5") +
                            "<a href=\"" + std::string(300, 'L') + "\">" + Sj("次の5");
   const StatusPageResult r = ParseStatusPage(page, 0);
@@ -117,8 +125,9 @@ TEST(ParseStatusPage, KeepsEachTextWithinItsLimit) {
 
 TEST(ParseStatusPage, SearchCellIsCutAt255BytesWithoutSplittingACharacter) {
   const std::string cell = std::string(254, '9') + Sj("件");
-  const std::string row = "<tr><td><a href=\"http://p/jp/auction/s1\">t</a></td><td><b>1</b></td><td>" + cell +
-                          "</td></tr>\n";
+  const std::string row =
+      "<tr><td><a href=\"http://p/jp/auction/s1\">t</a></td><td><b>1</b></td><td>" + cell +
+      "</td></tr>\n";
   const StatusPageResult r = ParseStatusPage(ListPage("<b>x</b>", row), kSearchMode);
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0].SubItems[2], std::string(254, '9'));

@@ -60,7 +60,8 @@ TEST_F(SimTest, StallSendsNoByteForItsTimeThenTheAnswer) {
   auto f = MakeFault(Kind::Stall, 2);
   f.delay = 800ms;
   sim.SetFault("/jp/auction/*", f);
-  const std::string req = "GET " + kItem + " HTTP/1.1\r\nHost: page2.auction.example\r\nConnection: close\r\n\r\n";
+  const std::string req =
+      "GET " + kItem + " HTTP/1.1\r\nHost: page2.auction.example\r\nConnection: close\r\n\r\n";
   const RawReply raw = RawExchange(sim.HttpPort(), req, 3s);
   EXPECT_GE(raw.firstByte.count(), 750);
   EXPECT_EQ(raw.bytes.rfind("HTTP/1.1 200", 0), 0u);
@@ -167,15 +168,24 @@ TEST_F(SimTest, PagingFaultsLinkElsewhereOrPastTheLastPage) {
 }
 
 TEST_F(SimTest, RequestLogKeepsTheRawTargetBodyCookieAndArrival) {
-  const std::string target = kSearch + "/search/auc?p=" + Sj("ギター&本") + "&&auccat=&&alocale=0jp&&acc=jp";
+  const std::string target =
+      kSearch + "/search/auc?p=" + Sj("ギター&本") + "&&auccat=&&alocale=0jp&&acc=jp";
   const auto before = bw::sim::SimClock::System();
-  RawExchange(sim.HttpPort(), "GET " + target + " HTTP/1.1\r\nHost: ignored.example\r\nCookie: Y=stale\r\nConnection: close\r\n\r\n", 2s);
-  RawExchange(sim.HttpPort(), "POST /jp/config/amgr HTTP/1.1\r\nHost: edit2.auction.example:80\r\nContent-Length: 5\r\nConnection: close\r\n\r\n?&a=b", 2s);
+  RawExchange(
+      sim.HttpPort(),
+      "GET " + target +
+          " HTTP/1.1\r\nHost: ignored.example\r\nCookie: Y=stale\r\nConnection: close\r\n\r\n",
+      2s);
+  RawExchange(sim.HttpPort(),
+              "POST /jp/config/amgr HTTP/1.1\r\nHost: edit2.auction.example:80\r\nContent-Length: "
+              "5\r\nConnection: close\r\n\r\n?&a=b",
+              2s);
   const auto log = sim.Requests();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].method, "GET");
   EXPECT_EQ(log[0].target, target);  // Shift-JIS bytes and "&" as sent
-  EXPECT_EQ(log[0].host, "search.auction.example");  // from the absolute target, not the Host header
+  EXPECT_EQ(log[0].host,
+            "search.auction.example");  // from the absolute target, not the Host header
   EXPECT_EQ(log[0].path, "/search/auc");
   EXPECT_TRUE(log[0].cookiePresent);
   EXPECT_EQ(log[0].user, "");  // the cookie names no session
@@ -191,7 +201,8 @@ TEST_F(SimTest, RequestLogKeepsTheRawTargetBodyCookieAndArrival) {
 }
 
 // One SNTP exchange; nullopt when no answer came within the wait.
-std::optional<std::string> SntpExchange(uint16_t port, const std::string& packet, std::chrono::milliseconds wait) {
+std::optional<std::string> SntpExchange(uint16_t port, const std::string& packet,
+                                        std::chrono::milliseconds wait) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -243,7 +254,8 @@ TEST_F(SimTest, RivalsOutbidTheLeaderByOneUnitAsTheClockMoves) {
   sim.Clock().Advance(1s);
   std::this_thread::sleep_for(700ms);  // the plan starts counting
   sim.Clock().Advance(11s);
-  for (int i = 0; i < 40 && sim.GetAuction("b808")->bidder != "zed"; ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 40 && sim.GetAuction("b808")->bidder != "zed"; ++i)
+    std::this_thread::sleep_for(100ms);
   const auto a = sim.GetAuction("b808");
   EXPECT_EQ(a->bidder, "zed");
   EXPECT_EQ(a->price, 1300);
@@ -252,7 +264,8 @@ TEST_F(SimTest, RivalsOutbidTheLeaderByOneUnitAsTheClockMoves) {
 TEST(SimDemo, DemoScenarioHasWhatTheDemoShows) {
   bw::sim::Sim sim;
   std::string error;
-  ASSERT_TRUE(sim.LoadScenarioFile(std::string(BW_SOURCE_DIR) + "/sim/scenarios/demo.json", &error)) << error;
+  ASSERT_TRUE(sim.LoadScenarioFile(std::string(BW_SOURCE_DIR) + "/sim/scenarios/demo.json", &error))
+      << error;
   ASSERT_TRUE(sim.Start(&error)) << error;
   Client c(sim);  // no login: the demo user's sign-in is kept by the browser
   std::string url = kUser + "/jp/show/mystatus?select=watchlist&&watchclosed=0";
@@ -276,13 +289,21 @@ TEST(SimDemo, DemoScenarioHasWhatTheDemoShows) {
   const std::vector<std::pair<const char*, int>> lists = {
       {"watchlist&&watchclosed=1", 7}, {"bidding", 1}, {"selling", 2}, {"won", 3}, {"closed", 4}};
   for (const auto& [select, mode] : lists) {
-    const StatusScan s = ScanStatus(SjFromEuc(c.Get(kUser + "/jp/show/mystatus?select=" + select).body), mode);
+    const StatusScan s =
+        ScanStatus(SjFromEuc(c.Get(kUser + "/jp/show/mystatus?select=" + select).body), mode);
     EXPECT_FALSE(s.rows.empty()) << select;
   }
-  const StatusScan search = ScanStatus(SjFromEuc(c.Get(kSearch + "/search/auc?p=" + Sj("ギター") + "&&auccat=&&alocale=0jp&&acc=jp").body), 5);
+  const StatusScan search = ScanStatus(
+      SjFromEuc(
+          c.Get(kSearch + "/search/auc?p=" + Sj("ギター") + "&&auccat=&&alocale=0jp&&acc=jp").body),
+      5);
   EXPECT_EQ(search.rows.size(), 5u);
   EXPECT_NE(search.nextLink, "");
-  const StatusScan third = ScanStatus(SjFromEuc(c.Get(kSearch + "/search?sb=desc&&desc=" + Sj("ギター") + "&&acc=jp&&auccat=&&apg=3&&f=0x12&&o1=a&&alocale=0jp").body), 5);
+  const StatusScan third =
+      ScanStatus(SjFromEuc(c.Get(kSearch + "/search?sb=desc&&desc=" + Sj("ギター") +
+                                 "&&acc=jp&&auccat=&&apg=3&&f=0x12&&o1=a&&alocale=0jp")
+                               .body),
+                 5);
   EXPECT_FALSE(third.rows.empty());
 }
 

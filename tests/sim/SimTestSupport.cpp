@@ -67,8 +67,12 @@ std::string StripTags(const std::string& s) {
 }  // namespace
 
 std::string Sj(std::string_view utf8) { return Iconv("CP932", "UTF-8", utf8).value_or("<bad>"); }
-std::string Euc(std::string_view utf8) { return Iconv("EUC-JP-MS", "UTF-8", utf8).value_or("<bad>"); }
-std::string SjFromEuc(std::string_view euc) { return Iconv("CP932", "EUC-JP-MS", euc).value_or("<bad>"); }
+std::string Euc(std::string_view utf8) {
+  return Iconv("EUC-JP-MS", "UTF-8", utf8).value_or("<bad>");
+}
+std::string SjFromEuc(std::string_view euc) {
+  return Iconv("CP932", "EUC-JP-MS", euc).value_or("<bad>");
+}
 bool IsEucJp(std::string_view bytes) { return Iconv("UTF-8", "EUC-JP-MS", bytes).has_value(); }
 
 std::string EndText(bw::sim::TimePoint t) {
@@ -83,7 +87,8 @@ std::string EndText(bw::sim::TimePoint t) {
 Client::Client(const bw::sim::Sim& sim) : curl_(curl_easy_init()) {
   const std::string proxy = sim.ProxyAddress();
   curl_easy_setopt(curl_, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOPROXY, "");  // never around the sim, whatever the environment says
+  curl_easy_setopt(curl_, CURLOPT_NOPROXY,
+                   "");  // never around the sim, whatever the environment says
   curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
@@ -150,7 +155,8 @@ RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::mil
       break;
     }
     if (out.firstByte.count() < 0)
-      out.firstByte = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      out.firstByte = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
     out.bytes.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
@@ -264,7 +270,8 @@ StatusScan ScanStatus(const std::string& page, int mode) {
     }
     if (mode == 5) {
       const size_t bp = R.find("<b>");
-      if (bp != std::string::npos && R.substr(0, bp + 1).find("(new)") != std::string::npos) newMark = true;
+      if (bp != std::string::npos && R.substr(0, bp + 1).find("(new)") != std::string::npos)
+        newMark = true;
     }
     if (A >= 1) R = R.substr(static_cast<size_t>(A - 1));
     R = From(R, "<b>", 3);
@@ -281,7 +288,8 @@ StatusScan ScanStatus(const std::string& page, int mode) {
     }
     if (mode == 5 && R.find("<td") != std::string::npos) {
       const std::string X = R.substr(R.find("<td"));
-      if (size_t k = X.find("</td", 1); k != std::string::npos) f.third = StripTags(X.substr(0, k)).substr(0, 255);
+      if (size_t k = X.find("</td", 1); k != std::string::npos)
+        f.third = StripTags(X.substr(0, k)).substr(0, 255);
     }
     if (R.find("right>") == std::string::npos) {
       f.remaining.clear();
@@ -308,7 +316,8 @@ StatusScan ScanStatus(const std::string& page, int mode) {
     }
     if (mode == 3) {
       const size_t fp = R.find("?t="), mp = R.find("&nr=");
-      if (fp != std::string::npos && mp != std::string::npos && mp > fp + 3) f.third = R.substr(fp + 3, mp - fp - 3);
+      if (fp != std::string::npos && mp != std::string::npos && mp > fp + 3)
+        f.third = R.substr(fp + 3, mp - fp - 3);
     }
     if (f.id.size() <= 10) {
       ListRowScan row = f;
@@ -344,7 +353,8 @@ ItemScan ScanItem(const std::string& page) {
     W = W.substr(b + 5);
   }
   if (W.find(Sj("自動延長")) != std::string::npos) s.autoExtend = false;
-  if (size_t p = s.rows[3].find(" ("); p != std::string::npos) s.rows[3] = s.rows[3].substr(0, p + 1);
+  if (size_t p = s.rows[3].find(" ("); p != std::string::npos)
+    s.rows[3] = s.rows[3].substr(0, p + 1);
   const std::string& r = s.rows[9];
   if (r.empty()) return s;
   size_t k = 0;

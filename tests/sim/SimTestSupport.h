@@ -43,7 +43,7 @@ struct Reply {
 
 // A browser-like client whose every request goes through the sim.
 class Client final {
- public:
+public:
   explicit Client(const bw::sim::Sim& sim);
   ~Client();
   Client(const Client&) = delete;
@@ -54,7 +54,7 @@ class Client final {
   Reply Login(const std::string& id = "alice", const std::string& password = "pw123");
   void SetTimeout(std::chrono::milliseconds t) { timeout_ = t; }
 
- private:
+private:
   Reply Run();
   CURL* curl_;
   std::chrono::milliseconds timeout_{10s};
@@ -64,7 +64,7 @@ class Client final {
 // `wait`, or `limit` bytes came.
 struct RawReply {
   std::string bytes;
-  bool closed = false;  // the sim closed the connection
+  bool closed = false;                      // the sim closed the connection
   std::chrono::milliseconds firstByte{-1};  // when the first byte came; -1: none
 };
 RawReply RawExchange(uint16_t port, const std::string& request, std::chrono::milliseconds wait,
@@ -75,16 +75,25 @@ inline const std::string kUser = "http://user.auction.example";
 inline const std::string kLogin = "http://login.auction.example";
 inline const std::string kSearch = "http://search.auction.example";
 inline const std::string kMobile = "http://mobile.auction.example";
-inline std::string Page(int g) { return g == 1 ? "http://page.auction.example" : "http://page" + std::to_string(g) + ".auction.example"; }
-inline std::string Edit(int g) { return g == 1 ? "http://edit.auction.example" : "http://edit" + std::to_string(g) + ".auction.example"; }
-inline std::string Bid(int g) { return g == 1 ? "http://bid.auction.example" : "http://bid" + std::to_string(g) + ".auction.example"; }
+inline std::string Page(int g) {
+  return g == 1 ? "http://page.auction.example"
+                : "http://page" + std::to_string(g) + ".auction.example";
+}
+inline std::string Edit(int g) {
+  return g == 1 ? "http://edit.auction.example"
+                : "http://edit" + std::to_string(g) + ".auction.example";
+}
+inline std::string Bid(int g) {
+  return g == 1 ? "http://bid.auction.example"
+                : "http://bid" + std::to_string(g) + ".auction.example";
+}
 
 // A sim on ephemeral ports with a small world, clock frozen at kNow:
 //   alice/pw123 watches b101 (2 days left), c202 (10 min, wish price, no
 //   auto-extension), 303 (3 h, no bids), d404 (ended); she leads b808 (1 day),
 //   sells b606 (running) and 707 (ended, sold to bob), won a1c5 (rated 良い).
 class SimTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override { sim.Stop(); }
   bw::sim::TimePoint Now() const { return bw::sim::FromUnixSeconds(kNow); }
@@ -97,7 +106,7 @@ struct ListRowScan {
   std::string title, id, price, third, remaining, mark;
 };
 struct StatusScan {
-  bool ok = false;  // read as a list (rows, or "no items")
+  bool ok = false;     // read as a list (rows, or "no items")
   bool empty = false;  // the page says it has no items
   std::string loginId;
   std::string nextLink;

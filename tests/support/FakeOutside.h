@@ -19,11 +19,16 @@ public:
   // Answers each modal dialog; by default Rejected (or "No" for a message box).
   std::function<int(QDialog&)> answer;
 
-  struct ShellCall { QString target, program; };
+  struct ShellCall {
+    QString target, program;
+  };
   std::vector<ShellCall> shellCalls;
-  struct ClockSet { std::chrono::microseconds shift; bool interactive; };
+  struct ClockSet {
+    std::chrono::microseconds shift;
+    bool interactive;
+  };
   std::vector<ClockSet> clockSets;  // every change asked for, allowed or not
-  QStringList dialogTexts;  // a message box's text, or a dialog's title, in order
+  QStringList dialogTexts;          // a message box's text, or a dialog's title, in order
 
   QDateTime Now() override { return now; }
   int RunModal(QDialog& dialog) override;
@@ -32,7 +37,8 @@ public:
     return true;
   }
   // Answers at once; a set that succeeds moves `now` as the clock would.
-  void SetSystemClock(std::chrono::microseconds shift, bool interactive, TClockSetDone done) override {
+  void SetSystemClock(std::chrono::microseconds shift, bool interactive,
+                      TClockSetDone done) override {
     clockSets.push_back({shift, interactive});
     if (clockError.isEmpty())
       now = now.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(shift).count());
@@ -57,7 +63,8 @@ public:
     std::function<void()> clicked;
   };
   std::vector<Notification> notifications;
-  void ShowNotification(const QString& summary, const QString& body, std::function<void()> clicked) override {
+  void ShowNotification(const QString& summary, const QString& body,
+                        std::function<void()> clicked) override {
     notifications.push_back({summary, body, std::move(clicked)});
   }
 };

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "support/TestFiles.h"
 
@@ -18,8 +18,8 @@ namespace bw {
 
 TRealProgram::TRealProgram(const QString& binary) {
   QDir root(dir.path());
-  ready = dir.isValid() && root.mkpath(QStringLiteral("prog")) && root.mkpath(QStringLiteral("home")) &&
-          root.mkpath(QStringLiteral("run")) &&
+  ready = dir.isValid() && root.mkpath(QStringLiteral("prog")) &&
+          root.mkpath(QStringLiteral("home")) && root.mkpath(QStringLiteral("run")) &&
           QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner) &&
           QFile::copy(binary, Binary());
@@ -40,7 +40,8 @@ std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // never the user's keyring
   // No system bus either: timedated would set the clock in the program's stead.
-  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+             QStringLiteral("unix:path=/nonexistent/bus"));
   process->setProcessEnvironment(env);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   if (fileSizeLimit != RLIM_INFINITY) {
@@ -55,11 +56,13 @@ std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
     // setpriv execs the program in its own process, so processId() is the
     // program's and signals reach it.
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    EXPECT_FALSE(setpriv.isEmpty()) << "running as root without setpriv: the program would hold the right "
-                                       "to set the system clock";
+    EXPECT_FALSE(setpriv.isEmpty())
+        << "running as root without setpriv: the program would hold the right "
+           "to set the system clock";
     if (setpriv.isEmpty()) return process;
-    process->start(setpriv, {QStringLiteral("--bounding-set=-sys_time"), QStringLiteral("--inh-caps=-sys_time"),
-                             QStringLiteral("--"), Binary()});
+    process->start(setpriv,
+                   {QStringLiteral("--bounding-set=-sys_time"),
+                    QStringLiteral("--inh-caps=-sys_time"), QStringLiteral("--"), Binary()});
   } else {
     process->start(Binary(), {});
   }
@@ -139,8 +142,9 @@ TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::s
   const QString scenario = folder + QStringLiteral("/scenario.json");
   const QString portsFile = folder + QStringLiteral("/ports");
   if (!WriteBytes(scenario, scenarioJson)) return;
-  process.start(simBinary, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sntp-port"),
-                                       QStringLiteral("0"), QStringLiteral("--scenario"), scenario,
+  process.start(simBinary, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--sntp-port"), QStringLiteral("0"),
+                                       QStringLiteral("--scenario"), scenario,
                                        QStringLiteral("--ports-file"), portsFile} +
                                extraArgs);
   if (!process.waitForStarted(5000)) return;

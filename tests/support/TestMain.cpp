@@ -1,9 +1,9 @@
 // Every test executable runs inside one QApplication (offscreen under ctest),
 // with HOME pointed at a fresh temporary folder so that nothing touches the
 // user's own files, keyring or settings.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   if (home.isValid()) {
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(),
+           1);
+    setenv("XDG_DATA_HOME",
+           (home.path() + QStringLiteral("/.local/share")).toLocal8Bit().constData(), 1);
     setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
   }
   // No session bus: the keyring behind it is the user's own.

@@ -18,10 +18,14 @@ TEST(Endpoints, HostsOfGroups) {
 }
 
 TEST(Endpoints, GroupTests) {
-  struct Case { const char* id; int firstLetter; int anyLetter; };
+  struct Case {
+    const char* id;
+    int firstLetter;
+    int anyLetter;
+  };
   const Case cases[] = {
       {"b123", 2, 2}, {"c123", 3, 3}, {"d123", 4, 4}, {"123", 1, 1}, {"B123", 1, 1},
-      {"", 1, 1},     {"x9b", 1, 2},  {"1d2c", 1, 3}, {"dcb", 4, 2},  {"e1", 1, 1},
+      {"", 1, 1},     {"x9b", 1, 2},  {"1d2c", 1, 3}, {"dcb", 4, 2}, {"e1", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ServerGroupOf(c.id), c.firstLetter) << c.id;
@@ -98,7 +102,9 @@ TEST(Endpoints, OnlyTheServiceHostsMayBeFollowed) {
 
 TEST(Endpoints, EveryBuilder) {
   const std::string title = Sj("腕時計") + " a&b=c";
-  struct Case { std::string got, want; };
+  struct Case {
+    std::string got, want;
+  };
   const Case cases[] = {
       {WatchListUrl(false),
        "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=0"},
@@ -145,7 +151,8 @@ TEST(Endpoints, EveryBuilder) {
        "&action=sendmail&Title=T"},
       {MobileConfirmUrl("m@x", "me", "pw").value_or("refused"),
        "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=m@x&mobmail2=m@x&login=me"
-       "&passwd=pw&dest=2&.chpw=" + Sj("URLを送信")},
+       "&passwd=pw&dest=2&.chpw=" +
+           Sj("URLを送信")},
       {MobileOkUrl("m@x", "me", "v1").value_or("refused"),
        "http://mobile.yahoo.co.jp/web/easy/ok?mobmail=m@x&login=me&passwd=v1&dest=2&.chpw=" +
            Sj("確認・URLを送信")},
@@ -187,7 +194,8 @@ TEST(Endpoints, LimitsRefuseRatherThanCut) {
   EXPECT_FALSE(LaterSearchUrl(std::string(LaterSearchUrlMax - laterFixed + 1, 'x'), "", 2));
 
   // Removal: base + list must stay below 1000; the tail does not count.
-  const std::size_t base = std::string("http://user.auctions.yahoo.co.jp/jp/uconfig/forget?").size();
+  const std::size_t base =
+      std::string("http://user.auctions.yahoo.co.jp/jp/uconfig/forget?").size();
   const auto longest = WatchRemoveUrl(std::string(999 - base, 'a'), false);
   ASSERT_TRUE(longest);
   EXPECT_EQ(longest->size(), 999u + std::string("&&watchclosed=0").size());

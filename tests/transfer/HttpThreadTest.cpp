@@ -356,7 +356,8 @@ TEST_F(HttpThreadTest, QueryBytesGoOutAsTheyAre) {
   const std::string title = Sj("表示 ソフト") + "&x=1%zz";
   Fetch(Local(server, "/search/../auc?p=" + title + "&&auccat=0"), Path("find.html"));
   ASSERT_EQ(server.RequestCount(), 1u);
-  std::string expected = "/search/../auc?p=" + Sj("表示") + "%20" + Sj("ソフト") + "&x=1%zz&&auccat=0";
+  std::string expected =
+      "/search/../auc?p=" + Sj("表示") + "%20" + Sj("ソフト") + "&x=1%zz&&auccat=0";
   EXPECT_EQ(server.Requests()[0].target, expected);
 
   // A very long address goes out whole.
@@ -369,7 +370,7 @@ TEST_F(HttpThreadTest, QueryBytesGoOutAsTheyAre) {
 TEST_F(HttpThreadTest, ControlBytesAreRefusedBeforeAnythingIsSent) {
   TLoopbackServer server([](const TRawRequest&) { return TScriptedAnswer{}; });
   for (const std::string& bad : {std::string("a\r\nX-Injected: 1"), std::string("a\tb"),
-                                std::string("a\x7f"), std::string("a\0b", 3)}) {
+                                 std::string("a\x7f"), std::string("a\0b", 3)}) {
     reports.clear();
     Write(Path("f.html"), "earlier");
     Fetch(Local(server, "/x?q=" + bad), Path("f.html"));
@@ -508,7 +509,10 @@ TEST_F(HttpThreadTest, BrokenAnswersFailWithTheirText) {
   // Nobody listening.
   reports.clear();
   int freePort;
-  { TLoopbackServer gone([](const TRawRequest&) { return TScriptedAnswer{}; }); freePort = gone.Port(); }
+  {
+    TLoopbackServer gone([](const TRawRequest&) { return TScriptedAnswer{}; });
+    freePort = gone.Port();
+  }
   Fetch("http://127.0.0.1:" + std::to_string(freePort) + "/", Path("q.html"));
   EXPECT_EQ(Logged(), std::vector<std::string>{"HttpSendRequest Error"});
 }
@@ -547,8 +551,10 @@ TEST_F(HttpThreadTest, StopDuringALongBodyKeepsThePartialFile) {
   w->Resume();
   const std::string unit = Sj("バイト受信");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !reports.empty() && reports.back().text.ends_with(unit) &&
-                   reports.back().text != "0" + unit; },
+      [&] {
+        return !reports.empty() && reports.back().text.ends_with(unit) &&
+               reports.back().text != "0" + unit;
+      },
       10000));
   w->Terminate();
   ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 10000));
@@ -617,7 +623,9 @@ TEST_F(HttpThreadTest, ASpareSendsNothingUntilItHasARequestThenFetchesAsAnyWorke
   EXPECT_TRUE(spare->isRunning());
   EXPECT_EQ(server.RequestCount(), 0u);
   spare->Assign(Local(server, "/w"), false, Path("w.html"), settings,
-                [this](std::string_view text, bool toLog) { reports.push_back({std::string(text), toLog}); });
+                [this](std::string_view text, bool toLog) {
+                  reports.push_back({std::string(text), toLog});
+                });
   spare->OnTerminate = [this] { ++completions; };
   spare->Resume();
   ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 15000));

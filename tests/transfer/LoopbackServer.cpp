@@ -150,8 +150,10 @@ void TLoopbackServer::Serve(int fd) {
       return;
     }
     std::string head = "HTTP/1.1 " + std::to_string(a.status) + " X\r\n" + a.extraHeaders;
-    if (a.sendLength) head += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
-    else head += "Connection: close\r\n";
+    if (a.sendLength)
+      head += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+    else
+      head += "Connection: close\r\n";
     head += "\r\n";
     if (!SendAll(fd, head.data(), head.size())) return;
 

@@ -6,7 +6,13 @@ namespace bw {
 namespace {
 
 TEST(RequestForm, SplitUrl) {
-  struct Case { const char* url; const char* host; int port; const char* path; const char* extra; };
+  struct Case {
+    const char* url;
+    const char* host;
+    int port;
+    const char* path;
+    const char* extra;
+  };
   const Case cases[] = {
       {"http://page.auctions.yahoo.co.jp/jp/auction/b1", "page.auctions.yahoo.co.jp", 80,
        "/jp/auction/b1", ""},
@@ -42,7 +48,11 @@ TEST(RequestForm, ProxyTexts) {
 }
 
 TEST(RequestForm, BypassesProxy) {
-  struct Case { const char* host; const char* list; bool bypass; };
+  struct Case {
+    const char* host;
+    const char* list;
+    bool bypass;
+  };
   const Case cases[] = {
       {"intranet", "<local>", true},
       {"page.auctions.yahoo.co.jp", "<local>", false},
@@ -56,7 +66,8 @@ TEST(RequestForm, BypassesProxy) {
       {"ab", "a*b*", true},
       {"abc", "a*d", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(BypassesProxy(c.host, c.list), c.bypass) << c.host << " / " << c.list;
+  for (const Case& c : cases)
+    EXPECT_EQ(BypassesProxy(c.host, c.list), c.bypass) << c.host << " / " << c.list;
 }
 
 TEST(RequestForm, RequestLineBytesAndMethod) {

@@ -59,11 +59,9 @@ protected:
     bool stop, mnStop, refresh, mnRefresh, newList, find, detailNew, forget, remember;
   };
   TCommandState Commands() const {
-    return {form->btnStop->isEnabled(),   form->mnStop->isEnabled(),
-            form->btnRefresh->isEnabled(), form->mnRefresh->isEnabled(),
-            form->NewList->isEnabled(),   form->btnFind->isEnabled(),
-            form->DetailNew->isEnabled(), form->Forget->isEnabled(),
-            form->Remember->isEnabled()};
+    return {form->btnStop->isEnabled(),   form->mnStop->isEnabled(),  form->btnRefresh->isEnabled(),
+            form->mnRefresh->isEnabled(), form->NewList->isEnabled(), form->btnFind->isEnabled(),
+            form->DetailNew->isEnabled(), form->Forget->isEnabled(),  form->Remember->isEnabled()};
   }
   static bool Same(const TCommandState& a, const TCommandState& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -88,8 +86,8 @@ TEST_F(TransferSlots, BusyAndIdleCommandSets) {
 
     form->Remember->setEnabled(rememberBefore);
     form->LeaveBusy();
-    EXPECT_TRUE(Same(Commands(),
-                     {false, false, true, true, true, true, true, true, rememberBefore}));
+    EXPECT_TRUE(
+        Same(Commands(), {false, false, true, true, true, true, true, true, rememberBefore}));
   }
 }
 
@@ -162,8 +160,9 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   EXPECT_NE(form->Slot(TSlot::ListThread), nullptr);
   EXPECT_EQ(Panel(1), U("入札を取得中"));
   EXPECT_EQ(LogLines().last(), U("入札を取得中"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Panel(2).endsWith(U("バイト受信")) &&
-                                           !Panel(2).startsWith(QLatin1Char('0')); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Panel(2).endsWith(U("バイト受信")) && !Panel(2).startsWith(QLatin1Char('0')); },
+      10000));
   EXPECT_TRUE(form->AnyTransferRunning());
 
   AnswerYes();
@@ -277,7 +276,8 @@ TEST_F(TransferSlots, TheCloseQuestionOnlyWhileATransferRuns) {
   EXPECT_TRUE(form->Closing);
   // Nothing starts once the window closes.
   EXPECT_FALSE(form->StartTransfer(TSlot::FindThread, "http://" + server.Address() + "/", false,
-                                   QStringLiteral("find.html"), [](const TTransferOutcome&) {}, {}));
+                                   QStringLiteral("find.html"), [](const TTransferOutcome&) {},
+                                   {}));
   EXPECT_EQ(form->Slot(TSlot::FindThread), nullptr);
   EXPECT_EQ(server.RequestCount(), 0u);
 }
@@ -285,8 +285,10 @@ TEST_F(TransferSlots, TheCloseQuestionOnlyWhileATransferRuns) {
 TEST_F(TransferSlots, ExitWithWorkersRunningNeitherHangsNorRunsCompletions) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
-    if (r.target == "/stall") a.stallBeforeAnswer = true;
-    else a = SlowBody(4000 * 1024);
+    if (r.target == "/stall")
+      a.stallBeforeAnswer = true;
+    else
+      a = SlowBody(4000 * 1024);
     return a;
   });
   const std::string base = "http://" + server.Address();
