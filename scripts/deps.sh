@@ -6,7 +6,7 @@ BW_PACKAGES=(
   libcurl4-openssl-dev libsimpleini-dev qtkeychain-qt6-dev libsodium-dev libglib2.0-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   qt6-translations-l10n
   xvfb xauth fonts-noto-cjk x11-utils imagemagick libxcb1-dev libxcb-damage0-dev
   librsvg2-bin appstream desktop-file-utils dpkg-dev dbus-daemon
