@@ -49,17 +49,11 @@ std::string Named(const sim::LoggedRequest& r) {
   return r.path;
 }
 
-class QuietWindow : public ::testing::Test {
+class QuietWindow : public test::TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
-
   void SetUp() override {
     fake.now = At(23, 14, 50);
-    test::StartFrozenSim(service, fake.now);
-    form = test::MakeSimWindow(fake, folder.path(), service);
+    TSimWindowTest::SetUp();
     TAppSettings& s = form->AppSettings;
     // Only what a case raises comes due; no alert gets in the way.
     s.WatchInitTime = s.BiddingInitTime = s.SellingInitTime = 0;
@@ -76,10 +70,6 @@ protected:
             ListRow{"item b101",
                     {"b101", "07/20 23:30:00", "1500", "07/20 23:15:00", Sj("入札待ち"), "1"},
                     0});
-  }
-  void TearDown() override {
-    form.reset();
-    service.Stop();
   }
 
   static QDateTime At(int h, int m, int s) { return QDateTime(kDay, QTime(h, m, s)); }
