@@ -51,6 +51,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolBar;
+class QVBoxLayout;
 class QToolButton;
 class QStatusBar;
 class QTabWidget;
@@ -192,6 +193,9 @@ public:
   void CreateControls();  // every control, menu and component of the window, in this order:
   void CreateToolBar();
   void CreatePages();  // tabs, the eight lists, the search bar, the log pane
+  void CreateSearchBar();
+  void CreateListViews();
+  void CreateLogPane(QVBoxLayout& column);
   void CreateStatusBar();
   void CreateMainMenu();
   void CreateItemMenus();  // the lists' pop-up menus and which widget carries which

@@ -208,8 +208,13 @@ void TMainForm::CreatePages() {
   TabSheet7 = MakeSheet(PageControl1, "TabSheet7", "入札予約");
   TabSheet8 = MakeSheet(PageControl1, "TabSheet8", "ウォッチ(終了)");
   column->addWidget(PageControl1, 1);
+  CreateSearchBar();
+  CreateListViews();
+  CreateLogPane(*column);
+}
 
-  // Search bar above ListView6; its handlers belong to the search.
+// The search bar above ListView6; its handlers belong to the search.
+void TMainForm::CreateSearchBar() {
   auto* searchBar = new QWidget(TabSheet6);
   searchBar->setObjectName(QStringLiteral("SearchBar"));
   searchBar->setFixedHeight(49);
@@ -249,7 +254,10 @@ void TMainForm::CreatePages() {
   connect(CateNo, &QPushButton::clicked, this, [this] { Search.CateNoClick(); });
   connect(NextPage, &QPushButton::clicked, this, [this] { Search.NextPageClick(); });
   Search.Attach({Find, Cate, CateNo, btnFind, NextPage, Files.CateFile});
+}
 
+// One list view on each tab, in list order.
+void TMainForm::CreateListViews() {
   ListView1 = MakeListView(TabSheet1, "ListView1", false);
   ListView2 = MakeListView(TabSheet2, "ListView2", false);
   ListView3 = MakeListView(TabSheet3, "ListView3", false);
@@ -263,8 +271,10 @@ void TMainForm::CreatePages() {
   for (int i = 0; i < ListIndex::Count; ++i)
     sheets[static_cast<size_t>(i)]->layout()->addWidget(ListViewByIndex(i));
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
 
-  Log = new QPlainTextEdit(central);
+void TMainForm::CreateLogPane(QVBoxLayout& column) {
+  Log = new QPlainTextEdit(centralWidget());
   Log->setObjectName(QStringLiteral("Log"));
   Log->setFixedHeight(65);
   Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -272,7 +282,7 @@ void TMainForm::CreatePages() {
   // pane's memory by half again for the whole run, and Ctrl+Z would take
   // the program's own lines back out of the log.
   Log->setUndoRedoEnabled(false);
-  column->addWidget(Log);
+  column.addWidget(Log);
 }
 
 // Four panels: hints, the operation, the transfer, the clock.
