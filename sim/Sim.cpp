@@ -143,6 +143,47 @@ bool Sim::LoadScenarioFile(const std::string& path, std::string* error) {
   return LoadScenario(ss.str(), error);
 }
 
+namespace {
+
+// One auction of a scenario, its times counted from `minute`, its bid history
+// spread between its start and `now`.
+Auction ScenarioAuction(const nlohmann::json& j, TimePoint minute, TimePoint now) {
+  Auction a;
+  a.id = j.at("id").get<std::string>();
+  a.title = j.value("title", a.id);
+  a.seller = j.value("seller", std::string("seller"));
+  a.price = j.value("price", a.price);
+  a.startPrice = j.value("startPrice", a.price);
+  a.bidUnit = j.value("bidUnit", 0LL);
+  a.wishPrice = j.value("wishPrice", 0LL);
+  a.quantity = j.value("quantity", 1);
+  a.autoExtend = j.value("autoExtend", true);
+  a.earlyEnd = j.value("earlyEnd", false);
+  a.category = j.value("category", 0);
+  a.isNew = j.value("new", false);
+  a.location = j.value("location", a.location);
+  a.feedback = j.value("feedback", std::string());
+  a.description = j.value("description", std::string());
+  a.end = minute + std::chrono::seconds(j.value("endsIn", 86400LL));
+  a.start = minute - std::chrono::seconds(j.value("startedAgo", 3 * 86400LL));
+  std::vector<std::string> bidders = j.value("bidders", std::vector<std::string>());
+  if (bidders.empty() && j.contains("bidder")) bidders.push_back(j["bidder"].get<std::string>());
+  // A history that climbs from the start price to the price.
+  const size_t n = bidders.size();
+  for (size_t i = 0; i < n; ++i) {
+    const long long amount =
+        n == 1 ? a.price
+               : a.startPrice + (a.price - a.startPrice) * static_cast<long long>(i) / static_cast<long long>(n - 1);
+    a.history.push_back({bidders[i], amount,
+                         a.start + (now - a.start) * static_cast<long long>(i + 1) / static_cast<long long>(n + 1)});
+  }
+  a.bidder = n ? bidders.back() : std::string();
+  a.bids = j.value("bids", static_cast<int>(n));
+  return a;
+}
+
+}  // namespace
+
 bool Sim::LoadScenario(const std::string& text, std::string* error) {
   using nlohmann::json;
   json doc;
@@ -174,38 +215,7 @@ bool Sim::LoadScenario(const std::string& text, std::string* error) {
       for (const auto& c : doc.value("categories", json::array()))
         w.categoryParents[c.at("number").get<int>()] = c.value("parent", 0);
       for (const auto& j : doc.value("auctions", json::array())) {
-        Auction a;
-        a.id = j.at("id").get<std::string>();
-        a.title = j.value("title", a.id);
-        a.seller = j.value("seller", std::string("seller"));
-        a.price = j.value("price", a.price);
-        a.startPrice = j.value("startPrice", a.price);
-        a.bidUnit = j.value("bidUnit", 0LL);
-        a.wishPrice = j.value("wishPrice", 0LL);
-        a.quantity = j.value("quantity", 1);
-        a.autoExtend = j.value("autoExtend", true);
-        a.earlyEnd = j.value("earlyEnd", false);
-        a.category = j.value("category", 0);
-        a.isNew = j.value("new", false);
-        a.location = j.value("location", a.location);
-        a.feedback = j.value("feedback", std::string());
-        a.description = j.value("description", std::string());
-        a.end = minute + std::chrono::seconds(j.value("endsIn", 86400LL));
-        a.start = minute - std::chrono::seconds(j.value("startedAgo", 3 * 86400LL));
-        std::vector<std::string> bidders = j.value("bidders", std::vector<std::string>());
-        if (bidders.empty() && j.contains("bidder")) bidders.push_back(j["bidder"].get<std::string>());
-        // A history that climbs from the start price to the price.
-        const size_t n = bidders.size();
-        for (size_t i = 0; i < n; ++i) {
-          const long long amount = n == 1 ? a.price
-                                          : a.startPrice + (a.price - a.startPrice) * static_cast<long long>(i) /
-                                                               static_cast<long long>(n - 1);
-          a.history.push_back(
-              {bidders[i], amount,
-               a.start + (now - a.start) * static_cast<long long>(i + 1) / static_cast<long long>(n + 1)});
-        }
-        a.bidder = n ? bidders.back() : std::string();
-        a.bids = j.value("bids", static_cast<int>(n));
+        Auction a = ScenarioAuction(j, minute, now);
         for (const auto& u : j.value("watchedBy", std::vector<std::string>())) w.watch[u].push_back(a.id);
         w.auctions[a.id] = std::move(a);
       }
