@@ -559,6 +559,40 @@ std::string StatusPage(const PageContext& c, ListKind kind, int page, std::strin
 
 namespace {
 
+// The highest bidder with a link to their rating, or "-".
+void BidderCell(Html& h, const PageContext& c, const Auction& a) {
+  if (a.bidder.empty()) {
+    h.a("-");
+  } else {
+    h.a("<a href=\"")
+        .a(UserUrl(c, a.bidder))
+        .a("\">")
+        .r(a.bidder)
+        .a("</a> (<a href=\"")
+        .a(Base(c))
+        .a("/jp/show/rating?userID=")
+        .a(PercentEncode(a.bidder))
+        .a("\">")
+        .j("評価")
+        .a(" ")
+        .n(RatingOf(c.w, a.bidder))
+        .a("</a>)");
+  }
+}
+
+// The seller with their rating.
+void SellerCell(Html& h, const PageContext& c, const Auction& a) {
+  h.a("<a href=\"")
+      .a(UserUrl(c, a.seller))
+      .a("\">")
+      .r(a.seller)
+      .a("</a> (")
+      .j("評価")
+      .a(" ")
+      .n(RatingOf(c.w, a.seller))
+      .a(")");
+}
+
 // The item's rows, a label and a value each.
 void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remaining& rem) {
   // Heading of the detail table; its own rows are lower case so that the
@@ -596,25 +630,7 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
     if (!rem.ended)
       h.a(" (<a href=\"http://").a(c.host).a("/jp/show/countdown?aID=").a(a.id).a("\">").j("詳細").a("</a>)");
   });
-  row("最高額入札者", [&] {
-    if (a.bidder.empty()) {
-      h.a("-");
-    } else {
-      h.a("<a href=\"")
-          .a(UserUrl(c, a.bidder))
-          .a("\">")
-          .r(a.bidder)
-          .a("</a> (<a href=\"")
-          .a(Base(c))
-          .a("/jp/show/rating?userID=")
-          .a(PercentEncode(a.bidder))
-          .a("\">")
-          .j("評価")
-          .a(" ")
-          .n(RatingOf(c.w, a.bidder))
-          .a("</a>)");
-    }
-  });
+  row("最高額入札者", [&] { BidderCell(h, c, a); });
   row("数量", [&] { h.n(a.quantity); });
   row("入札件数", [&] {
     h.n(a.bids)
@@ -631,17 +647,7 @@ void DetailTable(Html& h, const PageContext& c, const Auction& a, const Remainin
   row("早期終了", [&] { h.j(a.earlyEnd ? "あり" : "なし"); });
   row("終了日時", [&] { h.r(JpDateTime(a.end)); });
   row("オークションID", [&] { h.a(a.id); });
-  row("出品者", [&] {
-    h.a("<a href=\"")
-        .a(UserUrl(c, a.seller))
-        .a("\">")
-        .r(a.seller)
-        .a("</a> (")
-        .j("評価")
-        .a(" ")
-        .n(RatingOf(c.w, a.seller))
-        .a(")");
-  });
+  row("出品者", [&] { SellerCell(h, c, a); });
   row("商品の所在地", [&] { h.t(a.location); });
   h.a("</TABLE>\n");
 }
