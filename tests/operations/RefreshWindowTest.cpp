@@ -35,23 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RefreshWindow : public ::testing::Test {
+// The test is the clock: the real tick stays off.
+class RefreshWindow : public test::TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
-
-  void SetUp() override {
-    test::StartFrozenSim(service, fake.now);
-    // The test is the clock: the real tick stays off.
-    form = test::MakeSimWindow(fake, folder.path(), service);
-  }
-  void TearDown() override {
-    form.reset();
-    service.Stop();
-  }
-
   // Signed in, with twelve watched auctions on three pages of five.
   void WatchTwelveOnThreePages() {
     SignIn();

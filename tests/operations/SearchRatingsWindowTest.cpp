@@ -35,23 +35,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SearchRatingsWindow : public ::testing::Test {
+class SearchRatingsWindow : public test::TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
-
   void SetUp() override {
-    test::StartFrozenSim(service, fake.now);
+    TSimWindowTest::SetUp();
     service.Model().With([](sim::WorldData& w) { w.searchPageSize = 5; });
-    form = test::MakeSimWindow(fake, folder.path(), service);
     service.SignInBrowser("alice");
     form->SessionRecord.LoginID = "alice";
-  }
-  void TearDown() override {
-    form.reset();
-    service.Stop();
   }
 
   sim::Auction Auction(const std::string& id, const std::string& title, std::chrono::minutes left) {
