@@ -232,7 +232,7 @@ public:
   void PopupMenu1Popup();
   void ListView7ColumnClick(QTreeView* sender, int column);
   void PageControl1Change();
-  void ResetTransferState();        // start-up: idle slots empty (transfer/TransferSlots.cpp)
+  void ResetTransferState();        // start-up: idle slots empty (app/MainTransfers.cpp)
   bool AnyTransferRunning() const;  // some transfer slot holds a running transfer
 
   // ---- the window as operations see it (operations/OperationHost.h)

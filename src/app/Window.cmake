@@ -1,7 +1,7 @@
 # The main window, its start-up and shutdown, the version box, the program
 # entry's pictures.
 bw_sources(
-  APP Main.h Main.cpp MainLayout.cpp About.h About.cpp
+  APP Main.h Main.cpp MainLayout.cpp MainTransfers.cpp MainPages.cpp About.h About.cpp
 )
 if(NOT BW_CORE_ONLY)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/About.cpp PROPERTIES

@@ -2,5 +2,5 @@
 # (saved pages, lists, log and caption) in bwapp.
 bw_sources(
   CORE EucText.cpp Markers.cpp StatusPage.cpp ItemPage.cpp OperationPages.cpp
-  APP SavedPage.cpp PageReading.cpp
+  APP SavedPage.cpp
 )
