@@ -39,10 +39,10 @@
 #include <vector>
 
 #include "Sim.h"
-#include "app/ListIndex.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
+#include "ground/ListIndex.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Sim.h"
-#include "clock/SntpQuery.h"
+#include "engine/clock/SntpQuery.h"
 #include "support/BenchSupport.h"
 
 namespace {

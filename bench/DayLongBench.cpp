@@ -35,16 +35,16 @@
 #include <vector>
 
 #include "Sim.h"
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
-#include "operations/CivilTime.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/ReservationRules.h"
+#include "ground/CivilTime.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "platform/Outside.h"
 #include "support/BenchSupport.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

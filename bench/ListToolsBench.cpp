@@ -14,10 +14,10 @@
 #include <numeric>
 #include <random>
 
-#include "app/ListModel.h"
-#include "app/ListTools.h"
-#include "app/Main.h"
+#include "ground/ListModel.h"
+#include "ground/ListTools.h"
 #include "support/BenchSupport.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <random>
 
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "platform/Outside.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

@@ -43,15 +43,15 @@
 
 #include "Pages.h"
 #include "Sim.h"
-#include "app/FileBytes.h"
-#include "app/ListIndex.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
-#include "operations/CivilTime.h"
-#include "operations/RefreshCycle.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/ReservationRules.h"
+#include "engine/refresh/RefreshCycle.h"
+#include "ground/CivilTime.h"
+#include "ground/FileBytes.h"
+#include "ground/ListIndex.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "support/BenchSupport.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

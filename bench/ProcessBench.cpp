@@ -46,9 +46,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/ListFile.h"
-#include "app/ListRow.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/ListRow.h"
+#include "ground/SjisText.h"
 
 extern char** environ;
 

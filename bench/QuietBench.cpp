@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
-#include "operations/CivilTime.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/ReservationRules.h"
+#include "ground/CivilTime.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "support/BenchSupport.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

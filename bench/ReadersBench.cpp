@@ -31,16 +31,16 @@
 #include <string>
 #include <vector>
 
-#include "app/ListFile.h"
-#include "app/SjisText.h"
-#include "operations/Category.h"
-#include "operations/CategoryTree.h"
-#include "readers/EucText.h"
-#include "readers/ItemPage.h"
-#include "readers/OperationPages.h"
-#include "readers/SavedPage.h"
-#include "readers/StatusPage.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/ItemPage.h"
+#include "engine/readers/OperationPages.h"
+#include "engine/readers/SavedPage.h"
+#include "engine/readers/StatusPage.h"
+#include "engine/search/CategoryTree.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 #include "support/BenchSupport.h"
+#include "window/dialogs/CategoryBox.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <chrono>
 
 #include "Sim.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
+#include "ground/ListModel.h"
 #include "support/BenchSupport.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "platform/Outside.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

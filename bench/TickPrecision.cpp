@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/Main.h"
 #include "platform/SystemOutside.h"
+#include "window/Main.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 
 #include "../tests/transfer/LoopbackServer.h"
 #include "Sim.h"
-#include "app/Main.h"
+#include "engine/transfer/Endpoints.h"
+#include "engine/transfer/HttpThread.h"
 #include "platform/SystemOutside.h"
-#include "transfer/Endpoints.h"
-#include "transfer/HttpThread.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

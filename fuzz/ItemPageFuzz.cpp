@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "readers/EucText.h"
-#include "readers/ItemPage.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/ItemPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string page =

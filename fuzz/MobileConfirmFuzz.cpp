@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "readers/EucText.h"
-#include "readers/OperationPages.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/OperationPages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string page =

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "app/SjisText.h"
-#include "readers/EucText.h"
-#include "readers/OperationPages.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/OperationPages.h"
+#include "ground/SjisText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string kHighest = bw::Sj("最高値");

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "readers/EucText.h"
-#include "readers/StatusPage.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/StatusPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr std::array<int, 4> kModes = {0, bw::kWonMode, bw::kClosedMode, bw::kSearchMode};

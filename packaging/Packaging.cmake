@@ -13,7 +13,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.bidwarden.Bidwarden.metainfo.xml
 
 # The icon: the program's own picture as drawn in the window, and PNGs
 # rendered from it at build time for desktops that want fixed sizes.
-set(bw_icon_svg ${CMAKE_SOURCE_DIR}/src/app/icons/icon1.svg)
+set(bw_icon_svg ${CMAKE_SOURCE_DIR}/src/window/icons/icon1.svg)
 install(FILES ${bw_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME bidwarden.svg)
 find_program(BW_RSVG_CONVERT rsvg-convert REQUIRED)

@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "app/SjisText.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 

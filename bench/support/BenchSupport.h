@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ListRow.h"
+#include "ground/ListRow.h"
 
 #include "platform/Outside.h"
 

@@ -1,5 +1,6 @@
 # What the desktop gives the window: one copy per user, the tray icon, the
 # signals that end the program.
 bw_sources(
-  APP SingleInstance.h SingleInstance.cpp Tray.h Tray.cpp CloseSignals.h CloseSignals.cpp
+  ENGINE SingleInstance.h SingleInstance.cpp CloseSignals.h CloseSignals.cpp
+  WINDOW Tray.h Tray.cpp
 )

@@ -1,4 +1,4 @@
 # Where the settings file, the data folder, the help page and the category file live.
 bw_sources(
-  APP FileLocations.h FileLocations.cpp
+  ENGINE FileLocations.h FileLocations.cpp
 )

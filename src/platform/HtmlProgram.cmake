@@ -1,4 +1,4 @@
 # The program registered for HTML files (GIO).
 bw_sources(
-  APP HtmlProgram.h HtmlProgram.cpp
+  ENGINE HtmlProgram.h HtmlProgram.cpp
 )

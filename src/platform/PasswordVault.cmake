@@ -1,4 +1,4 @@
 # The stored password: protected with a per-user key from the keyring.
 bw_sources(
-  APP PasswordVault.h PasswordVault.cpp
+  ENGINE PasswordVault.h PasswordVault.cpp
 )

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "app/QtFiles.h"
+#include "ground/QtFiles.h"
 
 namespace bw {
 namespace {

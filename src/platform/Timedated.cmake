@@ -1,5 +1,5 @@
 # Setting the clock through systemd-timedated where the process may not itself.
-bw_sources(APP Timedated.h Timedated.cpp)
+bw_sources(ENGINE Timedated.h Timedated.cpp)
 if(NOT BW_CORE_ONLY)
-  target_link_libraries(bwapp PUBLIC Qt6::DBus)
+  target_link_libraries(bwengine PUBLIC Qt6::DBus)
 endif()

@@ -1,13 +1,13 @@
 // Whole files in and out: only regular files within the bound are read, and a
 // write that fails at any step (here: a file-size limit, as a full disk would)
 // leaves the old file exactly as it was, also for the window's own close.
-#include "app/FileBytes.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtFiles.h"
-#include "app/SjisText.h"
+#include "ground/FileBytes.h"
+#include "ground/ListModel.h"
+#include "ground/QtFiles.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
-#include "app/ListFile.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The eight lists in the window: columns, list files at start-up and
 // shutdown, finding a list by index and by tab.
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

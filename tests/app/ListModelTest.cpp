@@ -1,5 +1,5 @@
-#include "app/ListModel.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
-#include "app/ListTools.h"
-#include "app/SjisText.h"
+#include "ground/ListTools.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 

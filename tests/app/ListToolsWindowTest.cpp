@@ -19,13 +19,13 @@
 
 #include <memory>
 
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

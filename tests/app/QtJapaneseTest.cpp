@@ -1,6 +1,6 @@
 // Message boxes read as the rest of the window: Qt's standard buttons in
 // Japanese.
-#include "app/QtJapanese.h"
+#include "window/QtJapanese.h"
 
 #include <gtest/gtest.h>
 #include <QMessageBox>

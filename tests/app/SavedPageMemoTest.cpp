@@ -1,6 +1,6 @@
 // What is kept of saved pages: read again once the file changed, also when it
 // changed within the file system's time tick, and forgotten once no row asks.
-#include "app/SavedPageMemo.h"
+#include "engine/readers/SavedPageMemo.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

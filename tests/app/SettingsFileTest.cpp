@@ -1,6 +1,6 @@
-#include "app/SettingsFile.h"
-#include "app/SjisText.h"
-#include "transfer/Endpoints.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/SettingsFile.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 

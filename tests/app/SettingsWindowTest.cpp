@@ -1,13 +1,13 @@
 // The settings file as the window reads it at start-up and writes it at
 // shutdown, over a temporary program folder.
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SettingsFile.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SettingsFile.h"
+#include "ground/SjisText.h"
 #include "platform/PasswordVault.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

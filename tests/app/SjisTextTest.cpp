@@ -1,5 +1,5 @@
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 

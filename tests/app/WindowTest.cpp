@@ -1,15 +1,15 @@
 // The main window's start-up, close, tray and menus, offscreen, over a
 // temporary program folder.
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "platform/CloseSignals.h"
 #include "platform/Tray.h"
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
+#include "window/Main.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

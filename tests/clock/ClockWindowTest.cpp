@@ -17,13 +17,13 @@
 
 #include "OffsetBound.h"
 #include "Sim.h"
-#include "app/ListIndex.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
-#include "dialogs/OptionBox.h"
+#include "ground/ListIndex.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
+#include "window/Main.h"
+#include "window/dialogs/OptionBox.h"
 
 namespace bw {
 namespace {

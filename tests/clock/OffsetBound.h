@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "clock/SntpPacket.h"
+#include "engine/clock/SntpPacket.h"
 
 namespace bw {
 

@@ -1,4 +1,4 @@
-#include "clock/SntpPacket.h"
+#include "engine/clock/SntpPacket.h"
 
 #include <gtest/gtest.h>
 

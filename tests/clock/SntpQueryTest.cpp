@@ -1,6 +1,6 @@
 // The exchange against the stand-in's time server on loopback: real sockets,
 // real waits, the event loop running throughout.
-#include "clock/SntpQuery.h"
+#include "engine/clock/SntpQuery.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -12,7 +12,7 @@
 
 #include "OffsetBound.h"
 #include "Sim.h"
-#include "app/SjisText.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -1,6 +1,6 @@
 // The options dialog on its own: filled from settings, stored back, and the
 // controls that act at once.
-#include "dialogs/OptionBox.h"
+#include "window/dialogs/OptionBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,8 +15,8 @@
 
 #include <limits>
 
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ListFile.h"
-#include "app/SjisText.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
-#include "transfer/Endpoints.h"
 
 namespace bw {
 namespace {

@@ -15,12 +15,12 @@
 #include <unistd.h>
 #include <csignal>
 
-#include "app/ListFile.h"
-#include "readers/EucText.h"
-#include "readers/ItemPage.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/ItemPage.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListFile.h"
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
-#include "transfer/Endpoints.h"
 
 namespace bw {
 namespace {

@@ -15,9 +15,9 @@
 #include <csignal>
 #include <string>
 
-#include "app/ListFile.h"
-#include "app/SjisText.h"
-#include "operations/MailRules.h"
+#include "engine/mail/MailRules.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ListFile.h"
-#include "app/SjisText.h"
-#include "transfer/Endpoints.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ListFile.h"
-#include "app/SjisText.h"
+#include "ground/ListFile.h"
+#include "ground/SjisText.h"
 #include "support/RealProgram.h"
 #include "support/TestFiles.h"
 

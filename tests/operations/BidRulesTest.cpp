@@ -1,6 +1,6 @@
-#include "operations/BidForms.h"
-#include "operations/BidRules.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/BidForms.h"
+#include "engine/bidding/BidRules.h"
+#include "engine/bidding/ReservationRules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/SjisText.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

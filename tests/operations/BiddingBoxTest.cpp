@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/QtText.h"
-#include "app/SjisText.h"
-#include "operations/Bidding.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
+#include "window/dialogs/BiddingBox.h"
 
 namespace bw {
 namespace {

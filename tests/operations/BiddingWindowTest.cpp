@@ -23,19 +23,19 @@
 #include <optional>
 
 #include "Sim.h"
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
-#include "operations/Bidding.h"
-#include "operations/Login.h"
-#include "readers/EucText.h"
-#include "readers/OperationPages.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/OperationPages.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "transfer/Endpoints.h"
+#include "window/Main.h"
+#include "window/dialogs/BiddingBox.h"
+#include "window/dialogs/LoginBox.h"
 
 namespace bw {
 namespace {

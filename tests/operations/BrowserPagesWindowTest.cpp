@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/ListModel.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "operations/PagesWindow.h"
 
 namespace bw::test {

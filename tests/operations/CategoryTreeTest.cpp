@@ -1,6 +1,6 @@
 #include "Sim.h"
-#include "app/SjisText.h"
-#include "operations/CategoryTree.h"
+#include "engine/search/CategoryTree.h"
+#include "ground/SjisText.h"
 #include "support/TestFiles.h"
 
 #include <QString>

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "Sim.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "operations/ChainRules.h"
+#include "engine/refresh/ChainRules.h"
+#include "ground/ListModel.h"
 #include "support/SimWindow.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

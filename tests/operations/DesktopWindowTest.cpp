@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ListFile.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListFile.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "transfer/Endpoints.h"
+#include "window/Main.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "operations/EndAlertIndex.h"
-#include "operations/RefreshRules.h"
+#include "engine/refresh/EndAlertIndex.h"
+#include "engine/refresh/RefreshRules.h"
 
 namespace bw {
 namespace {

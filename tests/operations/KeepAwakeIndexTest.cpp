@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SjisText.h"
-#include "operations/DesktopRules.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/ReservationRules.h"
+#include "engine/desktop/DesktopRules.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-#include "app/ListModel.h"
-#include "app/SjisText.h"
-#include "operations/MailRules.h"
+#include "engine/mail/MailRules.h"
+#include "engine/refresh/RefreshRules.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "operations/PagesWindow.h"
-#include "operations/RefreshRules.h"
-#include "transfer/Endpoints.h"
 
 namespace bw::test {
 namespace {

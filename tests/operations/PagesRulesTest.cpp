@@ -1,18 +1,18 @@
 // The rules behind the item menu, the browser pages, mail and watch-list
 // editing, case by case.
-#include "operations/BrowserRules.h"
-#include "operations/ItemMenuRules.h"
-#include "operations/MailRules.h"
-#include "operations/WatchEditRules.h"
+#include "engine/browser/BrowserRules.h"
+#include "engine/mail/MailRules.h"
+#include "engine/watch/WatchEditRules.h"
+#include "window/ItemMenuRules.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "app/ListRow.h"
-#include "app/SjisText.h"
-#include "transfer/Endpoints.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListRow.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
-#include "app/ListModel.h"
+#include "ground/ListModel.h"
 #include "support/SimWindow.h"
 
 namespace bw::test {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Sim.h"
-#include "app/ListRow.h"
-#include "app/Main.h"
+#include "ground/ListRow.h"
 #include "support/FakeOutside.h"
+#include "window/Main.h"
 
 namespace bw::test {
 

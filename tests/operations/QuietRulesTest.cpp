@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SjisText.h"
-#include "operations/QuietRules.h"
-#include "operations/ReservationRules.h"
+#include "engine/bidding/QuietRules.h"
+#include "engine/bidding/ReservationRules.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

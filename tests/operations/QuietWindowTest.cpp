@@ -15,11 +15,11 @@
 #include <algorithm>
 
 #include "Sim.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/SimWindow.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

@@ -1,5 +1,5 @@
-#include "operations/RatingRules.h"
-#include "transfer/Endpoints.h"
+#include "engine/ratings/RatingRules.h"
+#include "engine/transfer/Endpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "operations/RefreshRules.h"
+#include "engine/refresh/RefreshRules.h"
 
 #include <gtest/gtest.h>
 

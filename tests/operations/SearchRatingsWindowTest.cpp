@@ -20,15 +20,15 @@
 #include <gtest/gtest.h>
 
 #include "Sim.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
-#include "operations/Category.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/SimWindow.h"
 #include "support/TestFiles.h"
-#include "transfer/Endpoints.h"
+#include "window/Main.h"
+#include "window/dialogs/CategoryBox.h"
 
 namespace bw {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/ListModel.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "operations/PagesWindow.h"
 
 namespace bw::test {

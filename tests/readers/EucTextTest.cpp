@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/SjisText.h"
-#include "readers/EucText.h"
+#include "engine/readers/EucText.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

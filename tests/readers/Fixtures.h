@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "readers/EucText.h"
+#include "engine/readers/EucText.h"
 
 namespace bw::test {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Fixtures.h"
-#include "app/SjisText.h"
-#include "readers/ItemPage.h"
+#include "engine/readers/ItemPage.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "readers/Markers.h"
+#include "engine/readers/Markers.h"
 
 namespace bw {
 namespace {

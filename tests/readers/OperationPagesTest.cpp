@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "Fixtures.h"
-#include "app/SjisText.h"
-#include "readers/OperationPages.h"
+#include "engine/readers/OperationPages.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "app/ListModel.h"
-#include "app/Main.h"
-#include "app/SjisText.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

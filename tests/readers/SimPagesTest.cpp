@@ -12,12 +12,12 @@
 #include "Pages.h"
 #include "Service.h"
 #include "SimClock.h"
-#include "app/SjisText.h"
-#include "readers/EucText.h"
-#include "readers/ItemPage.h"
-#include "readers/OperationPages.h"
-#include "readers/StatusPage.h"
-#include "transfer/Endpoints.h"
+#include "engine/readers/EucText.h"
+#include "engine/readers/ItemPage.h"
+#include "engine/readers/OperationPages.h"
+#include "engine/readers/StatusPage.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "app/SjisText.h"
-#include "readers/StatusPage.h"
+#include "engine/readers/StatusPage.h"
+#include "ground/SjisText.h"
 
 namespace bw {
 namespace {

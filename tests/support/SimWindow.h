@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Sim.h"
-#include "app/Main.h"
 #include "support/FakeOutside.h"
+#include "window/Main.h"
 
 namespace bw::test {
 

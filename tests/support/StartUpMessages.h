@@ -4,7 +4,7 @@
 // fake outside world answers each).
 #include <QTest>
 
-#include "app/Main.h"
+#include "window/Main.h"
 
 namespace bw::test {
 

@@ -1,6 +1,6 @@
-#include "transfer/Endpoints.h"
+#include "engine/transfer/Endpoints.h"
 
-#include "app/SjisText.h"
+#include "ground/SjisText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transfer/HttpThread.h"
+#include "engine/transfer/HttpThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "LoopbackServer.h"
-#include "app/SjisText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 
 namespace bw {

@@ -1,4 +1,4 @@
-#include "transfer/RequestForm.h"
+#include "engine/transfer/RequestForm.h"
 
 #include <gtest/gtest.h>
 

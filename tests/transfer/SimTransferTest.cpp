@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Sim.h"
-#include "app/SjisText.h"
+#include "engine/transfer/Endpoints.h"
+#include "engine/transfer/HttpThread.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
-#include "transfer/Endpoints.h"
-#include "transfer/HttpThread.h"
 
 namespace bw {
 namespace {

@@ -1,6 +1,6 @@
 // The window's transfer slots, busy state and stop command, offscreen, with
 // real transfers to a loopback server.
-#include "transfer/TransferSlots.h"
+#include "engine/transfer/TransferSlots.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,11 +18,11 @@
 #include <memory>
 
 #include "LoopbackServer.h"
-#include "app/Main.h"
-#include "app/QtText.h"
-#include "app/SjisText.h"
+#include "engine/transfer/HttpThread.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
 #include "support/FakeOutside.h"
-#include "transfer/HttpThread.h"
+#include "window/Main.h"
 
 namespace bw {
 namespace {

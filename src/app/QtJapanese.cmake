@@ -1,4 +1,0 @@
-# Qt's own texts in Japanese.
-bw_sources(
-  APP QtJapanese.h QtJapanese.cpp
-)

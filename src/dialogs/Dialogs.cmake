@@ -1,2 +1,0 @@
-# The options dialog.
-bw_sources(APP OptionBox.h OptionBox.cpp)

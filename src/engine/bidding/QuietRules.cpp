@@ -1,0 +1,13 @@
+#include "engine/bidding/QuietRules.h"
+
+namespace bw {
+
+bool QuietWindowOpen(const TKeepAwakeIndex& reservations, std::int64_t nowCivilMs,
+                     const TBidRoad& bids) {
+  if (bids.ReservationsWaiting > 0 || (bids.ReservationInFlight && !bids.PlaceBidGone)) return true;
+  const std::int64_t nowSecond = nowCivilMs / 1000 - (nowCivilMs % 1000 < 0);
+  const std::optional<std::int64_t> next = reservations.NextWaiting(nowSecond);
+  return next && *next * 1000 - nowCivilMs <= kQuietLeadMs;
+}
+
+}  // namespace bw

@@ -1,0 +1,244 @@
+// Scheduled bids, from the reserve command to the recorded result.
+#include "engine/bidding/Reservations.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+#include "engine/bidding/BidRules.h"
+#include "engine/bidding/Bids.h"
+#include "engine/bidding/ReservationRules.h"
+#include "engine/mail/MailRules.h"
+#include "engine/refresh/RefreshRules.h"
+#include "ground/ListIndex.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
+#include "platform/Outside.h"
+#include "window/dialogs/FormDialogs.h"
+
+namespace bw {
+
+namespace {
+
+using C = TReservationColumn;
+constexpr int kList = ListIndex::Reservations;
+
+const std::string& Waiting() {
+  static const std::string text = Sj("入札待ち");
+  return text;
+}
+
+QString PagePath(TOperationHost& host, const std::string& auctionId) {
+  return host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
+}
+
+// The saved item page of an auction read into the detail record; false when
+// it gives no end time (no page, or no end time recognised).
+bool ReadItemPage(TOperationHost& host, const std::string& auctionId) {
+  return AuctionIdNamesFile(auctionId) && host.ParseItemPage(PagePath(host, auctionId)) &&
+         !host.ItemDetailRecord().Rows[TItemDetail::kEndTime].empty();
+}
+
+void ShowNoEndTime(TOperationHost& host) {
+  static const std::string text = Sj("終了時刻が認識できません。");
+  host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+// Local civil seconds of a wall-clock time, as the reservation rules count.
+std::int64_t CivilSeconds(const QDateTime& t) {
+  return QDate(1970, 1, 1).daysTo(t.date()) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+}  // namespace
+
+TReservations::TReservations(TOperationHost& host, TBidding& bidding)
+    : host(host), bidding(bidding) {
+  bidding.RecordResult = [this](std::uint64_t rowKey, bool success) {
+    RecordResult(rowKey, success);
+  };
+  saveSoon.setSingleShot(true);
+  saveSoon.setInterval(100);
+  QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
+}
+
+std::optional<std::string> TReservations::ReservationTimeOf(const TBidForm& form) {
+  const TLeadTime& lead = form.Lead;
+  const auto t = ReservationTime(form.EndTime, host.World().Now().date().year(), lead.Hour,
+                                 lead.Min, lead.Sec);
+  if (!t) {
+    static const std::string tail = Sj(" は正しい日付と時刻ではありません");
+    host.ShowMessage("'" + form.EndTime + "'" + tail, QMessageBox::Warning, QMessageBox::Ok);
+  }
+  return t;
+}
+
+void TReservations::BidReserveClick() {
+  const int list = host.ActiveListIndex();
+  if (list != ListIndex::Watch && list != ListIndex::Bidding && list != ListIndex::Search) return;
+  TListModel* model = host.ListModel(list);
+  int row = host.SelectedRow(list);
+  if (!model || row < 0 || host.IsClosing()) return;
+  const std::uint64_t key = model->Row(row).Key;
+
+  host.SetPagesEnabled(false);
+  // "(new)" or "-": the end time has not been read yet.
+  if (SubItemOf(model->Row(row), TSubItem::kEndTime).size() < 6) {
+    host.EnterBusy();
+    row = bidding.FetchDetailsAndWait(list, key);
+  }
+  if (row < 0 || !ReadItemPage(host, SubItemOf(model->Row(row), TSubItem::kAuctionId))) {
+    if (row >= 0) ShowNoEndTime(host);
+    host.SetPagesEnabled(true);
+    return;
+  }
+  // Copied now: the dialog lets ticks and completions run.
+  const ListRow source = model->Row(row);
+  const TItemDetail detail = host.ItemDetailRecord();
+  TAppSettings& settings = host.Settings();
+
+  TBidForm form;
+  form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
+  form.EndTime = detail.Rows[TItemDetail::kEndTime];
+  form.Password = host.Session().Password;
+  form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
+
+  const std::optional<TBidForm> typed =
+      AskBid(host, ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
+  const std::optional<std::string> time =
+      typed && !host.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
+  if (time) {
+    settings.BiddingHour = static_cast<std::int32_t>(typed->Lead.Hour);
+    settings.BiddingMin = static_cast<std::int32_t>(typed->Lead.Min);
+    settings.BiddingSec = static_cast<std::int32_t>(typed->Lead.Sec);
+    if (TListModel* reservations = host.ListModel(kList)) {
+      reservations->AppendRow(ListRow{source.Title,
+                                      {SubItemOf(source, TSubItem::kAuctionId), typed->EndTime,
+                                       typed->Amount, *time, Waiting(), typed->Quantity},
+                                      0});
+    }
+    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    Save();
+  }
+  host.SetPagesEnabled(true);
+}
+
+void TReservations::BidChangeClick() {
+  TListModel* model = host.ListModel(kList);
+  const int row = host.SelectedRow(kList);
+  if (!model || row < 0 || host.IsClosing()) return;
+  const ListRow current = model->Row(row);
+  if (!ReadItemPage(host, SubItemOf(current, C::kAuctionId))) {
+    ShowNoEndTime(host);
+    return;
+  }
+  const TItemDetail detail = host.ItemDetailRecord();
+  TAppSettings& settings = host.Settings();
+
+  TBidForm form;
+  form.AuctionId = detail.Rows[TItemDetail::kAuctionId];
+  form.EndTime = detail.Rows[TItemDetail::kEndTime];
+  form.Amount = SubItemOf(current, C::kAmount);
+  form.Password = host.Session().Password;
+  const std::optional<TLeadTime> lead =
+      LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime),
+                 host.World().Now().date().year());
+  form.Lead =
+      lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
+
+  const std::optional<TBidForm> typed =
+      AskBid(host, ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail), form);
+  if (!typed || host.IsClosing()) return;
+  const std::optional<std::string> time = ReservationTimeOf(*typed);
+  if (!time) return;
+  // The row may have moved or gone while the dialog was open.
+  const int now = model->FindRowByKey(current.Key);
+  if (now < 0) return;
+  model->SetSubItem(now, C::kAmount, typed->Amount);
+  model->SetSubItem(now, C::kTime, *time);
+  model->SetSubItem(now, C::kState, Waiting());
+  model->SetSubItem(now, C::kQuantity, typed->Quantity);
+  // Armed again: a bid of its earlier arming no longer writes over the new state.
+  bidding.Forget(current.Key);
+  host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+  Save();
+}
+
+void TReservations::BidCancelClick() {
+  TListModel* model = host.ListModel(kList);
+  if (!model) return;
+  std::vector<int> rows = host.SelectedRows(kList);
+  if (rows.empty()) return;
+  // From the bottom, so each position still names its row.
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (*it < 0 || *it >= model->RowCount()) continue;
+    // A bid in flight for it goes on, but records nothing.
+    bidding.Forget(model->Row(*it).Key);
+    model->RemoveRows(*it, 1);
+  }
+  Save();
+}
+
+void TReservations::FireDueReservation(std::string_view clockText) {
+  if (TriggerSeen) TriggerSeen(clockText);
+  TListModel* model = host.ListModel(kList);
+  if (!model || host.IsClosing()) return;
+  const std::vector<int> due =
+      DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
+  if (due.empty()) return;
+  static const std::string firing = Sj("入札中");
+  std::vector<TBidOrder> orders;
+  for (int row : due) {
+    const ListRow& r = model->Row(row);
+    orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
+                                  QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
+  }
+  // The first bid goes out before the rows change: whatever follows a change
+  // of the list (the views, the sleep lock's look over every row) must not
+  // stand between the second and its request.
+  for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
+  for (int row : due) model->SetSubItem(row, C::kState, firing);
+  saveSoon.start();
+}
+
+void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
+  TListModel* model = host.ListModel(kList);
+  const int row = model ? model->FindRowByKey(rowKey) : -1;
+  // A row deleted meanwhile gets no result and no mail.
+  if (row < 0) return;
+  static const std::string won = Sj("入札成功"), lost = Sj("入札失敗");
+  model->SetSubItem(row, C::kState, success ? won : lost);
+  Save();
+  if (host.Settings().BidResultMail) {
+    const ListRow copy = model->Row(row);
+    host.SendItemMail(copy, success ? BidSucceededMailMessage : BidFailedMailMessage);
+  }
+}
+
+bool TReservations::CredentialsWanted() const {
+  const TSessionRecord& session = host.Session();
+  return (session.LoginID.empty() || session.Password.empty()) && AnyWaitingAhead();
+}
+
+void TReservations::StartupCredentialsPrompt() {
+  if (!CredentialsWanted()) return;
+  const std::optional<TLoginForm> typed = AskLogin(host);
+  if (!typed) return;
+  // A longer entry is not taken: cut, it would be another ID or password.
+  TSessionRecord& session = host.Session();
+  if (typed->LoginID.size() <= kBidFieldLimit) session.LoginID = typed->LoginID;
+  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password;
+}
+
+bool TReservations::AnyWaitingAhead() const {
+  const TListModel* model = host.ListModel(kList);
+  return model && AnyReservationWaiting(model->Rows(), Waiting(), CivilSeconds(host.World().Now()));
+}
+
+void TReservations::Save() {
+  saveSoon.stop();
+  host.SaveListFile(kList);
+}
+
+}  // namespace bw

@@ -1,0 +1,61 @@
+#pragma once
+// Scheduled bids: the reservation list's rows and their states, the reserve,
+// change and cancel commands, the trigger of the tick and the start-up
+// prompt for credentials. Every change is written to the list file at once.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QTimer>
+
+#include "engine/OperationHost.h"
+
+namespace bw {
+
+class TBidding;
+struct TBidForm;
+
+class TReservations final {
+public:
+  TReservations(TOperationHost& host, TBidding& bidding);
+  TReservations(const TReservations&) = delete;
+  TReservations& operator=(const TReservations&) = delete;
+
+  void BidReserveClick();
+  void BidChangeClick();
+  void BidCancelClick();
+  // The tick's trigger, once for each second it looks at: every row of that
+  // second still reading "入札待ち" fires, from the top.
+  void FireDueReservation(std::string_view clockText);
+  // Sees each second the tick hands on, before its rows fire; the tick
+  // precision bench times the tick by it.
+  std::function<void(std::string_view clockText)> TriggerSeen;
+  // A row waits with its second ahead and the ID or the password is missing.
+  bool CredentialsWanted() const;
+  // The login dialog while they are wanted; start-up asks it in turn, with
+  // the tick running.
+  void StartupCredentialsPrompt();
+  // The place-bid answer of a row's bid: its state, the list file, the mail.
+  void RecordResult(std::uint64_t rowKey, bool success);
+
+  // Some row waits with its second still ahead: a bid is to fire (what a
+  // sleep inhibitor holds on to).
+  bool AnyWaitingAhead() const;
+
+private:
+  // The form's lead time and end time as a reservation time; reports an
+  // end time that cannot be read and gives nothing.
+  std::optional<std::string> ReservationTimeOf(const TBidForm& form);
+  void Save();
+  // A fire's state is written a moment later, after its bid has gone out:
+  // the write must not hold up the bid. Lost in a crash, the row reads
+  // "入札待ち" with its second past, which never fires again.
+  QTimer saveSoon;
+
+  TOperationHost& host;
+  TBidding& bidding;
+};
+
+}  // namespace bw

@@ -1,0 +1,45 @@
+#pragma once
+// The service's pages in the user's browser: the item menu's page commands,
+// the double click of the lists, the help page, and OpenInBrowser for every
+// other operation that shows a page (alerts, bid results, feedback).
+#include <string_view>
+
+#include "engine/OperationHost.h"
+#include "engine/browser/BrowserRules.h"
+#include "window/ItemMenuRules.h"
+
+namespace bw {
+
+class TBrowserPages final {
+public:
+  explicit TBrowserPages(TOperationHost& host) : host(host) {}
+  TBrowserPages(const TBrowserPages&) = delete;
+  TBrowserPages& operator=(const TBrowserPages&) = delete;
+
+  // Template followed by key, in the program registered for HTML files, or
+  // with DefaultBrow on (or none registered) in the desktop's browser.
+  // Whether the browser started is not examined.
+  void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
+
+  // The item menu's page commands on the selected row of the tab in front.
+  void InfoClick() { OpenRowPage(TBrowserPage::Info); }
+  void HistClick() { OpenRowPage(TBrowserPage::Hist); }
+  void QandAClick() { OpenRowPage(TBrowserPage::QandA); }
+  void CountDownClick() { OpenRowPage(TBrowserPage::CountDown); }
+  void UserInfoClick() { OpenRowPage(TBrowserPage::UserInfo); }
+  void RatingClick() { OpenRowPage(TBrowserPage::Rating); }
+
+  // "ヘルプ" and "目次(&C)": the help page through the desktop; nothing when
+  // the file is not there.
+  void btnHelpClick();
+
+  // What PopupMenu1 offers as it opens, from the states it had.
+  TItemMenuStates PopupMenu1Popup(const TItemMenuStates& previous) const;
+
+private:
+  void OpenRowPage(TBrowserPage page);
+
+  TOperationHost& host;
+};
+
+}  // namespace bw

@@ -1,0 +1,144 @@
+#include "engine/clock/ClockAdjust.h"
+
+#include <QMetaObject>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/clock/CorrectedOutside.h"
+#include "ground/ListIndex.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
+
+namespace bw {
+namespace {
+
+constexpr auto kRemeasureEvery = std::chrono::minutes(30);
+
+// "+2.345": the signed seconds of an offset, to the millisecond.
+std::string Seconds(std::int64_t micros) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%+.3f", static_cast<double>(micros) / 1e6);
+  return text;
+}
+
+}  // namespace
+
+TClockAdjust::TClockAdjust(TOperationHost& host, TCorrectedOutside& world)
+    : host(host), world(world) {
+  Remeasure.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRemeasureEvery));
+  QObject::connect(&Remeasure, &QTimer::timeout, &query, [this] { RemeasureTimer(); });
+}
+
+void TClockAdjust::StartUp() {
+  Remeasure.start();
+  if (!host.Settings().AutoAdjust || host.IsClosing()) return;
+  // From the event loop: the window is up and the tick armed by then, and a
+  // message cannot keep a waiting reservation from firing; its messages come
+  // after start-up's others.
+  QMetaObject::invokeMethod(
+      &query, [this] { AdjustClock(TAudience::User); }, Qt::QueuedConnection);
+}
+
+void TClockAdjust::RemeasureTimer() {
+  if (!host.Settings().AutoAdjust || host.IsClosing() || Running() || !ReservationWaits()) return;
+  AdjustClock(TAudience::Quiet);
+}
+
+bool TClockAdjust::ReservationWaits() const {
+  static const std::string waitingState = Sj("入札待ち");
+  const TListModel* model = host.ListModel(ListIndex::Reservations);
+  if (!model) return false;
+  for (const ListRow& row : model->Rows())
+    if (row.SubItems.size() > 4 && row.SubItems[4] == waitingState) return true;
+  return false;
+}
+
+QDateTime TClockAdjust::ClockNow() { return world.Now(); }
+
+void TClockAdjust::AdjustClockNow(std::function<void()> done) {
+  AdjustClock(TAudience::User, std::move(done));
+}
+
+void TClockAdjust::AdjustClock(TAudience who, std::function<void()> done) {
+  const bool joining = Running();
+  waiting.push_back(done ? std::move(done) : [] {});
+  if (who == TAudience::User) audience = TAudience::User;
+  if (joining) return;
+  audience = who;
+  messages.clear();
+  if (!GetAdjustedServerTime()) Finish();
+}
+
+bool TClockAdjust::GetAdjustedServerTime() {
+  const TAppSettings& s = host.Settings();
+  if (s.HostName.empty() || host.IsClosing()) return false;
+  query.Start(s.HostName, s.HostPort, s.SNTPTimeOut, [this](const TSntpResult& r) { Answered(r); });
+  return true;
+}
+
+void TClockAdjust::Answered(const TSntpResult& result) {
+  for (const std::string& line : result.logLines) host.AddLog(line);
+  messages.insert(messages.end(), result.messages.begin(), result.messages.end());
+  if (!result.ok) return Finish();
+
+  const TSntpMeasure& m = result.measure;
+  state.LastMeasure = m;
+  char roundTrip[32];
+  std::snprintf(roundTrip, sizeof roundTrip, "%.1f",
+                static_cast<double>(m.roundTripMicros) / 1000.0);
+  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip +
+              Sj("ミリ秒"));
+  if (SntpOffsetTooLarge(m.offsetMicros)) {
+    // Neither the clock nor the program's correction moves: the reservations
+    // go on by the time they had.
+    const std::string why =
+        Sj("時刻のずれが大きすぎるため時計を合わせません（") + Seconds(m.offsetMicros) + Sj("秒）");
+    host.AddLog(why);
+    host.NotifyDesktop(TNotice::ClockNotSet, why, {}, {});
+    if (audience == TAudience::User) messages.push_back(why);
+    return Finish();
+  }
+  // The summer-time choice as it is now: the dialog may have changed it meanwhile.
+  const std::int32_t choice = host.Settings().SummerTime;
+  if (!AdjustedServerSeconds(result.transmitSeconds, choice)) return Finish();
+  const std::chrono::microseconds shift{m.offsetMicros - SummerTimeSubtraction(choice) * 1000000};
+  world.SetSystemClock(shift, audience == TAudience::User,
+                       [this, shift](const QString& error) { ClockSet(error, shift); });
+}
+
+void TClockAdjust::ClockSet(const QString& error, std::chrono::microseconds shift) {
+  state.LastSetError = error;
+  if (error.isEmpty()) {
+    state.Correction = std::chrono::microseconds{0};
+    world.SetCorrection(state.Correction);
+    host.AddLog(Sj("時計を合わせました"));
+    return Finish();
+  }
+  // The PC keeps its time; the program runs by the server's from now on.
+  state.Correction = shift;
+  world.SetCorrection(shift);
+  messages.push_back(Sj("Error: 時計の設定に失敗（") + SjBytes(error) + Sj("）"));
+  host.AddLog(Sj("時計を設定できないため、時刻のずれ ") + Seconds(shift.count()) +
+              Sj("秒を補正して動作します"));
+  Finish();
+}
+
+void TClockAdjust::Finish() {
+  // Everything below may run events (a message box): take the state first.
+  const std::vector<std::string> said = std::move(messages);
+  messages.clear();
+  std::vector<std::function<void()>> dones = std::move(waiting);
+  waiting.clear();
+  const TAudience who = audience;
+  for (const std::string& text : said) {
+    if (who == TAudience::User && !host.IsClosing())
+      host.ShowWarningInTurn(text);
+    else
+      host.AddLog(text);
+  }
+  for (auto& done : dones) done();
+}
+
+}  // namespace bw

@@ -1,0 +1,203 @@
+#include "engine/clock/SntpQuery.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
+
+namespace bw {
+namespace {
+
+std::int64_t RealtimeMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The bits of the fraction below a microsecond carry no time; random ones
+// there make our transmit time, which the answer must echo, hard to guess
+// for anyone who did not see the request.
+std::uint64_t TransmitStamp(std::int64_t micros) {
+  static std::mt19937 bits{std::random_device{}()};
+  return NtpFromUnixMicros(micros) ^ (bits() & 0x7FFu);
+}
+
+}  // namespace
+
+TSntpQuery::TSntpQuery(QObject* parent) : QObject(parent) {
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    // A last look: an answer may be queued behind the timer's own event.
+    ReadAnswers();
+    if (Running() && fd_ >= 0) Fail("Error: タイムアウトしました");
+  });
+}
+
+TSntpQuery::~TSntpQuery() { Abandon(); }
+
+void TSntpQuery::Abandon() {
+  if (lookupId_ >= 0) QHostInfo::abortHostLookup(lookupId_);
+  lookupId_ = -1;
+  timeout_.stop();
+  CloseSocket();
+  done_ = nullptr;
+}
+
+void TSntpQuery::CloseSocket() {
+  delete notifier_;
+  notifier_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void TSntpQuery::Start(const std::string& host, const std::string& portText, int timeoutSeconds,
+                       TDone done) {
+  Abandon();
+  result_ = {};
+  done_ = std::move(done);
+  // The Part's select waited whole seconds; more than a day is a typo.
+  timeoutSeconds_ = std::clamp(timeoutSeconds, 0, 86400);
+
+  const auto port = ParseSntpPort(portText);
+  if (!port) return Fail("Error: ポート番号が数字ではありません");
+  if (host.empty() || host.size() > kSntpHostLimit || host.find('\0') != std::string::npos)
+    return Fail("Error: ホストアドレス取得失敗");
+
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return Fail("Error: Socket作成失敗");
+  // The kernel stamps each datagram as it arrives, so a busy event loop does
+  // not make the answer look late.
+  const int on = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+
+  // The answer comes back to the server's own port, as the service's time
+  // server expects; when that port cannot be had the system picks one.
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = htons(*port);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    static const std::string bindFailed = Sj("受信ポート番号の指定に失敗");
+    // A port below 1024 is never ours without privilege here: that is the
+    // normal case, not something to bother the user with.
+    if (errno == EACCES)
+      result_.logLines.push_back(bindFailed);
+    else
+      result_.messages.push_back(bindFailed);
+  }
+
+  server_ = {};
+  server_.sin_family = AF_INET;
+  server_.sin_port = htons(*port);
+  if (::inet_pton(AF_INET, host.c_str(), &server_.sin_addr) == 1) return Send();
+  lookupId_ =
+      QHostInfo::lookupHost(QStr(host), this, [this](const QHostInfo& info) { Resolved(info); });
+}
+
+void TSntpQuery::Resolved(const QHostInfo& info) {
+  lookupId_ = -1;
+  if (!Running()) return;
+  for (const QHostAddress& a : info.addresses()) {
+    if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+    server_.sin_addr.s_addr = htonl(a.toIPv4Address());
+    return Send();
+  }
+  Fail("Error: ホストアドレス取得失敗");
+}
+
+void TSntpQuery::Send() {
+  sentMicros_ = RealtimeMicros();
+  sentTransmit_ = TransmitStamp(sentMicros_);
+  const TSntpPacket request = BuildSntpRequest(sentTransmit_);
+  const ssize_t n = ::sendto(fd_, request.data(), request.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&server_), sizeof server_);
+  if (n != static_cast<ssize_t>(request.size())) return Fail("Error: サーバへの送信失敗");
+  if (timeoutSeconds_ == 0) {
+    // One look without waiting, as a select with a zero time-out.
+    ReadAnswers();
+    if (Running() && fd_ >= 0) Fail("Error: タイムアウトしました");
+    return;
+  }
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadAnswers(); });
+  timeout_.start(timeoutSeconds_ * 1000);
+}
+
+void TSntpQuery::ReadAnswers() {
+  while (fd_ >= 0 && Running()) {
+    unsigned char buffer[kSntpPacketSize];
+    sockaddr_in from{};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    iovec iov{buffer, sizeof buffer};
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &msg, 0);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (errno == EINTR) continue;
+      return Fail("Error: サーバからの受信失敗");
+    }
+    std::int64_t arrived = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+        timespec ts{};
+        std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+        arrived = std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+      }
+    }
+    if (arrived == 0) arrived = RealtimeMicros();
+
+    // Only the server's own address and port can answer.
+    TSntpAnswer answer;
+    if (msg.msg_namelen < sizeof from || from.sin_family != AF_INET ||
+        from.sin_addr.s_addr != server_.sin_addr.s_addr || from.sin_port != server_.sin_port ||
+        CheckSntpAnswer({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)},
+                        sentTransmit_, answer) != TSntpAnswerCheck::Ok) {
+      ++result_.ignoredAnswers;
+      continue;
+    }
+    return Succeed(MeasureSntp(sentMicros_, answer, arrived),
+                   static_cast<std::uint32_t>(answer.transmit >> 32));
+  }
+}
+
+void TSntpQuery::Fail(std::string_view utf8Message) {
+  result_.ok = false;
+  result_.messages.push_back(Sj(utf8Message));
+  Finish();
+}
+
+void TSntpQuery::Succeed(const TSntpMeasure& measure, std::uint32_t transmitSeconds) {
+  result_.ok = true;
+  result_.measure = measure;
+  result_.transmitSeconds = transmitSeconds;
+  Finish();
+}
+
+void TSntpQuery::Finish() {
+  timeout_.stop();
+  CloseSocket();
+  TDone done = std::move(done_);
+  done_ = nullptr;
+  if (!done) return;
+  QMetaObject::invokeMethod(
+      this, [done = std::move(done), result = result_] { done(result); }, Qt::QueuedConnection);
+}
+
+}  // namespace bw

@@ -1,0 +1,63 @@
+#include "engine/desktop/DesktopNotices.h"
+
+#include "engine/OperationHost.h"
+#include "engine/transfer/Endpoints.h"
+#include "ground/ListModel.h"
+#include "ground/QtText.h"
+#include "ground/SjisText.h"
+#include "platform/Outside.h"
+
+namespace bw {
+namespace {
+
+QString SummaryOf(TNotice kind) {
+  switch (kind) {
+    case TNotice::BidSucceeded: return QStringLiteral("入札成功");
+    case TNotice::BidFailed: return QStringLiteral("入札失敗");
+    case TNotice::PriceChanged: return QStringLiteral("価格が変わりました");
+    case TNotice::EndAlert: return QStringLiteral("まもなく終了します");
+    case TNotice::MissedReservation: return QStringLiteral("予約時刻を過ぎた予約があります");
+    case TNotice::ClockNotSet: return QStringLiteral("時計を合わせませんでした");
+  }
+  return {};
+}
+
+}  // namespace
+
+void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey,
+                                std::string_view auctionId, std::string_view amount) {
+  std::string title(auctionId);
+  const TListModel* reservations = host.ListModel(ListIndex::Reservations);
+  if (const int row =
+          reservationKey && reservations ? reservations->FindRowByKey(reservationKey) : -1;
+      row >= 0) {
+    title = reservations->Row(row).Title;
+  } else {
+    for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Search}) {
+      const TListModel* model = host.ListModel(list);
+      if (const int r = model ? model->FindRowById(auctionId) : -1; r >= 0) {
+        title = model->Row(r).Title;
+        break;
+      }
+    }
+  }
+  static const std::string label = Sj("入札額 ");
+  Show(success ? TNotice::BidSucceeded : TNotice::BidFailed, title, auctionId,
+       label + std::string(amount));
+}
+
+void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_view auctionId,
+                           std::string_view detail) {
+  if (!host.Settings().Notify) return;
+  QString body = QStr(title);
+  if (!detail.empty()) body += QLatin1Char('\n') + QStr(detail);
+  host.World().ShowNotification(SummaryOf(kind), body,
+                                [weak = std::weak_ptr<TDesktopNotices*>(self),
+                                 id = std::string(auctionId)] {
+                                  const auto alive = weak.lock();
+                                  if (id.empty() || !alive || (*alive)->host.IsClosing()) return;
+                                  (*alive)->host.OpenInBrowser(ItemPageTemplate(), id);
+                                });
+}
+
+}  // namespace bw

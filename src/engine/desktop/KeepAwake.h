@@ -1,0 +1,52 @@
+#pragma once
+// The machine stays awake while a reservation waits: the sleep lock is taken
+// when the reservation list first has a row waiting for a second ahead, and
+// let go as soon as none waits (and the last fired bid had its time). The
+// list's own changes (reserve, change, cancel, fire, result, a list loaded)
+// and each tick decide it; the lock itself is the outside world's.
+#include <QDateTime>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/OperationHost.h"
+#include "engine/desktop/DesktopRules.h"
+
+namespace bw {
+
+class TKeepAwake final : public QObject {
+public:
+  explicit TKeepAwake(TOperationHost& host);
+
+  // From the start: follows the reservation list, which exists by now.
+  void Start();
+  // Each tick: lets go once the time the list asked for has passed.
+  void Tick(const QDateTime& now);
+  // The window closes: lets go and takes nothing more.
+  void Stop();
+  bool Held() const { return held; }
+  // The reservation list by second, kept up with its changes; the quiet
+  // window asks it too.
+  const TKeepAwakeIndex& Index() const { return index; }
+
+private:
+  void RebuildAndDecide(const QDateTime& now);
+  void Decide();
+  void Decide(const QDateTime& now);
+  void Take();
+  void Release();
+
+  TOperationHost& host;
+  TKeepAwakeIndex index;
+  std::optional<std::int64_t> until;  // civil second; nullopt: nothing waits
+  bool held = false;
+  bool started = false;
+  bool stopped = false;
+  bool refusalLogged = false;  // without logind (or refused) this is said once a run
+  // The refusal may come after the window is gone.
+  std::shared_ptr<TKeepAwake*> self = std::make_shared<TKeepAwake*>(this);
+};
+
+}  // namespace bw

@@ -1,0 +1,37 @@
+#include "engine/desktop/MissedReservations.h"
+
+#include "engine/OperationHost.h"
+#include "engine/bidding/ReservationRules.h"
+#include "engine/desktop/DesktopRules.h"
+#include "ground/CivilTime.h"
+#include "ground/ListModel.h"
+#include "ground/SjisText.h"
+#include "platform/Outside.h"
+
+namespace bw {
+
+void ReportMissedReservations(TOperationHost& host, const QDateTime& now) {
+  const TListModel* list = host.ListModel(ListIndex::Reservations);
+  if (!list || host.IsClosing()) return;
+  static const std::string waiting = Sj("入札待ち");
+  const std::vector<ListRow>& rows = list->Rows();
+  std::vector<ListRow> missed;
+  for (int i : MissedReservationRows(rows, waiting, CivilSecondsOf(now)))
+    missed.push_back(rows[static_cast<std::size_t>(i)]);
+  if (missed.empty()) return;
+
+  std::string text = Sj("起動していない間に予約時刻を過ぎた予約があります");
+  text += '\n';
+  for (const ListRow& row : missed) {
+    const auto& s = row.SubItems;
+    const std::string line =
+        s[TReservationColumn::kTime] + ' ' + s[TReservationColumn::kAuctionId] + ' ' + row.Title;
+    host.AddLog(Sj("予約時刻を過ぎた予約: ") + line);
+    host.NotifyDesktop(TNotice::MissedReservation, row.Title, s[TReservationColumn::kAuctionId],
+                       s[TReservationColumn::kTime]);
+    text += '\n' + line;
+  }
+  host.ShowWarningInTurn(text);
+}
+
+}  // namespace bw

@@ -1,0 +1,2 @@
+# Login and logout.
+bw_sources(ENGINE SignIn.h SignIn.cpp)

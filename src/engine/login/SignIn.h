@@ -1,0 +1,27 @@
+#pragma once
+// Login and logout through the service's login form, both in LoginThread.
+// The sign-in itself is the cookies the transfer layer keeps; the session
+// record learns the ID from the watch list read after the login.
+#include "engine/OperationHost.h"
+
+namespace bw {
+
+class TRefreshCycle;
+
+class TSignIn final {
+public:
+  TSignIn(TOperationHost& host, TRefreshCycle& refresh);
+  TSignIn(const TSignIn&) = delete;
+  TSignIn& operator=(const TSignIn&) = delete;
+
+  void LoginClick();
+  void LogoutClick();
+  void LoginDone(const TTransferOutcome& outcome);
+  void LogoutDone(const TTransferOutcome& outcome);
+
+private:
+  TOperationHost& host;
+  TRefreshCycle& refresh;
+};
+
+}  // namespace bw

@@ -1,0 +1,2 @@
+# Ratings and feedback.
+bw_sources(CORE RatingRules.h RatingRules.cpp ENGINE Ratings.h Ratings.cpp)

@@ -1,0 +1,6 @@
+# The transfer service: addresses and request forms (pure), the download
+# worker and the slots.
+bw_sources(
+  CORE Endpoints.h Endpoints.cpp RequestForm.h RequestForm.cpp
+  ENGINE HttpThread.h HttpThread.cpp TransferSlots.h TransferSlots.cpp
+)

@@ -1,0 +1,135 @@
+#include "ground/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "ground/SjisText.h"
+
+namespace bw {
+namespace {
+
+struct TFd {
+  int fd = -1;
+  explicit TFd(int f) : fd(f) {}
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Closes now and says whether the close itself succeeded (NFS and some
+  // file systems report a failed write only here).
+  bool Close() {
+    const int f = fd;
+    fd = -1;
+    return ::close(f) == 0 || errno == EINTR;
+  }
+};
+
+TFileBytes Failed(int error) {
+  TFileBytes r;
+  r.State = TFileBytes::Unreadable;
+  r.Error = error;
+  return r;
+}
+
+// A link is replaced through its target, as the user made it point there.
+std::string ResolvedTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO with no writer would wait for one.
+  TFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.fd < 0) {
+    if (errno == ENOENT) return {};
+    return Failed(errno);
+  }
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return Failed(errno);
+  if (!S_ISREG(st.st_mode)) return Failed(EINVAL);
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return Failed(EFBIG);
+
+  // One byte more than the file holds, so that a file growing while it is
+  // read is seen; it may grow up to the bound.
+  TFileBytes r;
+  r.Bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == r.Bytes.size()) {
+      if (have > maxBytes) return Failed(EFBIG);
+      r.Bytes.resize(std::min(maxBytes + 1, have * 2));
+    }
+    const ssize_t n = ::read(file.fd, r.Bytes.data() + have, r.Bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(errno);
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > maxBytes) return Failed(EFBIG);
+  r.Bytes.resize(have);
+  r.State = TFileBytes::Read;
+  return r;
+}
+
+TWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string target = ResolvedTarget(path);
+  std::string temp = target + ".XXXXXX";
+  TFd file(::mkostemp(temp.data(), O_CLOEXEC));
+  if (file.fd < 0) return {errno};
+  auto fail = [&temp](int error) {
+    ::unlink(temp.c_str());
+    return TWriteResult{error};
+  };
+  if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) return fail(errno);
+
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    // A short write is retried: the next attempt reports why (ENOSPC, EFBIG).
+    const ssize_t n = ::write(file.fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (n == 0) return fail(EIO);
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  // Delayed allocation may report a full disk only here.
+  if (::fsync(file.fd) != 0) return fail(errno);
+  if (!file.Close()) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+
+  // The rename itself must reach the disk before the old bytes count as gone.
+  TFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd >= 0) ::fsync(folder.fd);
+  return {};
+}
+
+std::string WithReason(std::string sjisText, int error) {
+  if (error != ENOSPC && error != EDQUOT && error != EFBIG) return sjisText;
+  static const std::string reason = Sj("（ディスクの空き領域が足りません）");
+  return sjisText + reason;
+}
+
+}  // namespace bw

@@ -1,0 +1,26 @@
+#include "ground/QtText.h"
+
+#include <QDir>
+
+#include "ground/SjisText.h"
+
+namespace bw {
+
+QString QStr(std::string_view sjis) {
+  const std::string utf8 = Utf8FromSjis(sjis);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string SjBytes(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return SjisFromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+std::string SjWithPath(std::string_view utf8Format, const QString& path) {
+  std::string text = Sj(utf8Format);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, SjBytes(QDir::toNativeSeparators(path)));
+  return text;
+}
+
+}  // namespace bw
