@@ -1,3 +1,3 @@
 # The engine's top: the one-second tick over every feature, and what the
 # operations are given.
-bw_sources(ENGINE OperationHost.h Tick.h Tick.cpp)
+bw_sources(ENGINE Face.h Run.h Services.h Engine.h Engine.cpp Tick.h Tick.cpp)

@@ -7,8 +7,18 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/Face.h"
+#include "engine/Run.h"
+#include "engine/bidding/KeepAwake.h"
+#include "engine/bidding/Reservations.h"
+#include "engine/browser/BrowserPages.h"
+#include "engine/desktop/DesktopNotices.h"
+#include "engine/mail/Mail.h"
 #include "engine/refresh/RefreshCycle.h"
+#include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/TransferService.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "platform/Outside.h"
 
@@ -29,12 +39,23 @@ int MicrosOfSecond(std::chrono::microseconds t) {
 
 }  // namespace
 
-TTick::TTick(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {
+TTick::TTick(const TServices& s, TRefreshCycle& refresh, TReservations& reservations,
+             TKeepAwake& keepAwake, TMail& mail, TBrowserPages& browser, TDesktopNotices& notices)
+    : run(s.run),
+      face(s.face),
+      lists(s.lists),
+      transfers(s.transfers),
+      refresh(refresh),
+      reservations(reservations),
+      keepAwake(keepAwake),
+      mail(mail),
+      browser(browser),
+      notices(notices) {
   Timer1.setObjectName(QStringLiteral("Timer1"));
   Timer1.setTimerType(Qt::PreciseTimer);
   Timer1.setSingleShot(true);
   QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] {
-    if (!this->host.IsClosing()) Timer1Timer();
+    if (!this->run.IsClosing()) Timer1Timer();
   });
 }
 
@@ -44,16 +65,16 @@ void TTick::Start(const QDateTime& since) {
 }
 
 void TTick::ArmTimer1() {
-  if (host.IsClosing()) return;
+  if (run.IsClosing()) return;
   // A little before the next whole second; the tick waits out the rest.
-  Timer1.start(TickAimMs(MicrosOfSecond(host.World().NowMicros())));
+  Timer1.start(TickAimMs(MicrosOfSecond(run.World().NowMicros())));
 }
 
 void TTick::WaitForTheSecond() {
   // A few milliseconds at most, once a second: the window sleeps them, so
   // that the clock text is the second the tick stands for and a bid due in
   // it goes out at its start.
-  if (const int wait = TickWaitUs(MicrosOfSecond(host.World().NowMicros())); wait > 0)
+  if (const int wait = TickWaitUs(MicrosOfSecond(run.World().NowMicros())); wait > 0)
     std::this_thread::sleep_for(std::chrono::microseconds(wait));
 }
 
@@ -62,14 +83,14 @@ void TTick::Timer1Timer() {
   // Locals only from here on: a nested tick (run while a box of this one is
   // open) changes the members, and this tick must still act on its own
   // second.
-  const QDateTime now = host.World().Now();
+  const QDateTime now = run.World().Now();
   // Re-armed first, so that a message box or a page read inside this tick
   // does not hold up the next one.
-  if (Rearm && !host.IsClosing()) ArmTimer1();
+  if (Rearm && !run.IsClosing()) ArmTimer1();
 
   const std::string clock = ClockTextOf(now);
-  clockText = clock;
-  host.SetStatusPanel(3, clock);
+  run.SetClockText(clock);
+  face.SetStatusPanel(3, clock);
   const std::int64_t nowSecond = now.toSecsSinceEpoch();
   const std::vector<std::int64_t> seconds = SecondsToTrigger(lastTickSecond, nowSecond);
   lastTickSecond = nowSecond;
@@ -80,11 +101,11 @@ void TTick::Timer1Timer() {
   refresh.StepCountdowns(seconds.size());
   EndAlert(now, seconds);
   TrayStep();
-  host.KeepAwakeTick(now);
+  keepAwake.Tick(now);
   // What a quiet window before a bid held, once it has ended, ahead of what
   // came due meanwhile.
-  host.ResumeQuietWork();
-  if (host.IsClosing()) return;
+  transfers.ResumeQuietWork();
+  if (run.IsClosing()) return;
   // Last, so that no step of this tick waits behind it: it may show
   // "既に実行中です", and ticks run inside that.
   refresh.StartDueRefresh();
@@ -95,11 +116,11 @@ void TTick::HandOnDueSeconds(const QDateTime& now) {
   // Each second is noted as handed on before the hand-on, which may let a
   // nested tick run.
   while (const std::optional<std::int64_t> second = trigger.Next(nowSecond))
-    host.FireDueReservation(ClockTextOf(now.addSecs(*second - nowSecond)));
+    reservations.FireDueReservation(ClockTextOf(now.addSecs(*second - nowSecond)));
 }
 
 void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seconds) {
-  const TAppSettings& s = host.Settings();
+  const TAppSettings& s = run.Settings();
   if (!s.BiddingCountDown) return;
   // Like the trigger, for every second since the last tick: a row matches in
   // one second only, which a late tick may skip.
@@ -113,7 +134,7 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
                                                 ListIndex::Selling};
   std::vector<ListRow> due;
   for (std::size_t i = 0; i < kLists.size(); ++i) {
-    const TListModel* model = host.ListModel(kLists[i]);
+    const TListModel* model = lists.Model(kLists[i]);
     if (!model) continue;
     TAlertList& list = alertLists[i];
     if (list.model != model || list.generation != model->Generation()) {
@@ -132,16 +153,16 @@ void TTick::EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seco
   }
   for (const ListRow& row : due) {
     const std::string& id = row.SubItems[TSubItem::kAuctionId];
-    host.NotifyDesktop(TNotice::EndAlert, row.Title, id, row.SubItems[TSubItem::kEndTime]);
-    host.OpenInBrowser(ItemPageTemplate(), id);
+    notices.Show(TNotice::EndAlert, row.Title, id, row.SubItems[TSubItem::kEndTime]);
+    browser.OpenInBrowser(ItemPageTemplate(), id);
   }
 }
 
 void TTick::TrayStep() {
-  const int icon = TrayIconStep(host.IsMailSending(), blinkPhase);
+  const int icon = TrayIconStep(mail.MailSending(), blinkPhase);
   if (icon == trayIconIndex) return;
   trayIconIndex = icon;
-  host.ShowTrayPicture(TrayPictureOf(icon));
+  face.ShowTrayPicture(TrayPictureOf(icon));
 }
 
 }  // namespace bw

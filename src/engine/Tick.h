@@ -13,17 +13,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/OperationHost.h"
+#include "engine/Run.h"
+#include "engine/Services.h"
 #include "engine/refresh/EndAlertIndex.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
+class TListModel;
+
+class TBrowserPages;
+class TDesktopNotices;
+class TKeepAwake;
+class TMail;
 class TRefreshCycle;
+class TReservations;
 
 class TTick final {
 public:
-  TTick(TOperationHost& host, TRefreshCycle& refresh);
+  TTick(const TServices& s, TRefreshCycle& refresh, TReservations& reservations,
+        TKeepAwake& keepAwake, TMail& mail, TBrowserPages& browser, TDesktopNotices& notices);
   TTick(const TTick&) = delete;
   TTick& operator=(const TTick&) = delete;
 
@@ -38,7 +48,7 @@ public:
   void Timer1Timer();
 
   // The clock text of the last tick, as status panel 3 shows it.
-  const std::string& ClockText() const { return clockText; }
+  const std::string& ClockText() const { return run.ClockText(); }
   std::optional<std::int64_t> LastTickSecond() const { return lastTickSecond; }
   int TrayIconIndex() const { return trayIconIndex; }
 
@@ -48,9 +58,16 @@ private:
   void EndAlert(const QDateTime& now, const std::vector<std::int64_t>& seconds);
   void TrayStep();
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
   TRefreshCycle& refresh;
-  std::string clockText;
+  TReservations& reservations;
+  TKeepAwake& keepAwake;
+  TMail& mail;
+  TBrowserPages& browser;
+  TDesktopNotices& notices;
   std::optional<std::int64_t> lastTickSecond;  // countdowns and the end alert
   TTriggerSeconds trigger;                     // the reservation trigger's own
   // The end alert's lists (watch, bidding, selling) by end time, each

@@ -13,12 +13,12 @@ void TMainForm::PopupMenu1Popup() {
                                                           MailTo,   Forget};
   TItemMenuStates previous{};
   for (std::size_t i = 0; i < actions.size(); ++i) previous[i] = actions[i]->isEnabled();
-  const TItemMenuStates states = Pages.PopupMenu1Popup(previous);
+  const TItemMenuStates states = engine.Browser().PopupMenu1Popup(previous);
   for (std::size_t i = 0; i < actions.size(); ++i) actions[i]->setEnabled(states[i]);
 }
 
 void TMainForm::LumpClick() {
-  const TLumpMenuStates states = WatchEdit.LumpClick();
+  const TLumpMenuStates states = engine.WatchEdit().LumpClick();
   LumpValue->setEnabled(states.LumpValue);
   ClosedDelete->setEnabled(states.ClosedDelete);
   LumpAdd->setEnabled(states.LumpAdd);

@@ -24,16 +24,7 @@ namespace {
 
 constexpr int kSearchList = 5;
 
-int ListIndexOf(const TMainForm& f, const QTreeView* view) {
-  for (int i = 0; i < 8; ++i)
-    if (f.ListViewByIndex(i) == view) return i;
-  return -1;
-}
-
-std::int32_t TotalOf(const TMainForm& f, int index) {
-  const TListModel* model = f.ListModel(index);
-  return model ? ListTotal(model->Rows()) : 0;
-}
+std::int32_t TotalOf(const TListModel* model) { return model ? ListTotal(model->Rows()) : 0; }
 
 std::string PanelTotal(std::int32_t total) {
   static const std::string before = Sj("合計 "), after = Sj(" 円");
@@ -44,7 +35,9 @@ std::string PanelTotal(std::int32_t total) {
 
 void TMainForm::ListView7ColumnClick(QTreeView* sender, int column) {
   // The list clicked decides the column kinds; it is the list in front.
-  const int index = ListIndexOf(*this, sender);
+  int index = -1;
+  for (int i = 0; i < ListIndex::Count && index < 0; ++i)
+    if (ListViewByIndex(i) == sender) index = i;
   TListModel* model = ListModel(index);
   if (!model || column < 0) return;
   if (column + 1 == SortColumn)
@@ -60,18 +53,18 @@ void TMainForm::ListView7ColumnClick(QTreeView* sender, int column) {
 void TMainForm::TotalClick() {
   const int index = ActiveListIndex();
   if (index < 0 || index > 4) return;
-  const std::int32_t total = TotalOf(*this, index);
+  const std::int32_t total = TotalOf(ListModel(index));
   SetStatusPanel(1, PanelTotal(total));
   static const std::string before = Sj("合計金額は "), after = Sj(" 円です。");
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Bidwarden"),
                   QStr(before + std::to_string(total) + after), QMessageBox::Ok, this);
-  Outside.RunModal(box);
+  engine.World().RunModal(box);
 }
 
 void TMainForm::PageControl1Change() {
   const int index = ActiveListIndex();
   if (mnBidReserve) mnBidReserve->setEnabled(index == 0 || index == 1 || index == kSearchList);
-  SetStatusPanel(1, index >= kSearchList ? std::string() : PanelTotal(TotalOf(*this, index)));
+  SetStatusPanel(1, index >= kSearchList ? std::string() : PanelTotal(TotalOf(ListModel(index))));
 }
 
 void TMainForm::Show1Click() {
@@ -94,14 +87,14 @@ void TMainForm::ExportClick() {
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   // Beside the program as it was described; an installed program's folder is
   // no place for the user's files.
-  dialog.setDirectory(Files.BesideProgram ? ProgramFolder : QDir::homePath());
-  if (Outside.RunModal(dialog) != QDialog::Accepted || Closing) return;
+  dialog.setDirectory(engine.Run().Files().BesideProgram ? ProgramFolder : QDir::homePath());
+  if (engine.World().RunModal(dialog) != QDialog::Accepted || IsClosing()) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return;
   const QString path = chosen.front();
-  if (const TWriteResult written = WriteListFile(path, index); !written)
+  if (const TWriteResult written = engine.Lists().WriteListFile(path, index); !written)
     ShowMessage(WithReason(SjWithPath("ﾌｧｲﾙ %s を作成できません", path), written.Error),
-                QMessageBox::Warning, QMessageBox::Ok);
+                TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
 }  // namespace bw

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -19,14 +21,16 @@
 
 #include <cstdio>
 
-#include "engine/desktop/MissedReservations.h"
+#include "engine/bidding/MissedReservations.h"
 #include "ground/QtText.h"
+#include "ground/SettingsFile.h"
 #include "ground/SjisText.h"
 #include "platform/CloseSignals.h"
 #include "platform/Outside.h"
 #include "platform/Tray.h"
 #include "window/About.h"
 #include "window/LogPane.h"
+#include "window/dialogs/CategoryBox.h"
 
 namespace bw {
 
@@ -35,12 +39,7 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, QWidget* p
 
 TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFileLocations& files,
                      QWidget* parent)
-    : QMainWindow(parent),
-      CorrectedWorld(outside),
-      Outside(CorrectedWorld),
-      ProgramFolder(programFolder),
-      Files(files),
-      DataFolder(files.DataFolder) {
+    : QMainWindow(parent), ProgramFolder(programFolder), engine(outside, files, *this) {
   CreateControls();
   // A signal during start-up waits for its end (every list loaded, so none
   // is written back empty); the window then closes the normal way.
@@ -55,8 +54,8 @@ TMainForm::TMainForm(TOutside& outside, const QString& programFolder, const TFil
   }
   // The tick starts only now: nothing of the refresh cycle may act on a
   // half-made window. A close that came during FormCreate starts nothing.
-  if (Closing) return;
-  Tick.Start(StartedAt);
+  if (IsClosing()) return;
+  engine.ArmTick();
   // Its messages only once the tick runs, from the event loop: a box left
   // open for hours must not keep a single reservation from its second.
   QTimer::singleShot(0, this, &TMainForm::ShowStartUpMessages);
@@ -67,76 +66,35 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate() {
   // Minimize and hint events are handled from the start (changeEvent, event).
   Tray->Add();
-  Mail.ClearMailSending();
-  // The data folder is where the start-up's decision put it (under the
-  // program folder, or the XDG data folder).
-  DataFolder = Files.DataFolder;
   LoadSettings();
   SetupColumns();
-  // Readable by the user alone; a failure is not fatal (the list files then
-  // cannot be written, which shutdown reports). Beside the program it is one
-  // level; in the XDG folders the Bidwarden folders above it and the
-  // settings file's folder are made too.
-  const auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-  if (!Files.BesideProgram) {
-    for (const QString& own : {QFileInfo(DataFolder).path(), QFileInfo(Files.SettingsFile).path()})
-      if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
-  }
-  if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
-  for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
-  // Before anything can fire: what passed while the program was not running
-  // is reported, never fired; the trigger takes over from this second.
   // Every message is gathered here and shown once the tick runs.
-  StartedAt = Outside.Now();
-  ReportMissedReservations(*this, StartedAt);
-  for (int i = 0; i < ListIndex::Count; ++i)
-    if (ListFileKept[static_cast<size_t>(i)])
-      ShowWarningInTurn(SjWithPath("ﾌｧｲﾙ %s は開けません", ListFilePath(i)));
+  engine.Start();
   // It looks again when its turn comes: a reservation may have fired by then.
-  if (Reservations.CredentialsWanted())
-    StartUpMessages.push_back([this] { Reservations.StartupCredentialsPrompt(); });
-  KeepAwake.Start();
-  Clock.StartUp();
-  // Only a transfer a test started can be running here.
-  ResetTransferState();
-  // The first transfer's worker waits ready, as every later one's does.
-  PrepareSpareWorker();
-  Refresh.StartUp(Transfers.Empty());
-  if (!AppSettings.LogDisplay) {
+  TReservations& reservations = engine.Reservations();
+  if (reservations.CredentialsWanted())
+    StartUpMessages.push_back([&reservations] { reservations.StartupCredentialsPrompt(); });
+  if (!engine.Run().Settings().LogDisplay) {
     LogDisp->setChecked(false);
     Log->setVisible(false);
   }
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (QuietClose || Closing || !AnyTransferRunning()) return true;
+  if (QuietClose || IsClosing() || !engine.Transfers().AnyTransferRunning()) return true;
   static const std::string question = Sj("終了しますか？");
-  const auto answer =
-      ShowMessage(question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+  const TAnswer answer = ShowMessage(question, TMessageIcon::Warning, TMessageButtons::YesNo);
   // A signal that came while the question was open has closed the window.
-  return answer == QMessageBox::Yes || Closing;
+  return answer == TAnswer::Yes || IsClosing();
 }
 
 void TMainForm::FormClose() {
-  if (Closing) return;
-  Closing = true;
-  Tick.Timer1.stop();
-  KeepAwake.Stop();
+  if (IsClosing()) return;
+  const TSettingsData window = WindowSettings();
+  // The settings and list files are written; the program still ends when
+  // one cannot be, and one message names every file left as it was.
+  const std::vector<std::string> unsaved = engine.Close(window);
   Tray->Remove();
-  // A settings file that cannot be written must not cost the lists:
-  // they are written anyway, the program still ends, and one message names
-  // every file left as it was.
-  std::vector<std::string> unsaved;
-  if (const TWriteResult written = SaveSettings(); !written) {
-    unsaved.push_back(
-        SettingsFileKept
-            ? SjWithPath("ﾌｧｲﾙ %s は開けなかったため保存していません", SettingsFilePath())
-            : WithReason(SjWithPath("%s に書き込めません", SettingsFilePath()), written.Error));
-  }
-  // A change's write still on its way lands first, so it cannot replace
-  // the one below.
-  ListWriter.Flush();
-  for (std::string& line : SaveListFiles()) unsaved.push_back(std::move(line));
   ReportUnsavedFiles(unsaved);
   emit Closed();
 }
@@ -152,7 +110,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::CloseQuietly() {
   QuietClose = true;
-  if (Closing) return;
+  if (IsClosing()) return;
   // Open modal boxes (the close question, a dialog) are answered "cancel" so
   // that their callers unwind once the event loop ends.
   for (int guard = 0; guard < 16; ++guard) {
@@ -184,7 +142,7 @@ void TMainForm::ReportUnsavedFiles(const std::vector<std::string>& lines) {
     text += line;
   }
   // On a quiet close nobody answers a box; the log and stderr have it.
-  if (!QuietClose) ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+  if (!QuietClose) ShowMessage(text, TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -242,25 +200,27 @@ bool TMainForm::event(QEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TabSheet6 && event->type() == QEvent::Show) Search.TabSheet6Show();
+  if (watched == TabSheet6 && event->type() == QEvent::Show) TabSheet6Show();
   return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::File1Click() {
-  const bool signedIn = !SessionRecord.LoginID.empty() && !SessionRecord.Password.empty();
+  const TSessionRecord& session = engine.Run().Session();
+  const bool signedIn = !session.LoginID.empty() && !session.Password.empty();
   Login->setEnabled(!signedIn);
   Logout->setEnabled(signedIn);
 }
 
 void TMainForm::LogDispClick() {
-  AppSettings.LogDisplay = !AppSettings.LogDisplay;
-  LogDisp->setChecked(AppSettings.LogDisplay);
-  Log->setVisible(AppSettings.LogDisplay);
+  bool& shown = engine.Run().Settings().LogDisplay;
+  shown = !shown;
+  LogDisp->setChecked(shown);
+  Log->setVisible(shown);
 }
 
 void TMainForm::About1Click() {
   TAboutBox box(this);
-  Outside.RunModal(box);
+  engine.World().RunModal(box);
 }
 
 void TMainForm::AddLog(std::string_view sjisLine) { AppendLogLine(*Log, QStr(sjisLine)); }
@@ -270,26 +230,34 @@ void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
   StatusPanels[static_cast<size_t>(panel)]->setText(QStr(sjisText));
 }
 
-QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText,
-                                                   QMessageBox::Icon icon,
-                                                   QMessageBox::StandardButtons buttons) {
+TAnswer TMainForm::ShowMessage(std::string_view sjisText, TMessageIcon icon,
+                               TMessageButtons buttons) {
   if (QuietClose) {
     // Nobody is there to answer while the session ends: keep the message
     // where it can be read afterwards and let the close go on.
     AddLog(sjisText);
     std::fprintf(stderr, "Bidwarden: %s\n", Utf8FromSjis(sjisText).c_str());
-    return QMessageBox::NoButton;
+    return TAnswer::None;
   }
   static const QString caption = QStr(Sj("確認"));
-  QMessageBox box(icon, caption, QStr(sjisText), buttons, this);
-  return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
+  const QMessageBox::Icon shown =
+      icon == TMessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
+  const QMessageBox::StandardButtons offered =
+      buttons == TMessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  QMessageBox box(shown, caption, QStr(sjisText), offered, this);
+  switch (engine.World().RunModal(box)) {
+    case QMessageBox::Ok: return TAnswer::Ok;
+    case QMessageBox::Yes: return TAnswer::Yes;
+    case QMessageBox::No: return TAnswer::No;
+    default: return TAnswer::None;
+  }
 }
 
 void TMainForm::ShowStartUpMessages() {
   // One at a time, in order: each box lets ticks and completions run, and a
   // message they add (the clock's) waits its turn at the end. On a quiet
   // close the rest go to the log and stderr; a plain close shows no more.
-  while (!StartUpMessages.empty() && (!Closing || QuietClose)) {
+  while (!StartUpMessages.empty() && (!IsClosing() || QuietClose)) {
     const std::function<void()> show = std::move(StartUpMessages.front());
     StartUpMessages.pop_front();
     show();
@@ -300,18 +268,18 @@ void TMainForm::ShowStartUpMessages() {
 
 void TMainForm::ShowWarningInTurn(std::string_view sjisText) {
   if (!StartUpMessagesWait) {
-    ShowMessage(sjisText, QMessageBox::Warning, QMessageBox::Ok);
+    ShowMessage(sjisText, TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
   StartUpMessages.push_back([this, text = std::string(sjisText)] {
-    ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+    ShowMessage(text, TMessageIcon::Warning, TMessageButtons::Ok);
   });
 }
 
 int TMainForm::RunDialog(QDialog& dialog) {
   // Nobody answers while the session ends (a signal during start-up).
   if (QuietClose) return QDialog::Rejected;
-  return Outside.RunModal(dialog);
+  return engine.World().RunModal(dialog);
 }
 
 void TMainForm::ShowSignedIn(std::string_view loginId) {
@@ -346,22 +314,69 @@ void TMainForm::ShowTrayPicture(TTrayPicture picture) {
   }
 }
 
-QString TMainForm::DataPath(const QString& fileName) const {
-  return DataFolder + QLatin1Char('/') + fileName;
+std::optional<TBidForm> TMainForm::AskBid(const TBidItemView& item, const TBidForm& form) {
+  return bw::AskBid(*this, item, form);
 }
 
-bool TMainForm::IsBusy() const { return btnStop && btnStop->isEnabled(); }
+std::optional<TLoginForm> TMainForm::AskLogin(const TLoginForm& form) {
+  return bw::AskLogin(*this, form);
+}
 
-// Calls between operations; those not built yet go to their call points.
-void TMainForm::OpenInBrowser(std::string_view urlTemplate, std::string_view key) {
-  Pages.OpenInBrowser(urlTemplate, key);
+}  // namespace bw
+
+namespace bw {
+namespace {
+template <typename T>
+void Enable(T* control, bool on) {
+  if (control) control->setEnabled(on);
 }
-void TMainForm::SendItemMail(const ListRow& row, std::string_view message) {
-  Mail.SendItemMail(row, message);
+}  // namespace
+
+void TMainForm::ShowBusy(bool busy) {
+  Enable(btnStop, busy);
+  Enable(mnStop, busy);
+  Enable(btnRefresh, !busy);
+  Enable(mnRefresh, !busy);
+  Enable(NewList, !busy);
+  Enable(btnFind, !busy);
+  Enable(DetailNew, !busy);
+  Enable(Forget, !busy);
+  // Remember is only taken away: the item menu enables it on the search tab.
+  if (busy) Enable(Remember, false);
 }
-void TMainForm::EndRatingBatch() { Ratings.Stop(); }
-void TMainForm::FireDueReservation(std::string_view clockText) {
-  Reservations.FireDueReservation(clockText);
+
+void TMainForm::EnableCommand(TCommand command, bool enabled) {
+  switch (command) {
+    case TCommand::ValueGet: Enable(ValueGet, enabled); break;
+    case TCommand::LumpValue: Enable(LumpValue, enabled); break;
+  }
+}
+
+void TMainForm::btnStopClick() {
+  static const std::string question = Sj("中止しますか？");
+  if (ShowMessage(question, TMessageIcon::Warning, TMessageButtons::YesNo) != TAnswer::Yes) return;
+  Enable(btnStop, false);
+  engine.StopAll();
+}
+
+std::string TMainForm::SearchWords() const { return Find ? SjBytes(Find->text()) : std::string(); }
+
+std::string TMainForm::SearchCategory() const {
+  return Cate ? SjBytes(Cate->text()) : std::string();
+}
+
+void TMainForm::TabSheet6Show() {
+  if (Find) Find->setFocus();
+}
+
+void TMainForm::CateNoClick() {
+  if (!Cate || IsClosing()) return;
+  {
+    TCateBox box(engine.Run().Files().CateFile, *Cate, this);
+    RunDialog(box);
+  }
+  if (CateNo) CateNo->setDefault(false);
+  if (Find) Find->setFocus();
 }
 
 }  // namespace bw

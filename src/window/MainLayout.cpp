@@ -103,11 +103,10 @@ QWidget* MakeSheet(QTabWidget* tabs, const char* name, const char* caption) {
 }
 
 // Hints go to status panel 0 while a menu item is under the pointer.
-void HookHints(TMainForm& form, QMenu* menu) {
-  QObject::connect(menu, &QMenu::hovered, &form, [&form](QAction* action) {
-    form.StatusPanels[0]->setText(action->statusTip());
-  });
-  QObject::connect(menu, &QMenu::aboutToHide, &form, [&form] { form.StatusPanels[0]->clear(); });
+void HookHints(QWidget& form, QLabel* panel, QMenu* menu) {
+  QObject::connect(menu, &QMenu::hovered, &form,
+                   [panel](QAction* action) { panel->setText(action->statusTip()); });
+  QObject::connect(menu, &QMenu::aboutToHide, &form, [panel] { panel->clear(); });
 }
 
 // A menu item; `handler` is a member of the form, a call into an operation
@@ -150,7 +149,7 @@ void TMainForm::CreateControls() {
 
 // The tool bar: refresh, stop, reservation, help.
 void TMainForm::CreateToolBar() {
-  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
+  const auto refreshAll = [this] { engine.Refresh().btnRefreshClick(); };
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
@@ -183,10 +182,11 @@ void TMainForm::CreateToolBar() {
   ToolBar1->addSeparator();
   mnBidReserve = button("mnBidReserve", "予約", "入札予約を行います",
                         ThemeIcon("appointment-new", "reserve.svg"),
-                        [this] { Reservations.BidReserveClick(); });
+                        [this] { engine.Reservations().BidReserveClick(); });
   ToolBar1->addSeparator();
-  btnHelp = button("btnHelp", "ヘルプ", "ヘルプを表示します",
-                   ThemeIcon("help-contents", "help.svg"), [this] { Pages.btnHelpClick(); });
+  btnHelp =
+      button("btnHelp", "ヘルプ", "ヘルプを表示します", ThemeIcon("help-contents", "help.svg"),
+             [this] { engine.Browser().btnHelpClick(); });
 }
 
 // The tabs with the eight lists, the search bar of TabSheet6, the log pane.
@@ -247,13 +247,12 @@ void TMainForm::CreateSearchBar() {
   TabSheet6->installEventFilter(this);  // its show event is TabSheet6Show
   NextPage->setEnabled(false);
   btnFind->setDefault(true);
-  connect(btnFind, &QPushButton::clicked, this, [this] { Search.btnFindClick(); });
+  connect(btnFind, &QPushButton::clicked, this, [this] { engine.Search().btnFindClick(); });
   // Enter in either box searches, as the tab's default button does.
-  connect(Find, &QLineEdit::returnPressed, this, [this] { Search.btnFindClick(); });
-  connect(Cate, &QLineEdit::returnPressed, this, [this] { Search.btnFindClick(); });
-  connect(CateNo, &QPushButton::clicked, this, [this] { Search.CateNoClick(); });
-  connect(NextPage, &QPushButton::clicked, this, [this] { Search.NextPageClick(); });
-  Search.Attach({Find, Cate, CateNo, btnFind, NextPage, Files.CateFile});
+  connect(Find, &QLineEdit::returnPressed, this, [this] { engine.Search().btnFindClick(); });
+  connect(Cate, &QLineEdit::returnPressed, this, [this] { engine.Search().btnFindClick(); });
+  connect(CateNo, &QPushButton::clicked, this, [this] { CateNoClick(); });
+  connect(NextPage, &QPushButton::clicked, this, [this] { engine.Search().NextPageClick(); });
 }
 
 // One list view on each tab, in list order.
@@ -314,16 +313,16 @@ void TMainForm::CreateStatusBar() {
 
 // The main menu.
 void TMainForm::CreateMainMenu() {
-  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
+  const auto refreshAll = [this] { engine.Refresh().btnRefreshClick(); };
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
   File1 = menuBar()->addMenu(U("ファイル(&F)"));
   File1->setObjectName(QStringLiteral("File1"));
-  HookHints(*this, File1);
+  HookHints(*this, StatusPanels[0], File1);
   connect(File1, &QMenu::aboutToShow, this, &TMainForm::File1Click);
   Login = AddItem(*this, File1, "Login", "ログイン", "Yahoo!オークションにログインします",
-                  [this] { SignIn.LoginClick(); });
+                  [this] { engine.SignIn().LoginClick(); });
   Logout = AddItem(*this, File1, "Logout", "ログアウト", "Yahoo!オークションからログアウトします",
-                   [this] { SignIn.LogoutClick(); });
+                   [this] { engine.SignIn().LogoutClick(); });
   File1->addSeparator();
   mnRefresh = AddItem(*this, File1, "mnRefresh", "更新(&R)", "全ての項目を更新します", refreshAll);
   mnStop =
@@ -337,7 +336,7 @@ void TMainForm::CreateMainMenu() {
 
   Show1 = menuBar()->addMenu(U("表示(&V)"));
   Show1->setObjectName(QStringLiteral("Show1"));
-  HookHints(*this, Show1);
+  HookHints(*this, StatusPanels[0], Show1);
   connect(Show1, &QMenu::aboutToShow, this, &TMainForm::Show1Click);
   Total =
       AddItem(*this, Show1, "Total", "リスト上の合計金額の表示", nullptr, &TMainForm::TotalClick);
@@ -349,22 +348,22 @@ void TMainForm::CreateMainMenu() {
   LogDisp->setChecked(true);
   Show1->addSeparator();
   NewList = AddItem(*this, Show1, "NewList", "最新の状態にする", nullptr,
-                    [this] { Refresh.NewListClick(); });
+                    [this] { engine.Refresh().NewListClick(); });
   NewList->setShortcut(QKeySequence(Qt::Key_F5));
 
   S1 = menuBar()->addMenu(U("設定(&S)"));
   S1->setObjectName(QStringLiteral("S1"));
-  HookHints(*this, S1);
+  HookHints(*this, StatusPanels[0], S1);
   O1 = AddItem(*this, S1, "O1", "オプション(&O)", "オプションの設定をします", &TMainForm::O1Click);
 
   Lump = menuBar()->addMenu(U("一括(&L)"));
   Lump->setObjectName(QStringLiteral("Lump"));
-  HookHints(*this, Lump);
+  HookHints(*this, StatusPanels[0], Lump);
   connect(Lump, &QMenu::aboutToShow, this, &TMainForm::LumpClick);
   LumpValue = AddItem(*this, Lump, "LumpValue", "評価取得(&V)", nullptr,
-                      [this] { Ratings.LumpValueClick(); });
+                      [this] { engine.Ratings().LumpValueClick(); });
   ClosedDelete = AddItem(*this, Lump, "ClosedDelete", "終了したオークションを削除(&C)", nullptr,
-                         [this] { WatchEdit.ClosedDeleteClick(); });
+                         [this] { engine.WatchEdit().ClosedDeleteClick(); });
   LumpAdd = AddItem(*this, Lump, "LumpAdd", "ウォッチリストに追加(&A)", nullptr, nullptr);
   LumpAdd->setEnabled(false);
   LumpDelete = AddItem(*this, Lump, "LumpDelete", "削除(&D)", nullptr, nullptr);
@@ -372,9 +371,9 @@ void TMainForm::CreateMainMenu() {
 
   Help1 = menuBar()->addMenu(U("ヘルプ(&H)"));
   Help1->setObjectName(QStringLiteral("Help1"));
-  HookHints(*this, Help1);
+  HookHints(*this, StatusPanels[0], Help1);
   Contents1 = AddItem(*this, Help1, "Contents1", "目次(&C)", "ヘルプを表示します",
-                      [this] { Pages.btnHelpClick(); });
+                      [this] { engine.Browser().btnHelpClick(); });
   About1 = AddItem(*this, Help1, "About1", "バージョン情報(&A)...", "バージョン情報を表示します",
                    &TMainForm::About1Click);
 }
@@ -383,55 +382,57 @@ void TMainForm::CreateMainMenu() {
 void TMainForm::CreateItemMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  HookHints(*this, PopupMenu1);
+  HookHints(*this, StatusPanels[0], PopupMenu1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::PopupMenu1Popup);
   Info = AddItem(*this, PopupMenu1, "Info", "商品の情報", "商品の情報をブラウザで表示します",
-                 [this] { Pages.InfoClick(); });
+                 [this] { engine.Browser().InfoClick(); });
   Hist = AddItem(*this, PopupMenu1, "Hist", "入札履歴", "入札履歴をブラウザで表示します",
-                 [this] { Pages.HistClick(); });
+                 [this] { engine.Browser().HistClick(); });
   QandA = AddItem(*this, PopupMenu1, "QandA", "Ｑ＆Ａ", "Ｑ＆Ａをブラウザで表示します",
-                  [this] { Pages.QandAClick(); });
+                  [this] { engine.Browser().QandAClick(); });
   CountDown = AddItem(*this, PopupMenu1, "CountDown", "詳細な残り時間",
-                      "詳細な残り時間をブラウザで表示します", [this] { Pages.CountDownClick(); });
+                      "詳細な残り時間をブラウザで表示します",
+                      [this] { engine.Browser().CountDownClick(); });
   PopupMenu1->addSeparator();
   UserInfo = AddItem(*this, PopupMenu1, "UserInfo", "出品/入札者の情報",
-                     "出品/入札者の情報をブラウザで表示します", [this] { Pages.UserInfoClick(); });
+                     "出品/入札者の情報をブラウザで表示します",
+                     [this] { engine.Browser().UserInfoClick(); });
   Rating = AddItem(*this, PopupMenu1, "Rating", "出品/入札者の評価",
-                   "出品/入札者の評価をブラウザで表示します", [this] { Pages.RatingClick(); });
+                   "出品/入札者の評価をブラウザで表示します",
+                   [this] { engine.Browser().RatingClick(); });
   PopupMenu1->addSeparator();
   BidNow = AddItem(*this, PopupMenu1, "BidNow", "今すぐ入札する", "入札を行います",
-                   [this] { Bidding.BidNowClick(); });
+                   [this] { engine.Bidding().BidNowClick(); });
   BidReserve = AddItem(*this, PopupMenu1, "BidReserve", "入札予約", "入札予約を行います",
-                       [this] { Reservations.BidReserveClick(); });
+                       [this] { engine.Reservations().BidReserveClick(); });
   Remember = AddItem(*this, PopupMenu1, "Remember", "ウォッチリストに追加",
-                     "ウォッチリストに追加します", [this] { WatchEdit.RememberClick(); });
+                     "ウォッチリストに追加します", [this] { engine.WatchEdit().RememberClick(); });
   PopupMenu1->addSeparator();
   ValueGet = AddItem(*this, PopupMenu1, "ValueGet", "評価を取得", "評価を取得する",
-                     [this] { Ratings.ValueGetClick(); });
+                     [this] { engine.Ratings().ValueGetClick(); });
   GoValue = AddItem(*this, PopupMenu1, "GoValue", "評価を行う", "出品者を評価する",
-                    [this] { Ratings.GoValueClick(); });
-  Ratings.Attach(ValueGet, LumpValue);
+                    [this] { engine.Ratings().GoValueClick(); });
   PopupMenu1->addSeparator();
   DetailNew = AddItem(*this, PopupMenu1, "DetailNew", "詳細を更新する", "詳細を更新します",
-                      [this] { Refresh.DetailNewClick(); });
+                      [this] { engine.Refresh().DetailNewClick(); });
   MailTo = AddItem(*this, PopupMenu1, "MailTo", "メールする", "この情報をメールします",
-                   [this] { Mail.MailToClick(); });
+                   [this] { engine.Mail().MailToClick(); });
   PopupMenu1->addSeparator();
   Forget = AddItem(*this, PopupMenu1, "Forget", "削除(&D)", nullptr,
-                   [this] { WatchEdit.ForgetClick(); });
+                   [this] { engine.WatchEdit().ForgetClick(); });
 
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  HookHints(*this, PopupMenu2);
+  HookHints(*this, StatusPanels[0], PopupMenu2);
   BidCancel = AddItem(*this, PopupMenu2, "BidCancel", "予約の取消", "予約を取り消します",
-                      [this] { Reservations.BidCancelClick(); });
+                      [this] { engine.Reservations().BidCancelClick(); });
   BidCancel->setShortcut(QKeySequence(Qt::Key_Delete));
   // Del works wherever the reservation list has the focus, menu open or not.
   BidCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ListView7->addAction(BidCancel);
   PopupMenu2->addSeparator();
   BidChange = AddItem(*this, PopupMenu2, "BidChange", "予約の変更", nullptr,
-                      [this] { Reservations.BidChangeClick(); });
+                      [this] { engine.Reservations().BidChangeClick(); });
 
   // Which menu each list and tab carries; TabSheet8 itself has none.
   const auto carry = [this](QWidget* widget, QMenu* menu, QWidget* mapFrom) {
@@ -445,7 +446,7 @@ void TMainForm::CreateItemMenus() {
     QMenu* menu = reservations ? PopupMenu2 : PopupMenu1;
     carry(view, menu, view->viewport());
     if (!reservations)
-      connect(view, &QTreeView::doubleClicked, this, [this] { Pages.InfoClick(); });
+      connect(view, &QTreeView::doubleClicked, this, [this] { engine.Browser().InfoClick(); });
     connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, view](int section) { ListView7ColumnClick(view, section); });
     QWidget* sheet = view->parentWidget();  // its tab sheet
@@ -455,10 +456,10 @@ void TMainForm::CreateItemMenus() {
 
 // The tray icon and its menu.
 void TMainForm::CreateTray() {
-  const auto refreshAll = [this] { Refresh.btnRefreshClick(); };
+  const auto refreshAll = [this] { engine.Refresh().btnRefreshClick(); };
   PopupMenu3 = new QMenu(this);
   PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  HookHints(*this, PopupMenu3);
+  HookHints(*this, StatusPanels[0], PopupMenu3);
   Show = AddItem(*this, PopupMenu3, "Show", "表示", "画面を表示します", &TMainForm::ShowClick);
   PopupMenu3->addSeparator();
   Refresh2 =

@@ -6,13 +6,13 @@
 namespace bw {
 
 void TMainForm::O1Click() {
-  if (Closing) return;
-  TOptionBox box(AppSettings, Clock, this);
+  if (IsClosing()) return;
+  TOptionBox box(engine.Run().Settings(), engine.Clock(), this);
   box.FillControls();
-  if (RunDialog(box) != QDialog::Accepted || Closing) return;
+  if (RunDialog(box) != QDialog::Accepted || IsClosing()) return;
   box.StoreControls();
   // New intervals count from now.
-  Refresh.ResetRefreshCountdowns();
+  engine.Refresh().ResetRefreshCountdowns();
 }
 
 }  // namespace bw

@@ -1,7 +1,6 @@
-// Reading the settings file at start-up and writing it at shutdown: the
-// window's side of the file form in SettingsFile.
+// The window's part of the settings file: its bounds, ListView1's column
+// widths and the search bar, read at start-up and given back at the close.
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,22 +8,17 @@
 #include <QTreeView>
 
 #include "ground/ListModel.h"
-#include "ground/QtFiles.h"
 #include "ground/QtText.h"
 #include "ground/SettingsFile.h"
 #include "ground/SjisText.h"
-#include "platform/PasswordVault.h"
 #include "window/Main.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace bw {
 namespace {
 
 constexpr int kColumnKeys = 6;
-// Far past what 55 keys of at most 2047 bytes and a user's own keys take.
-constexpr std::size_t kMaxSettingsFileBytes = std::size_t{4} << 20;
 
 std::int32_t TSettingsData::*const kColumnFields[kColumnKeys] = {
     &TSettingsData::Columns0, &TSettingsData::Columns1, &TSettingsData::Columns2,
@@ -73,32 +67,16 @@ QPoint Centred(const QSize& size) {
           a.top() + std::max(0, (a.height() - size.height()) / 2)};
 }
 
-TKeyStore& KeysOf(TMainForm& form) {
-  if (!form.PasswordKeys) form.PasswordKeys = std::make_shared<TSystemKeyStore>();
-  return *form.PasswordKeys;
-}
-
 }  // namespace
 
-QString TMainForm::SettingsFilePath() const { return Files.SettingsFile; }
-
 void TMainForm::LoadSettings() {
-  // A missing or unreadable file leaves every key at its default; one that
-  // exists but cannot be read is not replaced this run (its keys would go).
-  TIniFile ini;
-  const TFileBytes file = ReadFileBytes(SettingsFilePath(), kMaxSettingsFileBytes);
-  SettingsFileKept = file.State == TFileBytes::Unreadable;
-  if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
-
   TSettingsData data;
   data.Left = x();
   data.Top = y();
   data.Width = width();
   data.Height = height();
-  ReadSettings(ini, data);
-
-  // Window bounds before the window is first shown, so it never jumps;
-  // ListView1's widths.
+  const bool placed = engine.ReadSettings(data);
+  // Window bounds before the window is first shown, so it never jumps.
   // A size past what the screens show (a hand-edited or stale file) would
   // cost a backing store of gigabytes, so it is held to the desktop's.
   if (const QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -109,55 +87,16 @@ void TMainForm::LoadSettings() {
     }
   }
   resize(data.Width, data.Height);
-  const bool placed = ini.Get("Window", "Left") && ParseIniInteger(*ini.Get("Window", "Left")) &&
-                      ini.Get("Window", "Top") && ParseIniInteger(*ini.Get("Window", "Top"));
   move(placed ? OnAScreen(QRect(data.Left, data.Top, width(), height())) : Centred(size()));
-  CreateListModels();
-  for (int c = 0; c < kColumnKeys; ++c)
-    ListModels[ListIndex::Watch]->SetColumnWidth(c, data.*kColumnFields[c]);
-
-  // Proxy and Option keys; the refresh cycle takes its start-up
-  // fetches and countdowns from them when it starts.
-  AppSettings = data;
-
   // The last search, as the user left it.
   if (Find) Find->setText(QStr(data.Title));
   if (Cate) Cate->setText(QStr(data.Cate));
   TitleAsRead = data.Title;
   CateAsRead = data.Cate;
-
-  // Credentials. A plain password from an older file is taken as it is;
-  // SaveSettings always writes the protected form.
-  std::string& LoginID = SessionRecord.LoginID;
-  std::string& Password = SessionRecord.Password;
-  LoginID = data.ID;
-  Password.clear();
-  UnopenedPass.clear();
-  UnopenedPassID.clear();
-  if (!data.Pass.empty()) {
-    TPasswordVault vault(KeysOf(*this));
-    TUnprotected pass = vault.Unprotect(data.Pass);
-    if (pass.Password.empty() && !pass.WasPlain && !LoginID.empty()) {
-      UnopenedPass = data.Pass;
-      UnopenedPassID = LoginID;
-    }
-    if (pass.Password.size() <= kMaxRegistBytes) Password = std::move(pass.Password);
-  }
-  ShowSignedIn(LoginID);
 }
 
-TWriteResult TMainForm::SaveSettings() {
-  const QString path = SettingsFilePath();
-  // Start from the file as it is now, so keys this program does not know
-  // stay where they are; a file that cannot be read now is not replaced.
-  const TFileBytes file = ReadFileBytes(path, kMaxSettingsFileBytes);
-  if (SettingsFileKept || file.State == TFileBytes::Unreadable)
-    return {file.Error ? file.Error : EACCES};
-  TIniFile ini;
-  if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
-
+TSettingsData TMainForm::WindowSettings() const {
   TSettingsData data;
-  static_cast<TAppSettings&>(data) = AppSettings;
   // A maximized window keeps the bounds it returns to.
   const bool restored =
       !(isMaximized() || isFullScreen() || isMinimized()) || !normalGeometry().isValid();
@@ -180,17 +119,7 @@ TWriteResult TMainForm::SaveSettings() {
   // shows what was read, what was read goes back.
   if (Find) data.Title = Find->text() == QStr(TitleAsRead) ? TitleAsRead : SjBytes(Find->text());
   if (Cate) data.Cate = Cate->text() == QStr(CateAsRead) ? CateAsRead : SjBytes(Cate->text());
-  const TSessionRecord& session = SessionRecord;
-  data.ID = session.LoginID;
-  const bool keepUnopened =
-      session.Password.empty() && !UnopenedPass.empty() && session.LoginID == UnopenedPassID;
-  data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(session.Password);
-  WriteSettings(ini, data);
-
-  if (QFile::exists(DataFolder))
-    QFile::setPermissions(DataFolder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return WriteFileAtomically(path, ini.Save());
+  return data;
 }
 
 }  // namespace bw

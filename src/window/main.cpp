@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     form.WatchCloseSignals(closeSignals);
     // Closed during start-up (a signal): everything is written, and the
     // Closed signal came before anyone listened.
-    if (form.Closing) return 0;
+    if (form.IsClosing()) return 0;
     form.show();
     QApplication::exec();
   } catch (const std::exception& e) {

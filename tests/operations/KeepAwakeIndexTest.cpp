@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/bidding/DesktopRules.h"
 #include "engine/bidding/ReservationRules.h"
-#include "engine/desktop/DesktopRules.h"
 #include "ground/SjisText.h"
 
 namespace bw {

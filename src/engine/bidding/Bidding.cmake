@@ -1,6 +1,9 @@
-# Bids made now and scheduled bids, with the quiet window before each.
+# Bids made now and scheduled bids: the quiet window before each, the sleep
+# lock while one waits, and the report of those missed while the program was
+# not running.
 bw_sources(
   CORE BidRules.h BidRules.cpp ReservationRules.h ReservationRules.cpp BidForms.h BidForms.cpp
-       QuietRules.h QuietRules.cpp
-  ENGINE Bids.h Bids.cpp Reservations.h Reservations.cpp QuietWindow.h QuietWindow.cpp
+       QuietRules.h QuietRules.cpp DesktopRules.h DesktopRules.cpp
+  ENGINE Bids.h Bids.cpp Reservations.h Reservations.cpp QuietWindow.h QuietWindow.cpp KeepAwake.h
+         KeepAwake.cpp MissedReservations.h MissedReservations.cpp
 )

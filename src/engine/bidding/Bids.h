@@ -8,25 +8,37 @@
 
 #include <QEventLoop>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/QuietRules.h"
+#include "engine/readers/ItemPage.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
+class TBrowserPages;
+class TDesktopNotices;
 class TRefreshCycle;
+
+// The reservations as a bid sees them: the place-bid answer of a row's bid.
+class TReservationResults {
+public:
+  virtual void RecordResult(std::uint64_t rowKey, bool success) = 0;
+
+protected:
+  ~TReservationResults() = default;
+};
 
 class TBidding final {
 public:
-  TBidding(TOperationHost& host, TRefreshCycle& refresh);
+  TBidding(const TServices& s, TRefreshCycle& refresh, TBrowserPages& browser,
+           TDesktopNotices& notices);
   TBidding(const TBidding&) = delete;
   TBidding& operator=(const TBidding&) = delete;
 
-  // Where a reservation's result goes (its row, found by key, and the mail).
-  std::function<void(std::uint64_t rowKey, bool success)> RecordResult;
-  // Told when a reservation's bid may no longer hold the quiet window (its
-  // place-bid has gone, or its attempt ended), for the held work to go on.
-  std::function<void()> QuietMayEnd;
+  // Where a reservation's result goes: its row, found by key, and the mail.
+  // Wired once at start.
+  void ReportResultsTo(TReservationResults& results) { reservationResults = &results; }
   // Where the bids stand, for the quiet window.
   TBidRoad Road() const;
 
@@ -49,8 +61,15 @@ private:
   // The bid in flight has ended; the next waiting one starts.
   void EndAttempt();
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
+  TPageReader& pages;
   TRefreshCycle& refresh;
+  TBrowserPages& browser;
+  TDesktopNotices& notices;
+  TReservationResults* reservationResults = nullptr;
   TBidQueue queue;
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight

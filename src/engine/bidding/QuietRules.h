@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/desktop/DesktopRules.h"
+#include "engine/bidding/DesktopRules.h"
 
 namespace bw {
 

@@ -5,16 +5,21 @@
 
 #include <algorithm>
 
+#include "engine/Face.h"
+#include "engine/Run.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/Bids.h"
 #include "engine/bidding/ReservationRules.h"
+#include "engine/mail/Mail.h"
 #include "engine/mail/MailRules.h"
+#include "engine/readers/PageReader.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/store/ListStore.h"
+#include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
-#include "window/dialogs/FormDialogs.h"
 
 namespace bw {
 
@@ -28,20 +33,20 @@ const std::string& Waiting() {
   return text;
 }
 
-QString PagePath(TOperationHost& host, const std::string& auctionId) {
-  return host.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
+QString PagePath(const TRun& run, const std::string& auctionId) {
+  return run.DataPath(QString::fromLatin1(auctionId) + QStringLiteral(".html"));
 }
 
 // The saved item page of an auction read into the detail record; false when
 // it gives no end time (no page, or no end time recognised).
-bool ReadItemPage(TOperationHost& host, const std::string& auctionId) {
-  return AuctionIdNamesFile(auctionId) && host.ParseItemPage(PagePath(host, auctionId)) &&
-         !host.ItemDetailRecord().Rows[TItemDetail::kEndTime].empty();
+bool ReadItemPage(const TRun& run, TPageReader& pages, const std::string& auctionId) {
+  return AuctionIdNamesFile(auctionId) && pages.ParseItemPage(PagePath(run, auctionId)) &&
+         !pages.ItemDetailRecord().Rows[TItemDetail::kEndTime].empty();
 }
 
-void ShowNoEndTime(TOperationHost& host) {
+void ShowNoEndTime(TFace& face) {
   static const std::string text = Sj("終了時刻が認識できません。");
-  host.ShowMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+  face.ShowMessage(text, TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
 // Local civil seconds of a wall-clock time, as the reservation rules count.
@@ -51,11 +56,14 @@ std::int64_t CivilSeconds(const QDateTime& t) {
 
 }  // namespace
 
-TReservations::TReservations(TOperationHost& host, TBidding& bidding)
-    : host(host), bidding(bidding) {
-  bidding.RecordResult = [this](std::uint64_t rowKey, bool success) {
-    RecordResult(rowKey, success);
-  };
+TReservations::TReservations(const TServices& s, TBidding& bidding, TMail& mail)
+    : run(s.run),
+      face(s.face),
+      lists(s.lists),
+      transfers(s.transfers),
+      pages(s.pages),
+      bidding(bidding),
+      mail(mail) {
   saveSoon.setSingleShot(true);
   saveSoon.setInterval(100);
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
@@ -63,91 +71,91 @@ TReservations::TReservations(TOperationHost& host, TBidding& bidding)
 
 std::optional<std::string> TReservations::ReservationTimeOf(const TBidForm& form) {
   const TLeadTime& lead = form.Lead;
-  const auto t = ReservationTime(form.EndTime, host.World().Now().date().year(), lead.Hour,
-                                 lead.Min, lead.Sec);
+  const auto t =
+      ReservationTime(form.EndTime, run.World().Now().date().year(), lead.Hour, lead.Min, lead.Sec);
   if (!t) {
     static const std::string tail = Sj(" は正しい日付と時刻ではありません");
-    host.ShowMessage("'" + form.EndTime + "'" + tail, QMessageBox::Warning, QMessageBox::Ok);
+    face.ShowMessage("'" + form.EndTime + "'" + tail, TMessageIcon::Warning, TMessageButtons::Ok);
   }
   return t;
 }
 
 void TReservations::BidReserveClick() {
-  const int list = host.ActiveListIndex();
+  const int list = face.ActiveListIndex();
   if (list != ListIndex::Watch && list != ListIndex::Bidding && list != ListIndex::Search) return;
-  TListModel* model = host.ListModel(list);
-  int row = host.SelectedRow(list);
-  if (!model || row < 0 || host.IsClosing()) return;
+  TListModel* model = lists.Model(list);
+  int row = face.SelectedRow(list);
+  if (!model || row < 0 || run.IsClosing()) return;
   const std::uint64_t key = model->Row(row).Key;
 
-  host.SetPagesEnabled(false);
+  face.SetPagesEnabled(false);
   // "(new)" or "-": the end time has not been read yet.
   if (SubItemOf(model->Row(row), TSubItem::kEndTime).size() < 6) {
-    host.EnterBusy();
+    transfers.EnterBusy();
     row = bidding.FetchDetailsAndWait(list, key);
   }
-  if (row < 0 || !ReadItemPage(host, SubItemOf(model->Row(row), TSubItem::kAuctionId))) {
-    if (row >= 0) ShowNoEndTime(host);
-    host.SetPagesEnabled(true);
+  if (row < 0 || !ReadItemPage(run, pages, SubItemOf(model->Row(row), TSubItem::kAuctionId))) {
+    if (row >= 0) ShowNoEndTime(face);
+    face.SetPagesEnabled(true);
     return;
   }
   // Copied now: the dialog lets ticks and completions run.
   const ListRow source = model->Row(row);
-  const TItemDetail detail = host.ItemDetailRecord();
-  TAppSettings& settings = host.Settings();
+  const TItemDetail detail = pages.ItemDetailRecord();
+  TAppSettings& settings = run.Settings();
 
   TBidForm form;
   form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
-  form.Password = host.Session().Password;
+  form.Password = run.Session().Password;
   form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
 
   const std::optional<TBidForm> typed =
-      AskBid(host, ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
+      face.AskBid(ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
   const std::optional<std::string> time =
-      typed && !host.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
+      typed && !run.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
   if (time) {
     settings.BiddingHour = static_cast<std::int32_t>(typed->Lead.Hour);
     settings.BiddingMin = static_cast<std::int32_t>(typed->Lead.Min);
     settings.BiddingSec = static_cast<std::int32_t>(typed->Lead.Sec);
-    if (TListModel* reservations = host.ListModel(kList)) {
+    if (TListModel* reservations = lists.Model(kList)) {
       reservations->AppendRow(ListRow{source.Title,
                                       {SubItemOf(source, TSubItem::kAuctionId), typed->EndTime,
                                        typed->Amount, *time, Waiting(), typed->Quantity},
                                       0});
     }
-    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    run.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
     Save();
   }
-  host.SetPagesEnabled(true);
+  face.SetPagesEnabled(true);
 }
 
 void TReservations::BidChangeClick() {
-  TListModel* model = host.ListModel(kList);
-  const int row = host.SelectedRow(kList);
-  if (!model || row < 0 || host.IsClosing()) return;
+  TListModel* model = lists.Model(kList);
+  const int row = face.SelectedRow(kList);
+  if (!model || row < 0 || run.IsClosing()) return;
   const ListRow current = model->Row(row);
-  if (!ReadItemPage(host, SubItemOf(current, C::kAuctionId))) {
-    ShowNoEndTime(host);
+  if (!ReadItemPage(run, pages, SubItemOf(current, C::kAuctionId))) {
+    ShowNoEndTime(face);
     return;
   }
-  const TItemDetail detail = host.ItemDetailRecord();
-  TAppSettings& settings = host.Settings();
+  const TItemDetail detail = pages.ItemDetailRecord();
+  TAppSettings& settings = run.Settings();
 
   TBidForm form;
   form.AuctionId = detail.Rows[TItemDetail::kAuctionId];
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
   form.Amount = SubItemOf(current, C::kAmount);
-  form.Password = host.Session().Password;
+  form.Password = run.Session().Password;
   const std::optional<TLeadTime> lead =
       LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime),
-                 host.World().Now().date().year());
+                 run.World().Now().date().year());
   form.Lead =
       lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
 
   const std::optional<TBidForm> typed =
-      AskBid(host, ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail), form);
-  if (!typed || host.IsClosing()) return;
+      face.AskBid(ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail), form);
+  if (!typed || run.IsClosing()) return;
   const std::optional<std::string> time = ReservationTimeOf(*typed);
   if (!time) return;
   // The row may have moved or gone while the dialog was open.
@@ -159,14 +167,14 @@ void TReservations::BidChangeClick() {
   model->SetSubItem(now, C::kQuantity, typed->Quantity);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
   bidding.Forget(current.Key);
-  host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+  run.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
   Save();
 }
 
 void TReservations::BidCancelClick() {
-  TListModel* model = host.ListModel(kList);
+  TListModel* model = lists.Model(kList);
   if (!model) return;
-  std::vector<int> rows = host.SelectedRows(kList);
+  std::vector<int> rows = face.SelectedRows(kList);
   if (rows.empty()) return;
   // From the bottom, so each position still names its row.
   std::sort(rows.begin(), rows.end());
@@ -182,8 +190,8 @@ void TReservations::BidCancelClick() {
 
 void TReservations::FireDueReservation(std::string_view clockText) {
   if (TriggerSeen) TriggerSeen(clockText);
-  TListModel* model = host.ListModel(kList);
-  if (!model || host.IsClosing()) return;
+  TListModel* model = lists.Model(kList);
+  if (!model || run.IsClosing()) return;
   const std::vector<int> due =
       DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
   if (due.empty()) return;
@@ -203,42 +211,42 @@ void TReservations::FireDueReservation(std::string_view clockText) {
 }
 
 void TReservations::RecordResult(std::uint64_t rowKey, bool success) {
-  TListModel* model = host.ListModel(kList);
+  TListModel* model = lists.Model(kList);
   const int row = model ? model->FindRowByKey(rowKey) : -1;
   // A row deleted meanwhile gets no result and no mail.
   if (row < 0) return;
   static const std::string won = Sj("入札成功"), lost = Sj("入札失敗");
   model->SetSubItem(row, C::kState, success ? won : lost);
   Save();
-  if (host.Settings().BidResultMail) {
+  if (run.Settings().BidResultMail) {
     const ListRow copy = model->Row(row);
-    host.SendItemMail(copy, success ? BidSucceededMailMessage : BidFailedMailMessage);
+    mail.SendItemMail(copy, success ? BidSucceededMailMessage : BidFailedMailMessage);
   }
 }
 
 bool TReservations::CredentialsWanted() const {
-  const TSessionRecord& session = host.Session();
+  const TSessionRecord& session = run.Session();
   return (session.LoginID.empty() || session.Password.empty()) && AnyWaitingAhead();
 }
 
 void TReservations::StartupCredentialsPrompt() {
   if (!CredentialsWanted()) return;
-  const std::optional<TLoginForm> typed = AskLogin(host);
+  const std::optional<TLoginForm> typed = face.AskLogin({});
   if (!typed) return;
   // A longer entry is not taken: cut, it would be another ID or password.
-  TSessionRecord& session = host.Session();
+  TSessionRecord& session = run.Session();
   if (typed->LoginID.size() <= kBidFieldLimit) session.LoginID = typed->LoginID;
   if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password;
 }
 
 bool TReservations::AnyWaitingAhead() const {
-  const TListModel* model = host.ListModel(kList);
-  return model && AnyReservationWaiting(model->Rows(), Waiting(), CivilSeconds(host.World().Now()));
+  const TListModel* model = lists.Model(kList);
+  return model && AnyReservationWaiting(model->Rows(), Waiting(), CivilSeconds(run.World().Now()));
 }
 
 void TReservations::Save() {
   saveSoon.stop();
-  host.SaveListFile(kList);
+  lists.SaveListFile(kList);
 }
 
 }  // namespace bw

@@ -10,16 +10,19 @@
 
 #include <QTimer>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
+#include "engine/bidding/Bids.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
 class TBidding;
+class TMail;
 struct TBidForm;
 
-class TReservations final {
+class TReservations final : public TReservationResults {
 public:
-  TReservations(TOperationHost& host, TBidding& bidding);
+  TReservations(const TServices& s, TBidding& bidding, TMail& mail);
   TReservations(const TReservations&) = delete;
   TReservations& operator=(const TReservations&) = delete;
 
@@ -38,7 +41,7 @@ public:
   // the tick running.
   void StartupCredentialsPrompt();
   // The place-bid answer of a row's bid: its state, the list file, the mail.
-  void RecordResult(std::uint64_t rowKey, bool success);
+  void RecordResult(std::uint64_t rowKey, bool success) override;
 
   // Some row waits with its second still ahead: a bid is to fire (what a
   // sleep inhibitor holds on to).
@@ -54,8 +57,13 @@ private:
   // "入札待ち" with its second past, which never fires again.
   QTimer saveSoon;
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
+  TPageReader& pages;
   TBidding& bidding;
+  TMail& mail;
 };
 
 }  // namespace bw

@@ -4,15 +4,17 @@
 // other operation that shows a page (alerts, bid results, feedback).
 #include <string_view>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
 #include "engine/browser/BrowserRules.h"
+#include "engine/transfer/TransferTypes.h"
 #include "window/ItemMenuRules.h"
 
 namespace bw {
 
 class TBrowserPages final {
 public:
-  explicit TBrowserPages(TOperationHost& host) : host(host) {}
+  explicit TBrowserPages(const TServices& s)
+      : run(s.run), face(s.face), lists(s.lists), transfers(s.transfers) {}
   TBrowserPages(const TBrowserPages&) = delete;
   TBrowserPages& operator=(const TBrowserPages&) = delete;
 
@@ -39,7 +41,10 @@ public:
 private:
   void OpenRowPage(TBrowserPage page);
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
 };
 
 }  // namespace bw

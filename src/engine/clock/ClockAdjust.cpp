@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Face.h"
+#include "engine/Run.h"
 #include "engine/clock/CorrectedOutside.h"
+#include "engine/desktop/DesktopNotices.h"
+#include "engine/store/ListStore.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtText.h"
@@ -25,15 +29,15 @@ std::string Seconds(std::int64_t micros) {
 
 }  // namespace
 
-TClockAdjust::TClockAdjust(TOperationHost& host, TCorrectedOutside& world)
-    : host(host), world(world) {
+TClockAdjust::TClockAdjust(const TServices& s, TCorrectedOutside& world, TDesktopNotices& notices)
+    : run(s.run), face(s.face), lists(s.lists), notices(notices), world(world) {
   Remeasure.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRemeasureEvery));
   QObject::connect(&Remeasure, &QTimer::timeout, &query, [this] { RemeasureTimer(); });
 }
 
 void TClockAdjust::StartUp() {
   Remeasure.start();
-  if (!host.Settings().AutoAdjust || host.IsClosing()) return;
+  if (!run.Settings().AutoAdjust || run.IsClosing()) return;
   // From the event loop: the window is up and the tick armed by then, and a
   // message cannot keep a waiting reservation from firing; its messages come
   // after start-up's others.
@@ -42,13 +46,13 @@ void TClockAdjust::StartUp() {
 }
 
 void TClockAdjust::RemeasureTimer() {
-  if (!host.Settings().AutoAdjust || host.IsClosing() || Running() || !ReservationWaits()) return;
+  if (!run.Settings().AutoAdjust || run.IsClosing() || Running() || !ReservationWaits()) return;
   AdjustClock(TAudience::Quiet);
 }
 
 bool TClockAdjust::ReservationWaits() const {
   static const std::string waitingState = Sj("入札待ち");
-  const TListModel* model = host.ListModel(ListIndex::Reservations);
+  const TListModel* model = lists.Model(ListIndex::Reservations);
   if (!model) return false;
   for (const ListRow& row : model->Rows())
     if (row.SubItems.size() > 4 && row.SubItems[4] == waitingState) return true;
@@ -72,14 +76,14 @@ void TClockAdjust::AdjustClock(TAudience who, std::function<void()> done) {
 }
 
 bool TClockAdjust::GetAdjustedServerTime() {
-  const TAppSettings& s = host.Settings();
-  if (s.HostName.empty() || host.IsClosing()) return false;
+  const TAppSettings& s = run.Settings();
+  if (s.HostName.empty() || run.IsClosing()) return false;
   query.Start(s.HostName, s.HostPort, s.SNTPTimeOut, [this](const TSntpResult& r) { Answered(r); });
   return true;
 }
 
 void TClockAdjust::Answered(const TSntpResult& result) {
-  for (const std::string& line : result.logLines) host.AddLog(line);
+  for (const std::string& line : result.logLines) face.AddLog(line);
   messages.insert(messages.end(), result.messages.begin(), result.messages.end());
   if (!result.ok) return Finish();
 
@@ -88,20 +92,20 @@ void TClockAdjust::Answered(const TSntpResult& result) {
   char roundTrip[32];
   std::snprintf(roundTrip, sizeof roundTrip, "%.1f",
                 static_cast<double>(m.roundTripMicros) / 1000.0);
-  host.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip +
+  face.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip +
               Sj("ミリ秒"));
   if (SntpOffsetTooLarge(m.offsetMicros)) {
     // Neither the clock nor the program's correction moves: the reservations
     // go on by the time they had.
     const std::string why =
         Sj("時刻のずれが大きすぎるため時計を合わせません（") + Seconds(m.offsetMicros) + Sj("秒）");
-    host.AddLog(why);
-    host.NotifyDesktop(TNotice::ClockNotSet, why, {}, {});
+    face.AddLog(why);
+    notices.Show(TNotice::ClockNotSet, why, {}, {});
     if (audience == TAudience::User) messages.push_back(why);
     return Finish();
   }
   // The summer-time choice as it is now: the dialog may have changed it meanwhile.
-  const std::int32_t choice = host.Settings().SummerTime;
+  const std::int32_t choice = run.Settings().SummerTime;
   if (!AdjustedServerSeconds(result.transmitSeconds, choice)) return Finish();
   const std::chrono::microseconds shift{m.offsetMicros - SummerTimeSubtraction(choice) * 1000000};
   world.SetSystemClock(shift, audience == TAudience::User,
@@ -113,14 +117,14 @@ void TClockAdjust::ClockSet(const QString& error, std::chrono::microseconds shif
   if (error.isEmpty()) {
     state.Correction = std::chrono::microseconds{0};
     world.SetCorrection(state.Correction);
-    host.AddLog(Sj("時計を合わせました"));
+    face.AddLog(Sj("時計を合わせました"));
     return Finish();
   }
   // The PC keeps its time; the program runs by the server's from now on.
   state.Correction = shift;
   world.SetCorrection(shift);
   messages.push_back(Sj("Error: 時計の設定に失敗（") + SjBytes(error) + Sj("）"));
-  host.AddLog(Sj("時計を設定できないため、時刻のずれ ") + Seconds(shift.count()) +
+  face.AddLog(Sj("時計を設定できないため、時刻のずれ ") + Seconds(shift.count()) +
               Sj("秒を補正して動作します"));
   Finish();
 }
@@ -133,10 +137,10 @@ void TClockAdjust::Finish() {
   waiting.clear();
   const TAudience who = audience;
   for (const std::string& text : said) {
-    if (who == TAudience::User && !host.IsClosing())
-      host.ShowWarningInTurn(text);
+    if (who == TAudience::User && !run.IsClosing())
+      face.ShowWarningInTurn(text);
     else
-      host.AddLog(text);
+      face.AddLog(text);
   }
   for (auto& done : dones) done();
 }

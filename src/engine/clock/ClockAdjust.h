@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
+#include "engine/clock/OptionClock.h"
 #include "engine/clock/SntpQuery.h"
-#include "window/dialogs/OptionBox.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
 class TCorrectedOutside;
+class TDesktopNotices;
 
 struct TClockState {
   std::optional<TSntpMeasure> LastMeasure;  // of the last answer taken
@@ -33,7 +35,7 @@ public:
     User,   // message boxes, once the exchange is over
   };
 
-  TClockAdjust(TOperationHost& host, TCorrectedOutside& world);
+  TClockAdjust(const TServices& s, TCorrectedOutside& world, TDesktopNotices& notices);
   TClockAdjust(const TClockAdjust&) = delete;
   TClockAdjust& operator=(const TClockAdjust&) = delete;
 
@@ -64,7 +66,10 @@ private:
   void Finish();
   bool ReservationWaits() const;
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TDesktopNotices& notices;
   TCorrectedOutside& world;
   TSntpQuery query;
   TClockState state;

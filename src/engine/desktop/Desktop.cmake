@@ -1,6 +1,2 @@
-# Life on the desktop: the sleep lock, notices, missed reservations.
-bw_sources(
-  CORE DesktopRules.h DesktopRules.cpp
-  ENGINE KeepAwake.h KeepAwake.cpp DesktopNotices.h DesktopNotices.cpp MissedReservations.h
-         MissedReservations.cpp
-)
+# Results and alerts on the desktop.
+bw_sources(ENGINE DesktopNotices.h DesktopNotices.cpp)

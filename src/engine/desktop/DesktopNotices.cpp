@@ -1,7 +1,11 @@
 #include "engine/desktop/DesktopNotices.h"
 
-#include "engine/OperationHost.h"
+#include "engine/Run.h"
+#include "engine/Services.h"
+#include "engine/browser/BrowserPages.h"
+#include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
@@ -24,17 +28,20 @@ QString SummaryOf(TNotice kind) {
 
 }  // namespace
 
+TDesktopNotices::TDesktopNotices(const TServices& s, TBrowserPages& browser)
+    : run(s.run), lists(s.lists), browser(browser) {}
+
 void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey,
                                 std::string_view auctionId, std::string_view amount) {
   std::string title(auctionId);
-  const TListModel* reservations = host.ListModel(ListIndex::Reservations);
+  const TListModel* reservations = lists.Model(ListIndex::Reservations);
   if (const int row =
           reservationKey && reservations ? reservations->FindRowByKey(reservationKey) : -1;
       row >= 0) {
     title = reservations->Row(row).Title;
   } else {
     for (int list : {ListIndex::Watch, ListIndex::Bidding, ListIndex::Search}) {
-      const TListModel* model = host.ListModel(list);
+      const TListModel* model = lists.Model(list);
       if (const int r = model ? model->FindRowById(auctionId) : -1; r >= 0) {
         title = model->Row(r).Title;
         break;
@@ -48,16 +55,16 @@ void TDesktopNotices::BidResult(bool success, std::uint64_t reservationKey,
 
 void TDesktopNotices::Show(TNotice kind, std::string_view title, std::string_view auctionId,
                            std::string_view detail) {
-  if (!host.Settings().Notify) return;
+  if (!run.Settings().Notify) return;
   QString body = QStr(title);
   if (!detail.empty()) body += QLatin1Char('\n') + QStr(detail);
-  host.World().ShowNotification(SummaryOf(kind), body,
-                                [weak = std::weak_ptr<TDesktopNotices*>(self),
-                                 id = std::string(auctionId)] {
-                                  const auto alive = weak.lock();
-                                  if (id.empty() || !alive || (*alive)->host.IsClosing()) return;
-                                  (*alive)->host.OpenInBrowser(ItemPageTemplate(), id);
-                                });
+  run.World().ShowNotification(SummaryOf(kind), body,
+                               [weak = std::weak_ptr<TDesktopNotices*>(self),
+                                id = std::string(auctionId)] {
+                                 const auto alive = weak.lock();
+                                 if (id.empty() || !alive || (*alive)->run.IsClosing()) return;
+                                 (*alive)->browser.OpenInBrowser(ItemPageTemplate(), id);
+                               });
 }
 
 }  // namespace bw

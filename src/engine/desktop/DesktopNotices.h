@@ -9,7 +9,10 @@
 
 namespace bw {
 
-class TOperationHost;
+class TListStore;
+class TRun;
+class TBrowserPages;
+struct TServices;
 
 enum class TNotice {
   BidSucceeded,
@@ -22,7 +25,7 @@ enum class TNotice {
 
 class TDesktopNotices final {
 public:
-  explicit TDesktopNotices(TOperationHost& host) : host(host) {}
+  TDesktopNotices(const TServices& s, TBrowserPages& browser);
   TDesktopNotices(const TDesktopNotices&) = delete;
   TDesktopNotices& operator=(const TDesktopNotices&) = delete;
 
@@ -37,7 +40,9 @@ public:
                  std::string_view amount);
 
 private:
-  TOperationHost& host;
+  TRun& run;
+  TListStore& lists;
+  TBrowserPages& browser;
   // A click may come after the window is gone.
   std::shared_ptr<TDesktopNotices*> self = std::make_shared<TDesktopNotices*>(this);
 };

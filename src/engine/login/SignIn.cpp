@@ -2,32 +2,35 @@
 // a transfer still running.
 #include "engine/login/SignIn.h"
 
+#include "engine/Face.h"
+#include "engine/Run.h"
 #include "engine/refresh/RefreshCycle.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/TransferService.h"
 #include "ground/SjisText.h"
-#include "window/dialogs/FormDialogs.h"
 
 namespace bw {
 
-TSignIn::TSignIn(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {}
+TSignIn::TSignIn(const TServices& s, TRefreshCycle& refresh)
+    : run(s.run), face(s.face), transfers(s.transfers), refresh(refresh) {}
 
 void TSignIn::LoginClick() {
-  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  if (run.IsClosing() || !transfers.SlotFree(TSlot::LoginThread)) return;
   // Used for this request only; the session record learns the ID from the
   // watch list page that follows.
-  const std::optional<TLoginForm> typed = AskLogin(host);
+  const std::optional<TLoginForm> typed = face.AskLogin({});
   if (!typed) return;
   // The dialog may have been open while another login started or the window closed.
-  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  if (run.IsClosing() || !transfers.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログイン中");
-  host.StartTransfer(
+  transfers.StartTransfer(
       TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password), false,
       QStringLiteral("watchlist.html"), [this](const TTransferOutcome& o) { LoginDone(o); }, text);
-  host.EnterBusy();
+  transfers.EnterBusy();
 }
 
 void TSignIn::LoginDone(const TTransferOutcome&) {
-  host.SetPagesEnabled(true);
+  face.SetPagesEnabled(true);
   // Whatever the login's answer: the next tick reads the watch list, whose
   // reader takes the ID and the title from the page, and whose end ends the
   // busy state.
@@ -35,21 +38,21 @@ void TSignIn::LoginDone(const TTransferOutcome&) {
 }
 
 void TSignIn::LogoutClick() {
-  if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
+  if (run.IsClosing() || !transfers.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログアウト中");
-  host.StartTransfer(
+  transfers.StartTransfer(
       TSlot::LoginThread, LogoutUrl(), false, QStringLiteral("logout.html"),
       [this](const TTransferOutcome& o) { LogoutDone(o); }, text);
-  host.EnterBusy();
+  transfers.EnterBusy();
 }
 
 void TSignIn::LogoutDone(const TTransferOutcome&) {
   // Also after a failed logout: the program forgets the user all the same.
-  host.ShowSignedIn({});
-  TSessionRecord& session = host.Session();
+  face.ShowSignedIn({});
+  TSessionRecord& session = run.Session();
   session.LoginID.clear();
   session.Password.clear();
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 }  // namespace bw

@@ -2,7 +2,8 @@
 // Login and logout through the service's login form, both in LoginThread.
 // The sign-in itself is the cookies the transfer layer keeps; the session
 // record learns the ID from the watch list read after the login.
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
@@ -10,7 +11,7 @@ class TRefreshCycle;
 
 class TSignIn final {
 public:
-  TSignIn(TOperationHost& host, TRefreshCycle& refresh);
+  TSignIn(const TServices& s, TRefreshCycle& refresh);
   TSignIn(const TSignIn&) = delete;
   TSignIn& operator=(const TSignIn&) = delete;
 
@@ -20,7 +21,9 @@ public:
   void LogoutDone(const TTransferOutcome& outcome);
 
 private:
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TTransferService& transfers;
   TRefreshCycle& refresh;
 };
 

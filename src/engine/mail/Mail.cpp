@@ -2,9 +2,13 @@
 
 #include <QFile>
 
+#include "engine/Face.h"
+#include "engine/Run.h"
 #include "engine/readers/OperationPages.h"
 #include "engine/readers/SavedPage.h"
+#include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/TransferService.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
 #include "ground/SjisText.h"
@@ -25,9 +29,9 @@ void TMail::SendItemMail(const ListRow& row, std::string_view message) {
 }
 
 void TMail::MailToClick() {
-  const int list = host.ActiveListIndex();
-  const TListModel* model = host.ListModel(list);
-  const int row = host.SelectedRow(list);
+  const int list = face.ActiveListIndex();
+  const TListModel* model = lists.Model(list);
+  const int row = face.SelectedRow(list);
   if (!model || row < 0 || row >= model->RowCount()) return;
   SendItemMail(model->Row(row), MailToMessage);
 }
@@ -41,32 +45,32 @@ void TMail::Stop() {
   if (waiting.empty()) return;
   waiting.clear();
   static const std::string dropped = Sj("送信を待つメールを取り消しました");
-  host.AddLog(dropped);
+  face.AddLog(dropped);
 }
 
 TMailSender TMail::Sender() const {
-  const TAppSettings& s = host.Settings();
-  const TSessionRecord& session = host.Session();
+  const TAppSettings& s = run.Settings();
+  const TSessionRecord& session = run.Session();
   return {s.SendAddress, s.FromAddress, s.MobileMail, session.LoginID, session.Password};
 }
 
 void TMail::StartNextMail() {
   static const std::string text = Sj("メール送信");
   static const std::string tooLong = Sj("メールが長すぎるため送信しません");
-  while (!waiting.empty() && !host.IsClosing()) {
+  while (!waiting.empty() && !run.IsClosing()) {
     const TQueuedMail mail = std::move(waiting.front());
     waiting.pop_front();
     current = Sender();
     const auto url = FirstMailUrl(mail, current);
     if (!url) {
-      host.AddLog(tooLong);
+      face.AddLog(tooLong);
       continue;
     }
     // A confirmation that does not arrive must read as no page, not as the
     // page of an earlier mail with its spent confirmation value.
-    QFile::remove(host.DataPath(kMailFile));
+    QFile::remove(run.DataPath(kMailFile));
     sending = true;
-    if (host.StartTransfer(
+    if (transfers.StartTransfer(
             TSlot::MailThread, *url, false, kMailFile,
             [this](const TTransferOutcome& o) { MailFormDone(o); }, text))
       return;
@@ -78,13 +82,13 @@ void TMail::StartNextMail() {
 void TMail::MailFormDone(const TTransferOutcome& outcome) {
   // A stopped or failed confirmation starts no second request.
   if (!current.MobileMail || !outcome.Saved()) return EndMail();
-  const TSavedPage page = ReadSavedPage(host.DataPath(kMailFile));
+  const TSavedPage page = ReadSavedPage(run.DataPath(kMailFile));
   const auto value =
       page.state == TSavedPage::Read ? ReadMobileConfirmValue(page.text) : std::nullopt;
   const auto url = value ? MobileOkUrl(current.SendAddress, current.LoginId, *value) : std::nullopt;
   if (!url) return EndMail();
   static const std::string text = Sj("メール送信");
-  if (!host.StartTransfer(
+  if (!transfers.StartTransfer(
           TSlot::MailThread, *url, false, kMobileFile,
           [this](const TTransferOutcome&) { MobileMailDone(); }, text))
     EndMail();
@@ -93,8 +97,8 @@ void TMail::MailFormDone(const TTransferOutcome& outcome) {
 void TMail::MobileMailDone() { EndMail(); }
 
 void TMail::EndMail() {
-  host.SetStatusPanel(1, {});
-  host.SetStatusPanel(2, {});
+  face.SetStatusPanel(1, {});
+  face.SetStatusPanel(2, {});
   sending = false;
   StartNextMail();
 }

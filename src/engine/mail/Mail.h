@@ -5,8 +5,9 @@
 #include <deque>
 #include <string_view>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
 #include "engine/mail/MailRules.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
@@ -14,7 +15,8 @@ struct ListRow;
 
 class TMail final {
 public:
-  explicit TMail(TOperationHost& host) : host(host) {}
+  explicit TMail(const TServices& s)
+      : run(s.run), face(s.face), lists(s.lists), transfers(s.transfers) {}
   TMail(const TMail&) = delete;
   TMail& operator=(const TMail&) = delete;
 
@@ -39,7 +41,10 @@ private:
   void EndMail();
   TMailSender Sender() const;
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
   std::deque<TQueuedMail> waiting;
   bool sending = false;
   TMailSender current;  // who and how, for the mail in flight

@@ -2,11 +2,15 @@
 // starts its next row from the completion of the one before.
 #include "engine/ratings/Ratings.h"
 
-#include <QAction>
-
+#include "engine/Face.h"
+#include "engine/Run.h"
+#include "engine/browser/BrowserPages.h"
 #include "engine/ratings/RatingRules.h"
 #include "engine/readers/EucText.h"
 #include "engine/readers/OperationPages.h"
+#include "engine/store/ListStore.h"
+#include "engine/transfer/TransferService.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtFiles.h"
 #include "ground/QtText.h"
@@ -24,33 +28,25 @@ const std::string& SubItem(const ListRow& row, std::size_t sub) {
 
 }  // namespace
 
-TRatings::TRatings(TOperationHost& host) : host(host) {}
-
-void TRatings::Attach(QAction* valueGet, QAction* lumpValue) {
-  ValueGet = valueGet;
-  LumpValue = lumpValue;
-}
-
-void TRatings::Enable(QAction* action, bool on) {
-  if (action) action->setEnabled(on);
-}
+TRatings::TRatings(const TServices& s, TBrowserPages& browser)
+    : run(s.run), face(s.face), lists(s.lists), transfers(s.transfers), browser(browser) {}
 
 void TRatings::ValueGetClick() {
-  const int list = host.ActiveListIndex();
-  if (!IsRatingList(list) || host.IsClosing() || host.SlotBusy(TSlot::ValueThread)) return;
-  Enable(ValueGet, false);
+  const int list = face.ActiveListIndex();
+  if (!IsRatingList(list) || run.IsClosing() || transfers.SlotBusy(TSlot::ValueThread)) return;
+  face.EnableCommand(TCommand::ValueGet, false);
   state.RatingBatchList = -1;
   state.RatingBatchIndex = -1;
   state.RatingBatchIDs.clear();
-  if (!FetchRating(list, host.SelectedRow(list))) Enable(ValueGet, true);
+  if (!FetchRating(list, face.SelectedRow(list))) face.EnableCommand(TCommand::ValueGet, true);
 }
 
 void TRatings::LumpValueClick() {
-  const int list = host.ActiveListIndex();
-  if (!IsRatingList(list) || host.IsClosing() || host.SlotBusy(TSlot::ValueThread)) return;
-  const TListModel* model = host.ListModel(list);
+  const int list = face.ActiveListIndex();
+  if (!IsRatingList(list) || run.IsClosing() || transfers.SlotBusy(TSlot::ValueThread)) return;
+  const TListModel* model = lists.Model(list);
   if (!model) return;
-  Enable(LumpValue, false);
+  face.EnableCommand(TCommand::LumpValue, false);
   state.RatingBatchList = list;
   state.RatingBatchIndex = 0;
   state.RatingBatchIDs.clear();
@@ -61,11 +57,11 @@ void TRatings::LumpValueClick() {
 }
 
 bool TRatings::FetchNextOfBatch() {
-  const TListModel* model = host.ListModel(state.RatingBatchList);
+  const TListModel* model = lists.Model(state.RatingBatchList);
   if (!model) return false;
   const int total = static_cast<int>(state.RatingBatchIDs.size());
   while (++state.RatingBatchIndex < total) {
-    host.ShowProgress(state.RatingBatchIndex, total);
+    face.ShowProgress(state.RatingBatchIndex, total);
     const int row =
         model->FindRowById(state.RatingBatchIDs[static_cast<std::size_t>(state.RatingBatchIndex)]);
     if (row >= 0 && FetchRating(state.RatingBatchList, row)) return true;
@@ -74,7 +70,7 @@ bool TRatings::FetchNextOfBatch() {
 }
 
 bool TRatings::FetchRating(int list, int row) {
-  const TListModel* model = host.ListModel(list);
+  const TListModel* model = lists.Model(list);
   if (!model || row < 0 || row >= model->RowCount()) return false;
   const ListRow& r = model->Row(row);
   const std::string& id = SubItem(r, 0);
@@ -84,22 +80,22 @@ bool TRatings::FetchRating(int list, int row) {
     // An ID that names no file of the data folder has no page to keep; an
     // address past its limit would ask for another party's page.
     static const std::string refused = Sj("評価を取得できません: ");
-    host.AddLog(refused + id);
+    face.AddLog(refused + id);
     return false;
   }
-  host.EnterBusy();
+  transfers.EnterBusy();
   state.RatingRowList = list;
   state.RatingRowKey = r.Key;
   state.RatingRowID = id;
-  state.RatingFile = host.DataPath(QString::fromLatin1(*file));
+  state.RatingFile = run.DataPath(QString::fromLatin1(*file));
   // Only a batch keeps a page already saved; a single fetch always asks again.
-  const bool useCache = state.RatingBatchList >= 0 && host.Settings().CacheUse;
+  const bool useCache = state.RatingBatchList >= 0 && run.Settings().CacheUse;
   static const std::string text = Sj("評価を取得中");
-  if (!host.StartQuietTransfer(
+  if (!transfers.StartQuietTransfer(
           TSlot::ValueThread, *url, useCache, QString::fromLatin1(*file),
           [this](const TTransferOutcome& o) { RatingDone(o); }, text)) {
     state.RatingRowList = -1;
-    host.EndOfWork();
+    transfers.EndOfWork();
     return false;
   }
   return true;
@@ -107,7 +103,7 @@ bool TRatings::FetchRating(int list, int row) {
 
 void TRatings::RatingDone(const TTransferOutcome&) {
   const std::string rating = ReadRating(state.RatingFile);
-  if (TListModel* model = host.ListModel(state.RatingRowList)) {
+  if (TListModel* model = lists.Model(state.RatingRowList)) {
     int row = model->FindRowByKey(state.RatingRowKey);
     if (row < 0) row = model->FindRowById(state.RatingRowID);
     if (row >= 0) model->SetSubItem(row, 3, rating);
@@ -116,21 +112,21 @@ void TRatings::RatingDone(const TTransferOutcome&) {
   state.RatingRowKey = 0;
   state.RatingRowID.clear();
   // A failed page leaves the older one, if any: the batch goes on all the same.
-  if (IsRatingList(state.RatingBatchList) && !host.IsClosing()) {
+  if (IsRatingList(state.RatingBatchList) && !run.IsClosing()) {
     if (FetchNextOfBatch()) return;  // the busy state stays
   }
   if (state.RatingBatchList >= 0 || state.RatingBatchIndex >= 0) EndBatch();
-  Enable(LumpValue, true);
-  Enable(ValueGet, true);
-  host.EndOfWork();
+  face.EnableCommand(TCommand::LumpValue, true);
+  face.EnableCommand(TCommand::ValueGet, true);
+  transfers.EndOfWork();
 }
 
 void TRatings::EndBatch() {
-  host.ShowProgress(0, 0);
+  face.ShowProgress(0, 0);
   state.RatingBatchList = -1;
   state.RatingBatchIndex = -1;
   state.RatingBatchIDs.clear();
-  Enable(LumpValue, true);
+  face.EnableCommand(TCommand::LumpValue, true);
 }
 
 void TRatings::Stop() {
@@ -140,14 +136,14 @@ void TRatings::Stop() {
 }
 
 void TRatings::GoValueClick() {
-  const int list = host.ActiveListIndex();
-  const TListModel* model = host.ListModel(list);
-  const int row = host.SelectedRow(list);
+  const int list = face.ActiveListIndex();
+  const TListModel* model = lists.Model(list);
+  const int row = face.SelectedRow(list);
   if (!IsRatingList(list) || !model || row < 0 || row >= model->RowCount()) return;
   const ListRow& r = model->Row(row);
   // The address is already on its group's host: an empty key moves it no more.
   if (const std::optional<std::string> url = RatingPageUrl(SubItem(r, 2), SubItem(r, 0)))
-    host.OpenInBrowser(*url, {});
+    browser.OpenInBrowser(*url, {});
 }
 
 std::string TRatings::ReadRating(const QString& fileName) const {

@@ -8,20 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/OperationHost.h"
-
-class QAction;
+#include "engine/Services.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
+class TBrowserPages;
+
+// The commands "評価を取得" and "評価取得(&V)" are disabled while they run.
 class TRatings final {
 public:
-  explicit TRatings(TOperationHost& host);
+  TRatings(const TServices& s, TBrowserPages& browser);
   TRatings(const TRatings&) = delete;
   TRatings& operator=(const TRatings&) = delete;
-
-  // The commands "評価を取得" and "評価取得(&V)", disabled while they run.
-  void Attach(QAction* valueGet, QAction* lumpValue);
 
   struct TState {
     // The row whose page is in flight, found again by list and key (or, when
@@ -55,11 +54,12 @@ private:
   // The next row of the batch that can be fetched; false when none is left.
   bool FetchNextOfBatch();
   void EndBatch();
-  void Enable(QAction* action, bool on);
 
-  TOperationHost& host;
-  QAction* ValueGet = nullptr;
-  QAction* LumpValue = nullptr;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
+  TBrowserPages& browser;
   TState state;
 };
 

@@ -3,5 +3,5 @@
 bw_sources(
   CORE EucText.h EucText.cpp Markers.h Markers.cpp StatusPage.h StatusPage.cpp ItemPage.h
        ItemPage.cpp OperationPages.h OperationPages.cpp SavedPageMemo.h SavedPageMemo.cpp
-  ENGINE SavedPage.h SavedPage.cpp
+  ENGINE SavedPage.h SavedPage.cpp PageReader.h PageReader.cpp
 )

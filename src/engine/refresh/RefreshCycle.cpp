@@ -8,13 +8,22 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/Face.h"
+#include "engine/Run.h"
+#include "engine/browser/BrowserPages.h"
+#include "engine/desktop/DesktopNotices.h"
+#include "engine/mail/Mail.h"
 #include "engine/ratings/RatingRules.h"
 #include "engine/readers/EucText.h"
 #include "engine/readers/OperationPages.h"
+#include "engine/readers/PageReader.h"
 #include "engine/refresh/ChainRules.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/TransferService.h"
 #include "ground/ListFile.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 
@@ -86,12 +95,21 @@ bool TRefreshState::*DueFlag(TDue due) {
 
 }  // namespace
 
-TRefreshCycle::TRefreshCycle(TOperationHost& host) : host(host) {}
+TRefreshCycle::TRefreshCycle(const TServices& s, TMail& mail, TBrowserPages& browser,
+                             TDesktopNotices& notices)
+    : run(s.run),
+      face(s.face),
+      lists(s.lists),
+      transfers(s.transfers),
+      pages(s.pages),
+      mail(mail),
+      browser(browser),
+      notices(notices) {}
 
 void TRefreshCycle::RaiseDue(TDue due) { state.*DueFlag(due) = true; }
 
 void TRefreshCycle::StartUp(bool chainsIdle) {
-  const TAppSettings& s = host.Settings();
+  const TAppSettings& s = run.Settings();
   state.WatchDue = s.StartUp1;
   state.BiddingDue = s.StartUp2;
   state.SellingDue = s.StartUp3;
@@ -106,21 +124,21 @@ void TRefreshCycle::StartUp(bool chainsIdle) {
   EndDetailWalk(state);
 }
 
-void TRefreshCycle::ResetRefreshCountdowns() { ResetCountdowns(state, host.Settings()); }
+void TRefreshCycle::ResetRefreshCountdowns() { ResetCountdowns(state, run.Settings()); }
 
 void TRefreshCycle::StepCountdowns(std::size_t seconds) {
   // One step per wall-clock second: a late tick catches up, a second tick
   // within the same second counts nothing.
-  for (std::size_t i = 0; i < seconds; ++i) bw::StepCountdowns(state, host.Settings());
+  for (std::size_t i = 0; i < seconds; ++i) bw::StepCountdowns(state, run.Settings());
 }
 
 void TRefreshCycle::StartDueRefresh() {
   // In the quiet window before a bid the flags stay raised for a later tick.
-  if (state.ListTransferActive || host.QuietWindowOpen()) return;
+  if (state.ListTransferActive || transfers.QuietWindowOpen()) return;
   const TRefreshWork work = NextRefreshWork(state);
   if (work == TRefreshWork::None) return;
   ++state.ChainSerial;
-  host.EnterBusy();
+  transfers.EnterBusy();
   switch (work) {
     case TRefreshWork::Watch:
       TakeSnapshot(L::Watch);
@@ -139,11 +157,11 @@ void TRefreshCycle::StartDueRefresh() {
 }
 
 void TRefreshCycle::RefreshBiddingAfterBid() {
-  host.EnterBusy();
+  transfers.EnterBusy();
   state.BiddingDue = true;
   // The tick serves the flag once the running chain, or the quiet window
   // of another reservation's bid, has ended.
-  if (state.ListTransferActive || host.QuietWindowOpen()) return;
+  if (state.ListTransferActive || transfers.QuietWindowOpen()) return;
   ++state.ChainSerial;
   TakeSnapshot(L::Bidding);
   StartBiddingFetch(BiddingListUrl());
@@ -156,14 +174,14 @@ void TRefreshCycle::Stop() {
 }
 
 void TRefreshCycle::btnRefreshClick() {
-  host.EnterBusy();
+  transfers.EnterBusy();
   state.WatchDue = state.BiddingDue = state.SellingDue = state.WonDue = state.ClosedDue = true;
-  if (!host.Settings().NoDetailCheck) state.WatchDetailDue = state.BiddingDetailDue = true;
+  if (!run.Settings().NoDetailCheck) state.WatchDetailDue = state.BiddingDetailDue = true;
 }
 
 void TRefreshCycle::NewListClick() {
-  const bool details = !host.Settings().NoDetailCheck;
-  switch (host.ActiveListIndex()) {
+  const bool details = !run.Settings().NoDetailCheck;
+  switch (face.ActiveListIndex()) {
     case L::Watch:
       state.WatchClosedView = false;
       state.WatchDue = true;
@@ -201,9 +219,9 @@ void TRefreshCycle::StartListPage(const TListChain& chain, const std::string& ur
   // The watch list shares its slot with the watch-list edits and waits for
   // them instead of taking the slot over: the flag stays raised, and the
   // occupying transfer's completion clears ListTransferActive.
-  if (chain.slot == TSlot::WatchThread && !host.SlotFree(chain.slot)) return;
-  host.StartQuietTransfer(chain.slot, url, false, QString::fromLatin1(chain.file),
-                          CarryChainSerial(chain.done), Sj(chain.text));
+  if (chain.slot == TSlot::WatchThread && !transfers.SlotFree(chain.slot)) return;
+  transfers.StartQuietTransfer(chain.slot, url, false, QString::fromLatin1(chain.file),
+                               CarryChainSerial(chain.done), Sj(chain.text));
   state.*chain.due = false;
 }
 
@@ -215,9 +233,10 @@ void TRefreshCycle::StartWatchListEdit(const std::string& url, bool closedView,
   state.ListTransferActive = true;
   // An answer that does not arrive changes no list: without this, the page
   // of an earlier refresh would be read as the answer.
-  QFile::remove(host.DataPath(QString::fromLatin1(kWatchChain.file)));
-  host.StartQuietTransfer(TSlot::WatchThread, url, false, QString::fromLatin1(kWatchChain.file),
-                          CarryChainSerial(&TRefreshCycle::WatchListDone), text);
+  QFile::remove(run.DataPath(QString::fromLatin1(kWatchChain.file)));
+  transfers.StartQuietTransfer(TSlot::WatchThread, url, false,
+                               QString::fromLatin1(kWatchChain.file),
+                               CarryChainSerial(&TRefreshCycle::WatchListDone), text);
 }
 void TRefreshCycle::StartBiddingFetch(const std::string& url) { StartListPage(kBiddingChain, url); }
 void TRefreshCycle::StartSellingFetch(const std::string& url) { StartListPage(kSellingChain, url); }
@@ -234,17 +253,17 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   // The list as it was before this refresh: a later page that does not
   // arrive must not leave it shorter by the pages after the first. The first
   // page hands over the rows it replaces rather than a copy being made.
-  TListModel* model = host.ListModel(mode);
+  TListModel* model = lists.Model(mode);
   const bool first = !appending && !superseded;
   if (first) rowsBeforeChain.clear();
   const int firstNewRow = appending && model ? model->RowCount() : 0;
-  const bool read = host.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next,
-                                        first ? &rowsBeforeChain : nullptr);
+  const bool read = pages.ReadStatusPage(QString::fromLatin1(chain.file), mode, appending, next,
+                                         first ? &rowsBeforeChain : nullptr);
   if (superseded) return false;
   // The rows of this page take what their saved pages add, as each page
   // arrives: the last page then ends the chain without a pass over the list.
   if (read) {
-    if (mode == L::Watch || mode == L::Bidding) host.FillEndTimes(mode, firstNewRow);
+    if (mode == L::Watch || mode == L::Bidding) pages.FillEndTimes(mode, firstNewRow);
     if (mode == L::Won || mode == L::Closed) RereadRatings(mode, firstNewRow);
   }
   if (appending && !read && !outcome.Stopped() && model) {
@@ -255,24 +274,24 @@ bool TRefreshCycle::ListPageDone(const TListChain& chain, const TTransferOutcome
   // A link off the service, or one past the last page a chain may have, ends it here.
   if (!next.empty() && !outcome.Stopped()) {
     if (const std::string end = ChainEndText(next, chainPagesRead, true); !end.empty()) {
-      host.AddLog(end);
+      face.AddLog(end);
       next.clear();
     }
   }
   // A stopped chain reads what arrived but starts nothing more.
-  if (!next.empty() && !outcome.Stopped() && !host.IsClosing()) {
+  if (!next.empty() && !outcome.Stopped() && !run.IsClosing()) {
     state.*chain.due = true;
     // A next page that does not arrive (a failure, or stop before it was
     // sent) must read as no page: the page before, read again, would add its
     // rows twice and send the chain to the same next page for ever.
-    QFile::remove(host.DataPath(QString::fromLatin1(chain.file)));
+    QFile::remove(run.DataPath(QString::fromLatin1(chain.file)));
     nextPage = true;
     // Pages read of the pages known to exist: one more is on its way.
-    host.ShowProgress(chainPagesRead, chainPagesRead + 1);
+    face.ShowProgress(chainPagesRead, chainPagesRead + 1);
     StartListPage(chain, next);
     return false;
   }
-  if (chainPagesRead > 1) host.ShowProgress(0, 0);
+  if (chainPagesRead > 1) face.ShowProgress(0, 0);
   rowsBeforeChain.clear();
   state.ListTransferActive = false;
   return true;
@@ -287,34 +306,34 @@ void TRefreshCycle::WatchListDone(const TTransferOutcome& outcome) {
   } else {
     MergePriceChanges(L::Watch);
   }
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 void TRefreshCycle::BiddingDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kBiddingChain, outcome)) return;
   MergePriceChanges(L::Bidding);
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 void TRefreshCycle::SellingDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kSellingChain, outcome)) return;
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 void TRefreshCycle::WonDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kWonChain, outcome)) return;
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 void TRefreshCycle::ClosedDone(const TTransferOutcome& outcome) {
   if (!ListPageDone(kClosedChain, outcome)) return;
-  host.EndOfWork();
+  transfers.EndOfWork();
 }
 
 // Sub-item 3 of the won or closed rows from `fromRow` on: the rating read
 // from its saved feedback page ("v", the auction ID, ".html").
 void TRefreshCycle::RereadRatings(int list, int fromRow) {
-  TListModel* model = host.ListModel(list);
+  TListModel* model = lists.Model(list);
   if (!model) return;
   TSavedPageMemo& pages = ratingPages[list == L::Won ? 0 : 1];
   if (fromRow == 0) pages.NewPass();
@@ -329,7 +348,7 @@ void TRefreshCycle::RereadRatings(int list, int fromRow) {
     const std::optional<std::string> file = RatingFileName(id);
     std::optional<std::string> read;
     if (file)
-      read = pages.Value(QFile::encodeName(host.DataPath(QString::fromLatin1(*file))).toStdString(),
+      read = pages.Value(QFile::encodeName(run.DataPath(QString::fromLatin1(*file))).toStdString(),
                          rating);
     model->SetSubItem(row, TSubItem::kRemaining, read ? std::move(*read) : std::string("-"));
   }
@@ -339,7 +358,7 @@ void TRefreshCycle::RereadRatings(int list, int fromRow) {
 
 void TRefreshCycle::TakeSnapshot(int list) {
   state.RefreshSnapshot.Clear();
-  const TListModel* model = host.ListModel(list);
+  const TListModel* model = lists.Model(list);
   if (!model) return;
   for (const ListRow& row : model->Rows()) {
     const std::string_view id = row.SubItems.size() > TSubItem::kAuctionId
@@ -353,9 +372,9 @@ void TRefreshCycle::TakeSnapshot(int list) {
 }
 
 void TRefreshCycle::MergePriceChanges(int list) {
-  TListModel* model = host.ListModel(list);
+  TListModel* model = lists.Model(list);
   if (!model) return;
-  const TAppSettings& s = host.Settings();
+  const TAppSettings& s = run.Settings();
   const TPriceAlert alert = PriceAlertFor(list, s.BiddingPrice1, s.BiddingPrice2, s.BidUpdateMail);
   // A price change of a bid of the user's reaches the desktop whatever the alerts.
   const bool notify = list == ListIndex::Bidding && s.Notify;
@@ -371,11 +390,12 @@ void TRefreshCycle::MergePriceChanges(int list) {
   }
   for (const auto& [row, times] : changed) {
     if (notify)
-      host.NotifyDesktop(TNotice::PriceChanged, row.Title, row.SubItems[TSubItem::kAuctionId],
-                         row.SubItems[TSubItem::kPrice]);
+      notices.Show(TNotice::PriceChanged, row.Title, row.SubItems[TSubItem::kAuctionId],
+                   row.SubItems[TSubItem::kPrice]);
     for (int i = 0; i < times; ++i) {
-      if (alert.Browser) host.OpenInBrowser(ItemPageTemplate(), row.SubItems[TSubItem::kAuctionId]);
-      if (alert.Mail) host.SendItemMail(row, PriceChangeMailMessage);
+      if (alert.Browser)
+        browser.OpenInBrowser(ItemPageTemplate(), row.SubItems[TSubItem::kAuctionId]);
+      if (alert.Mail) mail.SendItemMail(row, PriceChangeMailMessage);
     }
   }
 }

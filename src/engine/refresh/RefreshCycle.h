@@ -10,26 +10,33 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
 #include "engine/readers/SavedPageMemo.h"
 #include "engine/refresh/RefreshState.h"
+#include "engine/transfer/TransferTypes.h"
 #include "ground/ListRow.h"
 
 namespace bw {
+
+class TMail;
+class TBrowserPages;
+class TDesktopNotices;
 
 struct TListChain;
 
 // The refresh-due flags by name, for those who raise one.
 enum class TDue { Watch, Bidding, Selling, Won, Closed, WatchDetail, BiddingDetail };
 
-class TRefreshCycle final {
+class TRefreshCycle final : public TWorkAhead {
 public:
-  explicit TRefreshCycle(TOperationHost& host);
+  TRefreshCycle(const TServices& s, TMail& mail, TBrowserPages& browser, TDesktopNotices& notices);
   TRefreshCycle(const TRefreshCycle&) = delete;
   TRefreshCycle& operator=(const TRefreshCycle&) = delete;
 
   // Read-only view of the state, for the form and for tests.
   const TRefreshState& State() const { return state; }
+  // The transfer service's end of work: lists still due keep the busy state.
+  bool AnyDue() const override { return state.AnyDue(); }
   // Raises a flag; the next tick with no list transfer active serves it.
   void RaiseDue(TDue due);
 
@@ -99,7 +106,14 @@ private:
   // A completion that knows which refresh started its transfer.
   TTransferDone CarryChainSerial(void (TRefreshCycle::*done)(const TTransferOutcome&));
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
+  TPageReader& pages;
+  TMail& mail;
+  TBrowserPages& browser;
+  TDesktopNotices& notices;
   TRefreshState state;
   int chainPagesRead = 0;                     // of the list chain running (one at a time)
   std::vector<ListRow> rowsBeforeChain;       // its list before its first page

@@ -1,36 +1,22 @@
 #pragma once
 // The search tab: the first result page by title words and category, then
 // every following page, one after another, until a page links to no next
-// one; the category picker puts a category number into the category box.
+// one.
 #include <QString>
 
 #include <cstdint>
 #include <string>
 
-#include "engine/OperationHost.h"
-
-class QLineEdit;
-class QPushButton;
+#include "engine/Services.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
-// The search tab's own controls, made by the window.
-struct TSearchBar {
-  QLineEdit* Find = nullptr;  // title words
-  QLineEdit* Cate = nullptr;  // category number
-  QPushButton* CateNo = nullptr;
-  QPushButton* btnFind = nullptr;
-  QPushButton* NextPage = nullptr;
-  QString CateFile;  // the category file ("cate.log")
-};
-
 class TSearch final {
 public:
-  explicit TSearch(TOperationHost& host);
+  explicit TSearch(const TServices& s);
   TSearch(const TSearch&) = delete;
   TSearch& operator=(const TSearch&) = delete;
-
-  void Attach(const TSearchBar& controls);
 
   struct TState {
     int FindPage = 0;            // the result page last asked for; 1 the first
@@ -43,8 +29,6 @@ public:
   void btnFindClick();  // also Enter in the search boxes
   void FindDone(const TTransferOutcome& outcome);
   void NextPageClick();
-  void TabSheet6Show();
-  void CateNoClick();
   // The stop command: the page in flight is read, no further page is asked for.
   void Stop();
 
@@ -55,8 +39,10 @@ private:
   std::string Words() const;
   std::string Category() const;
 
-  TOperationHost& host;
-  TSearchBar bar;
+  TRun& run;
+  TFace& face;
+  TTransferService& transfers;
+  TPageReader& pages;
   TState state;
 };
 

@@ -2,5 +2,6 @@
 # worker and the slots.
 bw_sources(
   CORE Endpoints.h Endpoints.cpp RequestForm.h RequestForm.cpp
-  ENGINE HttpThread.h HttpThread.cpp TransferSlots.h TransferSlots.cpp
+  ENGINE TransferTypes.h HttpThread.h HttpThread.cpp TransferSlots.h TransferSlots.cpp TransferService.h
+         TransferService.cpp
 )

@@ -5,16 +5,25 @@
 // answer is the updated watch list, read as after a refresh.
 #include <string>
 
-#include "engine/OperationHost.h"
+#include "engine/Services.h"
+#include "engine/transfer/TransferTypes.h"
 #include "window/ItemMenuRules.h"
 
 namespace bw {
+
+class TRatings;
 
 class TRefreshCycle;
 
 class TWatchListEdit final {
 public:
-  TWatchListEdit(TOperationHost& host, TRefreshCycle& refresh) : host(host), refresh(refresh) {}
+  TWatchListEdit(const TServices& s, TRefreshCycle& refresh, TRatings& ratings)
+      : run(s.run),
+        face(s.face),
+        lists(s.lists),
+        transfers(s.transfers),
+        refresh(refresh),
+        ratings(ratings) {}
   TWatchListEdit(const TWatchListEdit&) = delete;
   TWatchListEdit& operator=(const TWatchListEdit&) = delete;
 
@@ -26,11 +35,15 @@ public:
   void RemoveFromWatchList(const std::string& removalList, bool closedList);
 
   // What the menu "一括(&L)" offers as it opens.
-  TLumpMenuStates LumpClick() const { return LumpMenuStates(host.ActiveListIndex()); }
+  TLumpMenuStates LumpClick() const;
 
 private:
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
+  TTransferService& transfers;
   TRefreshCycle& refresh;
+  TRatings& ratings;
 };
 
 }  // namespace bw

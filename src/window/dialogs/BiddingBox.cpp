@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "engine/OperationHost.h"
+#include <QDialog>
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "window/dialogs/BiddingBox.h"
@@ -217,7 +217,7 @@ void TBiddingBox::SetMode(TBiddingMode m) {
     w->setEnabled(!now);
 }
 
-std::optional<TBidForm> AskBid(TOperationHost& host, const TBidItemView& item,
+std::optional<TBidForm> AskBid(TDialogRunner& host, const TBidItemView& item,
                                const TBidForm& form) {
   TBiddingBox box(host.DialogParent());
   box.ShowItem(item);

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "engine/OperationHost.h"
+#include <QDialog>
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "window/dialogs/DialogButtons.h"
@@ -52,7 +52,7 @@ TLoginBox::TLoginBox(QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-std::optional<TLoginForm> AskLogin(TOperationHost& host, const TLoginForm& form) {
+std::optional<TLoginForm> AskLogin(TDialogRunner& host, const TLoginForm& form) {
   TLoginBox box(host.DialogParent());
   box.Edit1->setText(QStr(form.LoginID));
   box.Edit2->setText(QStr(form.Password));

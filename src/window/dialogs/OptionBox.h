@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "engine/clock/OptionClock.h"
 #include "ground/AppSettings.h"
 
 class QButtonGroup;
@@ -22,18 +23,6 @@ class QTimer;
 class QVBoxLayout;
 
 namespace bw {
-
-// What the clock tab asks of the program.
-class TOptionClock {
-public:
-  virtual ~TOptionClock() = default;
-  // The program's local time, corrected by the measured offset when the PC
-  // clock could not be set.
-  virtual QDateTime ClockNow() = 0;
-  // The clock adjustment from the dialog's button; `done` runs once it is
-  // over (answer or time-out, its messages answered).
-  virtual void AdjustClockNow(std::function<void()> done) = 0;
-};
 
 class TOptionBox final : public QDialog {
   Q_OBJECT

@@ -11,14 +11,15 @@
 #include <memory>
 #include <optional>
 
-#include "engine/OperationHost.h"
-#include "engine/desktop/DesktopRules.h"
+#include "engine/Services.h"
+#include "engine/bidding/DesktopRules.h"
+#include "engine/transfer/TransferTypes.h"
 
 namespace bw {
 
 class TKeepAwake final : public QObject {
 public:
-  explicit TKeepAwake(TOperationHost& host);
+  explicit TKeepAwake(const TServices& s);
 
   // From the start: follows the reservation list, which exists by now.
   void Start();
@@ -38,7 +39,9 @@ private:
   void Take();
   void Release();
 
-  TOperationHost& host;
+  TRun& run;
+  TFace& face;
+  TListStore& lists;
   TKeepAwakeIndex index;
   std::optional<std::int64_t> until;  // civil second; nullopt: nothing waits
   bool held = false;

@@ -8,8 +8,9 @@ class QDateTime;
 
 namespace bw {
 
-class TOperationHost;
+class TDesktopNotices;
+struct TServices;
 
-void ReportMissedReservations(TOperationHost& host, const QDateTime& now);
+void ReportMissedReservations(const TServices& s, TDesktopNotices& notices, const QDateTime& now);
 
 }  // namespace bw

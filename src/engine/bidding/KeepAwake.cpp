@@ -1,9 +1,13 @@
-#include "engine/desktop/KeepAwake.h"
+#include "engine/bidding/KeepAwake.h"
 
 #include <algorithm>
 
-#include "engine/desktop/DesktopRules.h"
+#include "engine/Face.h"
+#include "engine/Run.h"
+#include "engine/bidding/DesktopRules.h"
+#include "engine/store/ListStore.h"
 #include "ground/CivilTime.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
@@ -22,17 +26,18 @@ const std::string& FiringState() {
 }
 }  // namespace
 
-TKeepAwake::TKeepAwake(TOperationHost& host) : host(host), index(WaitingState(), FiringState()) {}
+TKeepAwake::TKeepAwake(const TServices& s)
+    : run(s.run), face(s.face), lists(s.lists), index(WaitingState(), FiringState()) {}
 
 void TKeepAwake::Start() {
   if (started) return;
   started = true;
-  TListModel* list = host.ListModel(ListIndex::Reservations);
+  TListModel* list = lists.Model(ListIndex::Reservations);
   if (!list) return;
   // Only the rows a change names are read again: a fired bid's row changes
   // in the second its request goes out.
   const auto rowsChanged = [this, list](int first, int last) {
-    const std::int64_t nowCivil = CivilSecondsOf(host.World().Now());
+    const std::int64_t nowCivil = CivilSecondsOf(run.World().Now());
     for (int row = std::max(first, 0); row <= last && row < list->RowCount(); ++row)
       index.Update(list->Row(row), nowCivil);
     Decide();
@@ -52,8 +57,8 @@ void TKeepAwake::Start() {
           });
   connect(list, &QAbstractItemModel::rowsRemoved, this, [this] { Decide(); });
   connect(list, &QAbstractItemModel::modelReset, this,
-          [this] { RebuildAndDecide(host.World().Now()); });
-  RebuildAndDecide(host.World().Now());
+          [this] { RebuildAndDecide(run.World().Now()); });
+  RebuildAndDecide(run.World().Now());
 }
 
 void TKeepAwake::Tick(const QDateTime& now) {
@@ -68,12 +73,12 @@ void TKeepAwake::Stop() {
 }
 
 void TKeepAwake::RebuildAndDecide(const QDateTime& now) {
-  if (const TListModel* list = host.ListModel(ListIndex::Reservations))
+  if (const TListModel* list = lists.Model(ListIndex::Reservations))
     index.Rebuild(list->Rows(), CivilSecondsOf(now));
   Decide(now);
 }
 
-void TKeepAwake::Decide() { Decide(host.World().Now()); }
+void TKeepAwake::Decide() { Decide(run.World().Now()); }
 
 void TKeepAwake::Decide(const QDateTime& now) {
   if (stopped) return;
@@ -88,20 +93,20 @@ void TKeepAwake::Decide(const QDateTime& now) {
 void TKeepAwake::Take() {
   if (held) return;
   held = true;
-  host.World().TakeSleepInhibitor(QStringLiteral("Bidwarden"), QStringLiteral("入札予約があります"),
-                                  [weak = std::weak_ptr<TKeepAwake*>(self)](const QString& reason) {
-                                    const auto alive = weak.lock();
-                                    if (!alive || (*alive)->refusalLogged) return;
-                                    (*alive)->refusalLogged = true;
-                                    (*alive)->host.AddLog(Sj("スリープを止められません: ") +
-                                                          SjBytes(reason));
-                                  });
+  run.World().TakeSleepInhibitor(QStringLiteral("Bidwarden"), QStringLiteral("入札予約があります"),
+                                 [weak = std::weak_ptr<TKeepAwake*>(self)](const QString& reason) {
+                                   const auto alive = weak.lock();
+                                   if (!alive || (*alive)->refusalLogged) return;
+                                   (*alive)->refusalLogged = true;
+                                   (*alive)->face.AddLog(Sj("スリープを止められません: ") +
+                                                         SjBytes(reason));
+                                 });
 }
 
 void TKeepAwake::Release() {
   if (!held) return;
   held = false;
-  host.World().ReleaseSleepInhibitor();
+  run.World().ReleaseSleepInhibitor();
 }
 
 }  // namespace bw

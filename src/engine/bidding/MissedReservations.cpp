@@ -1,18 +1,24 @@
-#include "engine/desktop/MissedReservations.h"
+#include "engine/bidding/MissedReservations.h"
 
-#include "engine/OperationHost.h"
+#include "engine/Face.h"
+#include "engine/Run.h"
+#include "engine/Services.h"
+#include "engine/bidding/DesktopRules.h"
 #include "engine/bidding/ReservationRules.h"
-#include "engine/desktop/DesktopRules.h"
+#include "engine/desktop/DesktopNotices.h"
+#include "engine/store/ListStore.h"
 #include "ground/CivilTime.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 
 namespace bw {
 
-void ReportMissedReservations(TOperationHost& host, const QDateTime& now) {
-  const TListModel* list = host.ListModel(ListIndex::Reservations);
-  if (!list || host.IsClosing()) return;
+void ReportMissedReservations(const TServices& services, TDesktopNotices& notices,
+                              const QDateTime& now) {
+  const TListModel* list = services.lists.Model(ListIndex::Reservations);
+  if (!list || services.run.IsClosing()) return;
   static const std::string waiting = Sj("入札待ち");
   const std::vector<ListRow>& rows = list->Rows();
   std::vector<ListRow> missed;
@@ -26,12 +32,12 @@ void ReportMissedReservations(TOperationHost& host, const QDateTime& now) {
     const auto& s = row.SubItems;
     const std::string line =
         s[TReservationColumn::kTime] + ' ' + s[TReservationColumn::kAuctionId] + ' ' + row.Title;
-    host.AddLog(Sj("予約時刻を過ぎた予約: ") + line);
-    host.NotifyDesktop(TNotice::MissedReservation, row.Title, s[TReservationColumn::kAuctionId],
-                       s[TReservationColumn::kTime]);
+    services.face.AddLog(Sj("予約時刻を過ぎた予約: ") + line);
+    notices.Show(TNotice::MissedReservation, row.Title, s[TReservationColumn::kAuctionId],
+                 s[TReservationColumn::kTime]);
     text += '\n' + line;
   }
-  host.ShowWarningInTurn(text);
+  services.face.ShowWarningInTurn(text);
 }
 
 }  // namespace bw

@@ -1,4 +1,4 @@
-#include "engine/desktop/DesktopRules.h"
+#include "engine/bidding/DesktopRules.h"
 
 #include <algorithm>
 
