@@ -13,7 +13,7 @@
 
 #include "Sim.h"
 #include "support/FakeOutside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw::test {
 
@@ -26,16 +26,17 @@ inline void StartFrozenSim(sim::Sim& service, const QDateTime& now) {
   service.Clock().Freeze();
 }
 
-inline std::unique_ptr<TMainForm> MakeSimWindow(TOutside& outside, const QString& folder,
-                                                const sim::Sim& service) {
-  auto form = std::make_unique<TMainForm>(outside, folder);
-  form->Tick.Timer1.stop();
-  form->Tick.Rearm = false;
-  form->AppSettings.ConnectCheck = false;
-  form->AppSettings.Alive = true;
-  form->AppSettings.Name = "127.0.0.1";
-  form->AppSettings.Port = service.HttpPort();
-  return form;
+// The window with its tick held, its transfers going to `service` as their proxy.
+inline std::unique_ptr<TWindowDriver> MakeSimWindow(TOutside& outside, const QString& folder,
+                                                    const sim::Sim& service) {
+  auto window = std::make_unique<TWindowDriver>(outside, folder);
+  window->HoldTick();
+  TAppSettings& settings = window->Settings();
+  settings.ConnectCheck = false;
+  settings.Alive = true;
+  settings.Name = "127.0.0.1";
+  settings.Port = service.HttpPort();
+  return window;
 }
 
 // A test of the window against the sim, both made afresh for each case;
@@ -45,14 +46,14 @@ protected:
   sim::Sim service;
   QTemporaryDir folder;
   TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<TWindowDriver> window;
 
   void SetUp() override {
     StartFrozenSim(service, fake.now);
-    form = MakeSimWindow(fake, folder.path(), service);
+    window = MakeSimWindow(fake, folder.path(), service);
   }
   void TearDown() override {
-    form.reset();
+    window.reset();
     service.Stop();
   }
 };
