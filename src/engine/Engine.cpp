@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/Face.h"
 #include "engine/bidding/MissedReservations.h"
+#include "engine/run/Face.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtText.h"
 #include "ground/SettingsFile.h"
 #include "platform/Outside.h"
-#include "ground/ListIndex.h"
 
 namespace bw {
 
@@ -61,7 +61,8 @@ void TEngine::Start() {
   const TFileLocations& files = run.Files();
   const auto userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
   if (!files.BesideProgram) {
-    for (const QString& own : {QFileInfo(files.DataFolder).path(), QFileInfo(files.SettingsFile).path()})
+    for (const QString& own :
+         {QFileInfo(files.DataFolder).path(), QFileInfo(files.SettingsFile).path()})
       if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
   }
   if (!QDir(files.DataFolder).exists()) QDir().mkdir(files.DataFolder, userOnly);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Run.h"
-#include "engine/Services.h"
 #include "engine/Tick.h"
 #include "engine/bidding/Bids.h"
 #include "engine/bidding/KeepAwake.h"
@@ -25,6 +23,8 @@
 #include "engine/ratings/Ratings.h"
 #include "engine/readers/PageReader.h"
 #include "engine/refresh/RefreshCycle.h"
+#include "engine/run/Run.h"
+#include "engine/run/Services.h"
 #include "engine/search/Search.h"
 #include "engine/store/ListStore.h"
 #include "engine/store/SettingsStore.h"
@@ -100,20 +100,20 @@ private:
   TTransferService transfers;
   TPageReader pages;
   TServices services;
-  TBrowserPages browser;                  // pages in the browser, the help page
-  TDesktopNotices notices;                // results and alerts on the desktop
-  TMail mail;                             // mail through the service, one after another
-  TRefreshCycle refresh;                  // refresh cycle with the detail walk
-  TSignIn signIn;                         // login and logout
-  TClockAdjust clock;                     // the clock by SNTP, or its correction
-  TBidding bidding;                       // bids made now, and every bid's two requests
-  TReservations reservations;             // scheduled bids
-  TKeepAwake keepAwake;                   // no sleep while a reservation waits
-  TQuietWindow quiet;                     // nothing else in the seconds before a bid
-  TRatings ratings;                       // ratings and feedback
-  TWatchListEdit watchEdit;               // watch-list add and remove
-  TSearch search;                         // search
-  TTick tick;                             // Timer1 and the one-second tick
+  TBrowserPages browser;       // pages in the browser, the help page
+  TDesktopNotices notices;     // results and alerts on the desktop
+  TMail mail;                  // mail through the service, one after another
+  TRefreshCycle refresh;       // refresh cycle with the detail walk
+  TSignIn signIn;              // login and logout
+  TClockAdjust clock;          // the clock by SNTP, or its correction
+  TBidding bidding;            // bids made now, and every bid's two requests
+  TReservations reservations;  // scheduled bids
+  TKeepAwake keepAwake;        // no sleep while a reservation waits
+  TQuietWindow quiet;          // nothing else in the seconds before a bid
+  TRatings ratings;            // ratings and feedback
+  TWatchListEdit watchEdit;    // watch-list add and remove
+  TSearch search;              // search
+  TTick tick;                  // Timer1 and the one-second tick
   QDateTime startedAt;
 };
 

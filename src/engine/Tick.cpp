@@ -7,14 +7,14 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/bidding/KeepAwake.h"
 #include "engine/bidding/Reservations.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/mail/Mail.h"
 #include "engine/refresh/RefreshCycle.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Run.h"
-#include "engine/Services.h"
 #include "engine/refresh/EndAlertIndex.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Run.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

@@ -3,5 +3,6 @@
 bw_sources(
   CORE SjisText.h SjisText.cpp SettingsFile.h SettingsFile.cpp AppSettings.h ListRow.h ListIndex.h
        ListFile.h ListFile.cpp FileBytes.h FileBytes.cpp ListTools.h ListTools.cpp
+       ServiceHosts.h ServiceHosts.cpp
   ENGINE QtText.h QtText.cpp QtFiles.h ListModel.h ListModel.cpp CivilTime.h
 )

@@ -3,6 +3,7 @@
 // exactly as the code that filled them wrote them. Sub-item 0 is the auction ID.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw {
@@ -39,5 +40,15 @@ inline const std::string& SubItemOf(const ListRow& row, int i) {
 
 // The view's column that shows a sub-item (column 0 is the title).
 constexpr int ColumnOf(int subItem) { return subItem + 1; }
+
+// Whether an auction ID may name a file of the data folder: ASCII letters and
+// digits only. Rows come from hand-editable list files and from the network,
+// so anything else (a "/", "..", a blank) gets no saved page.
+inline bool AuctionIdNamesFile(std::string_view id) {
+  if (id.empty()) return false;
+  for (unsigned char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
 
 }  // namespace bw

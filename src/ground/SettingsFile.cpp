@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "engine/transfer/Endpoints.h"
+#include "ground/ServiceHosts.h"
 #include "ground/SjisText.h"
 
 namespace bw {

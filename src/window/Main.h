@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Face.h"
+#include "engine/run/Face.h"
 #include "platform/FileLocations.h"
 #include "window/dialogs/FormDialogs.h"
 

@@ -1,6 +1,7 @@
-#include "engine/bidding/BidForms.h"
+#include "engine/bidding/BidFormRules.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/ReservationRules.h"
+#include "engine/run/BidForms.h"
 
 #include <gtest/gtest.h>
 

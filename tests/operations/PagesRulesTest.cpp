@@ -1,9 +1,9 @@
 // The rules behind the item menu, the browser pages, mail and watch-list
 // editing, case by case.
 #include "engine/browser/BrowserRules.h"
+#include "engine/browser/ItemMenuRules.h"
 #include "engine/mail/MailRules.h"
 #include "engine/watch/WatchEditRules.h"
-#include "window/ItemMenuRules.h"
 
 #include <gtest/gtest.h>
 

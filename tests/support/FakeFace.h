@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Face.h"
+#include "engine/run/Face.h"
 
 namespace bw::test {
 

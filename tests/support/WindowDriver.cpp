@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ground/QtFiles.h"
 #include "ground/ListModel.h"
+#include "ground/QtFiles.h"
 #include "platform/Tray.h"
 #include "window/Main.h"
 
@@ -60,8 +60,7 @@ void TWindowDriver::SelectRows(int list, const std::vector<int>& rows) {
   view.clearSelection();
   for (int row : rows) {
     const QModelIndex index = view.model()->index(row, 0);
-    view.selectionModel()->select(index,
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   }
 }

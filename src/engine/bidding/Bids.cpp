@@ -1,12 +1,11 @@
 // Bidding now, and the two requests of every bid.
 #include "engine/bidding/Bids.h"
+#include "engine/bidding/BidFormRules.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/readers/OperationPages.h"
@@ -14,11 +13,14 @@
 #include "engine/readers/SavedPage.h"
 #include "engine/refresh/RefreshCycle.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
+#include "ground/ListRow.h"
 #include "ground/SettingsFile.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"

@@ -8,10 +8,10 @@
 
 #include <QEventLoop>
 
-#include "engine/Services.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/QuietRules.h"
 #include "engine/readers/ItemPage.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

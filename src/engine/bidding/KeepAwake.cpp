@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/bidding/DesktopRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "ground/CivilTime.h"
 #include "ground/ListIndex.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/Services.h"
 #include "engine/bidding/DesktopRules.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

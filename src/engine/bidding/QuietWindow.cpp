@@ -1,9 +1,9 @@
 #include "engine/bidding/QuietWindow.h"
 
-#include "engine/Run.h"
 #include "engine/bidding/Bids.h"
 #include "engine/bidding/KeepAwake.h"
 #include "engine/bidding/QuietRules.h"
+#include "engine/run/Run.h"
 #include "ground/CivilTime.h"
 #include "platform/Outside.h"
 

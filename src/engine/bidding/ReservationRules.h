@@ -11,6 +11,8 @@
 
 #include "ground/ListRow.h"
 
+#include "engine/run/BidForms.h"
+
 namespace bw {
 
 // Sub-items of a reservation row.
@@ -34,9 +36,6 @@ std::string ClockTextOfSeconds(std::int64_t civilSeconds);
 std::optional<std::string> ReservationTime(std::string_view endTime, int year, std::int64_t hours,
                                            std::int64_t minutes, std::int64_t seconds);
 
-struct TLeadTime {
-  std::int64_t Hour = 0, Min = 0, Sec = 0;
-};
 // The lead time that separates a row's end time from its reservation time.
 // Both texts lack the year: the reservation is taken in the year that puts
 // it nearest the end, so 12/31 23:55:00 before 01/01 00:10:00 is 15

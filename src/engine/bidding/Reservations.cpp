@@ -1,12 +1,11 @@
 // Scheduled bids, from the reserve command to the recorded result.
 #include "engine/bidding/Reservations.h"
+#include "engine/bidding/BidFormRules.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/Bids.h"
 #include "engine/bidding/ReservationRules.h"
@@ -14,10 +13,13 @@
 #include "engine/mail/MailRules.h"
 #include "engine/readers/PageReader.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
+#include "ground/ListRow.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 

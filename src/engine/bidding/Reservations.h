@@ -10,8 +10,8 @@
 
 #include <QTimer>
 
-#include "engine/Services.h"
 #include "engine/bidding/Bids.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

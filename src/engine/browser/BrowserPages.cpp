@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListModel.h"

@@ -4,10 +4,10 @@
 // other operation that shows a page (alerts, bid results, feedback).
 #include <string_view>
 
-#include "engine/Services.h"
 #include "engine/browser/BrowserRules.h"
+#include "engine/browser/ItemMenuRules.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
-#include "window/ItemMenuRules.h"
 
 namespace bw {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/clock/CorrectedOutside.h"
 #include "engine/desktop/DesktopNotices.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
 #include "engine/clock/OptionClock.h"
 #include "engine/clock/SntpQuery.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

@@ -1,8 +1,8 @@
 #include "engine/desktop/DesktopNotices.h"
 
-#include "engine/Run.h"
-#include "engine/Services.h"
 #include "engine/browser/BrowserPages.h"
+#include "engine/run/Run.h"
+#include "engine/run/Services.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "ground/ListIndex.h"

@@ -2,9 +2,9 @@
 // a transfer still running.
 #include "engine/login/SignIn.h"
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/refresh/RefreshCycle.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/SjisText.h"

@@ -2,7 +2,7 @@
 // Login and logout through the service's login form, both in LoginThread.
 // The sign-in itself is the cookies the transfer layer keeps; the session
 // record learns the ID from the watch list read after the login.
-#include "engine/Services.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

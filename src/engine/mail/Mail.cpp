@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/readers/OperationPages.h"
 #include "engine/readers/SavedPage.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"

@@ -5,8 +5,8 @@
 #include <deque>
 #include <string_view>
 
-#include "engine/Services.h"
 #include "engine/mail/MailRules.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

@@ -1,7 +1,7 @@
 #include "engine/ratings/RatingRules.h"
 
-#include "engine/refresh/RefreshRules.h"
 #include "engine/transfer/Endpoints.h"
+#include "ground/ListRow.h"
 
 namespace bw {
 

@@ -2,12 +2,12 @@
 // starts its next row from the completion of the one before.
 #include "engine/ratings/Ratings.h"
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/ratings/RatingRules.h"
 #include "engine/readers/EucText.h"
 #include "engine/readers/OperationPages.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"

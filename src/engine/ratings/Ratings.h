@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Services.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

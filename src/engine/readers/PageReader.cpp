@@ -8,23 +8,22 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/readers/EucText.h"
 #include "engine/readers/SavedPage.h"
 #include "engine/readers/StatusPage.h"
-#include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
+#include "ground/ListRow.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
-#include "ground/ListIndex.h"
 
 namespace bw {
 
 TPageReader::TPageReader(TRun& run, TListStore& lists, TFace& face)
     : run(run), lists(lists), face(face) {}
-
 
 bool TPageReader::ReadStatusPage(const QString& fileName, int mode, bool append,
                                  std::string& nextPageLink, std::vector<ListRow>* replaced) {
@@ -99,8 +98,8 @@ void TPageReader::FillEndTimes(int listIndex, int fromRow) {
   for (int row = std::max(fromRow, 0); row < list->RowCount(); ++row) {
     const ListRow& r = list->Row(row);
     if (r.SubItems.empty() || !AuctionIdNamesFile(r.SubItems[TSubItem::kAuctionId])) continue;
-    const QString path =
-        run.DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) + QStringLiteral(".html"));
+    const QString path = run.DataPath(QString::fromLatin1(r.SubItems[TSubItem::kAuctionId]) +
+                                      QStringLiteral(".html"));
     if (std::optional<std::string> end =
             pages.Value(QFile::encodeName(path).toStdString(), endTime))
       list->SetSubItem(row, TSubItem::kEndTime, std::move(*end));

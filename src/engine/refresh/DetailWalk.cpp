@@ -1,16 +1,17 @@
 // The item-detail walk: the item page of every watch-list row, then of every
 // bidding-list row, one at a time, and the single-row fetch of "詳細を更新する".
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/readers/ItemPage.h"
 #include "engine/readers/PageReader.h"
 #include "engine/refresh/RefreshCycle.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListFile.h"
 #include "ground/ListModel.h"
+#include "ground/ListRow.h"
 #include "ground/SjisText.h"
 
 #include <cstdint>

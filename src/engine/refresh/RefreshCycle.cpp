@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/mail/Mail.h"
@@ -19,6 +17,8 @@
 #include "engine/readers/PageReader.h"
 #include "engine/refresh/ChainRules.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"

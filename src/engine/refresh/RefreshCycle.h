@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Services.h"
 #include "engine/readers/SavedPageMemo.h"
 #include "engine/refresh/RefreshState.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 #include "ground/ListRow.h"
 

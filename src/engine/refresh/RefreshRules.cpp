@@ -199,13 +199,6 @@ bool TakesPagePrice(std::int32_t listPrice, std::int32_t pagePrice) {
   return listPrice <= pagePrice;
 }
 
-bool AuctionIdNamesFile(std::string_view id) {
-  if (id.empty()) return false;
-  for (unsigned char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
-  return true;
-}
-
 bool EndAlertDue(std::string_view endTime, std::string_view alertText) {
   return endTime.size() > 5 && endTime == alertText;
 }

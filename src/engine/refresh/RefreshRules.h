@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of the refresh cycle and the one-second tick, kept free of Qt
-// so that it can be checked case by case. The window's handlers
-// (operations/Refresh.cpp) apply these rules to its lists and slots.
+// so that it can be checked case by case. The refresh cycle and the tick
+// apply these rules to the lists and the slots.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/refresh/RefreshState.h"
+#include "engine/run/TrayPicture.h"
 #include "ground/AppSettings.h"
 
 namespace bw {
@@ -146,11 +147,6 @@ bool DetailMayUseCache(int walkList, bool cacheUse, std::string_view clockText,
 // when the list's price is at most the page's, compared as amounts.
 bool TakesPagePrice(std::int32_t listPrice, std::int32_t pagePrice);
 
-// Whether an auction ID may name a file of the data folder: ASCII letters and
-// digits only. Rows come from hand-editable list files and from the network,
-// so anything else (a "/", "..", a blank) gets no saved page.
-bool AuctionIdNamesFile(std::string_view auctionId);
-
 // ---- the end-of-auction alert and the tray ----
 
 // A row alerts in the one tick whose alert text (now + BiddingCount minutes,
@@ -160,7 +156,6 @@ bool EndAlertDue(std::string_view endTime, std::string_view alertText);
 // Tray picture of the tick: MailSending x 2 + the blink bit, which flips each
 // tick. Names of the icon resources by that index.
 int TrayIconStep(bool mailSending, bool& blinkPhase);
-enum class TTrayPicture { ICON1, ICON3, ICON4 };
 TTrayPicture TrayPictureOf(int index);
 std::string_view TrayIconName(int index);
 

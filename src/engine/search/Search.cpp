@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/readers/PageReader.h"
 #include "engine/refresh/ChainRules.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Services.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
 namespace bw {

@@ -7,14 +7,14 @@
 
 #include <cerrno>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "ground/ListFile.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtFiles.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
-#include "ground/ListIndex.h"
 
 namespace bw {
 namespace {

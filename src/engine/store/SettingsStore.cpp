@@ -6,13 +6,13 @@
 
 #include <cerrno>
 
-#include "engine/Run.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtFiles.h"
 #include "ground/SettingsFile.h"
 #include "platform/PasswordVault.h"
-#include "ground/ListIndex.h"
 
 namespace bw {
 namespace {

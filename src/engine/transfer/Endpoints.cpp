@@ -9,22 +9,7 @@ namespace bw {
 
 namespace {
 
-// The service's group-1 hosts, one per role, in THostRole order.
-constexpr std::array<std::string_view, 9> kHosts = {
-    "user.auctions.yahoo.co.jp",    // User
-    "page.auctions.yahoo.co.jp",    // ItemPage
-    "edit.auctions.yahoo.co.jp",    // Edit
-    "bid.auctions.yahoo.co.jp",     // Bid
-    "search.auctions.yahoo.co.jp",  // Search
-    "rating.auctions.yahoo.co.jp",  // Rating
-    "login.yahoo.co.jp",            // Login
-    "auctions.yahoo.co.jp",         // Front
-    "mobile.yahoo.co.jp",           // Mobile
-};
-
 constexpr std::string_view kScheme = "http://";
-
-std::string_view Group1Host(THostRole role) { return kHosts[static_cast<std::size_t>(role)]; }
 
 std::string Cat(std::initializer_list<std::string_view> parts) {
   std::size_t n = 0;
@@ -45,20 +30,6 @@ std::string StatusPage(std::string_view query) {
 }
 
 }  // namespace
-
-bool IsGroupedRole(THostRole role) {
-  return role == THostRole::ItemPage || role == THostRole::Edit || role == THostRole::Bid;
-}
-
-std::string HostName(THostRole role, int group) {
-  const std::string_view host = Group1Host(role);
-  if (!IsGroupedRole(role) || group < 2 || group > 4) return std::string(host);
-  const std::size_t dot = host.find('.');
-  std::string named(host.substr(0, dot));
-  named.push_back(static_cast<char>('0' + group));
-  named.append(host.substr(dot));
-  return named;
-}
 
 std::string HostUrl(THostRole role, int group) { return Cat({kScheme, HostName(role, group)}); }
 
@@ -83,7 +54,7 @@ namespace {
 // Length of "http://<group-1 host>" when the address starts with it and the
 // host ends there; 0 otherwise.
 std::size_t Group1PrefixLength(std::string_view url, THostRole role) {
-  const std::string_view host = Group1Host(role);
+  const std::string host = HostName(role);
   if (!url.starts_with(kScheme) || !url.substr(kScheme.size()).starts_with(host)) return 0;
   const std::size_t end = kScheme.size() + host.size();
   if (end < url.size() && std::string_view("/?#:").find(url[end]) == std::string_view::npos)
@@ -100,7 +71,7 @@ std::string MoveToGroup(std::string_view url, THostRole role, int group) {
 }
 
 std::optional<THostRole> RoleOfUrl(std::string_view url) {
-  for (std::size_t i = 0; i < kHosts.size(); ++i) {
+  for (std::size_t i = 0; i < kHostRoleCount; ++i) {
     const auto role = static_cast<THostRole>(i);
     if (Group1PrefixLength(url, role) != 0) return role;
   }
@@ -117,7 +88,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool IsServiceHost(std::string_view host) {
-  for (std::size_t i = 0; i < kHosts.size(); ++i) {
+  for (std::size_t i = 0; i < kHostRoleCount; ++i) {
     const auto role = static_cast<THostRole>(i);
     for (int group = 1; group <= (IsGroupedRole(role) ? 4 : 1); ++group)
       if (EqualNoCase(host, HostName(role, group))) return true;

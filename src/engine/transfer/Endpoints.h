@@ -8,15 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "ground/ServiceHosts.h"
+
 namespace bw {
-
-enum class THostRole { User, ItemPage, Edit, Bid, Search, Rating, Login, Front, Mobile };
-
-// Host name of a role. The item-page, edit and bid hosts come in groups 1..4;
-// group N is the group-1 name with N written after its first label. Other
-// roles (and groups outside 2..4) give the group-1 name.
-std::string HostName(THostRole role, int group = 1);
-bool IsGroupedRole(THostRole role);
 
 // "http://" + host of the role, no trailing slash.
 std::string HostUrl(THostRole role, int group = 1);

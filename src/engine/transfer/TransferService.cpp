@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "engine/Face.h"
-#include "engine/Run.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/transfer/HttpThread.h"
 #include "ground/SjisText.h"
 

@@ -1,9 +1,9 @@
 #include "engine/watch/WatchListEdit.h"
 
-#include "engine/Face.h"
-#include "engine/Run.h"
 #include "engine/ratings/Ratings.h"
 #include "engine/refresh/RefreshCycle.h"
+#include "engine/run/Face.h"
+#include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"

@@ -5,9 +5,9 @@
 // answer is the updated watch list, read as after a refresh.
 #include <string>
 
-#include "engine/Services.h"
+#include "engine/browser/ItemMenuRules.h"
+#include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
-#include "window/ItemMenuRules.h"
 
 namespace bw {
 

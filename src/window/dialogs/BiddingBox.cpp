@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <QDialog>
+#include "engine/bidding/BidFormRules.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "window/dialogs/BiddingBox.h"

@@ -4,7 +4,7 @@
 // back; the dialog judges nothing (the service judges the amount).
 #include <QDialog>
 
-#include "engine/bidding/BidForms.h"
+#include "engine/run/BidForms.h"
 
 class QCheckBox;
 class QGridLayout;

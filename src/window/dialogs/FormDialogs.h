@@ -5,7 +5,7 @@
 // when cancelled.
 #include <optional>
 
-#include "engine/bidding/BidForms.h"
+#include "engine/run/BidForms.h"
 
 class QDialog;
 class QWidget;

@@ -1,14 +1,15 @@
 #pragma once
 // The bid and login dialogs' values, free of Qt: what an operation hands a
 // dialog and what the dialog answers. Texts are Shift-JIS bytes.
+#include <cstdint>
 #include <string>
-#include <string_view>
-
-#include "engine/bidding/ReservationRules.h"
-#include "engine/readers/ItemPage.h"
-#include "ground/ListRow.h"
 
 namespace bw {
+
+// The lead time that separates a reservation's second from its auction's end.
+struct TLeadTime {
+  std::int64_t Hour = 0, Min = 0, Sec = 0;
+};
 
 enum class TBiddingMode { BidNow, NewReservation, ChangedReservation };
 
@@ -42,17 +43,5 @@ struct TLoginForm {
   std::string LoginID;
   std::string Password;
 };
-
-// The lead-time fields read as the settings file reads a number; a field
-// that is not one counts as the dialog's default, 0 hours 15 minutes 0 seconds.
-TLeadTime LeadTimeOfFields(std::string_view hour, std::string_view min, std::string_view sec);
-
-// The item as a list row shows it (title, price, bidder, time left), with the
-// bid unit, wish price, quantity on offer and auto-extension of its detail record.
-TBidItemView ItemViewOfRow(TBiddingMode mode, const ListRow& row, const TItemDetail& detail);
-// The item as its detail record alone shows it, under `title`; the time left
-// loses its remark in "（…）".
-TBidItemView ItemViewOfDetail(TBiddingMode mode, const std::string& title,
-                              const TItemDetail& detail);
 
 }  // namespace bw

@@ -1,4 +1,4 @@
-#include "window/ItemMenuRules.h"
+#include "engine/browser/ItemMenuRules.h"
 
 #include "ground/ListIndex.h"
 

@@ -1,4 +1,4 @@
-#include "engine/bidding/BidForms.h"
+#include "engine/bidding/BidFormRules.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bidding/BidForms.h"
-#include "engine/refresh/RefreshRules.h"
+#include "engine/run/BidForms.h"
+#include "engine/run/TrayPicture.h"
 
 namespace bw {
 
@@ -59,9 +59,9 @@ public:
   virtual std::optional<TLoginForm> AskLogin(const TLoginForm& form) = 0;
 
   // ---- what the person has chosen
-  virtual int ActiveListIndex() const = 0;                     // the tab in front
-  virtual int SelectedRow(int list) const = 0;                 // -1 when none
-  virtual std::vector<int> SelectedRows(int list) const = 0;   // ascending
+  virtual int ActiveListIndex() const = 0;                    // the tab in front
+  virtual int SelectedRow(int list) const = 0;                // -1 when none
+  virtual std::vector<int> SelectedRows(int list) const = 0;  // ascending
   // The search bar: the title words and the category number (CP932).
   virtual std::string SearchWords() const = 0;
   virtual std::string SearchCategory() const = 0;
