@@ -1,7 +1,7 @@
 # Sourced by scripts/test and scripts/run: installs the Debian packages the
 # project needs when any is missing. apt-get update runs once, and only then.
 BW_PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev qtkeychain-qt6-dev libsodium-dev libglib2.0-dev
   libcpp-httplib-dev nlohmann-json3-dev
