@@ -67,6 +67,8 @@ public:
   // The messages start-up gathered, shown one at a time; the constructor
   // posts this to the event loop once the tick is armed.
   void ShowStartUpMessages();
+  // Some of them are still to be shown or answered.
+  bool StartUpMessagesWaiting() const { return StartUpMessagesWait; }
   Q_SIGNAL void Closed();  // the close has written everything; the program may end
 
 protected:

@@ -2,9 +2,8 @@
 // stand-in's time server on loopback a known offset ahead, the outside world
 // faked (it records what the program would set the clock by, and can refuse).
 #include <QButtonGroup>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,7 +21,7 @@
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "support/FakeOutside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 #include "window/dialogs/OptionBox.h"
 
 namespace bw {
@@ -37,7 +36,7 @@ protected:
   sim::Sim service;
   QTemporaryDir folder;
   TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   std::vector<std::string> triggered;  // clock texts handed to the reservation trigger
 
   void SetUp() override {
@@ -47,15 +46,16 @@ protected:
     fake.answer = [](QDialog&) { return QMessageBox::Ok; };
   }
   void TearDown() override {
-    form.reset();
+    window.reset();
     service.Stop();
   }
   void Open() {
-    form = std::make_unique<TMainForm>(fake, folder.path());
-    form->Tick.Timer1.stop();
-    form->Tick.Rearm = false;
-    Point(form->AppSettings);
-    form->Reservations.TriggerSeen = [this](std::string_view t) { triggered.emplace_back(t); };
+    window = std::make_unique<test::TWindowDriver>(fake, folder.path());
+    window->HoldTick();
+    Point(window->Settings());
+    window->Engine().Reservations().TriggerSeen = [this](std::string_view t) {
+      triggered.emplace_back(t);
+    };
   }
   void Point(TAppSettings& s) const {
     s.HostName = "127.0.0.1";
@@ -66,9 +66,11 @@ protected:
     s.Name = "127.0.0.1";
     s.Port = service.HttpPort();
   }
+  TClockAdjust& Clock() { return window->Engine().Clock(); }
+  bool NoTransfer() { return !window->Engine().Transfers().AnyTransferRunning(); }
   void Adjust() {
-    form->Clock.AdjustClock(TClockAdjust::TAudience::User);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+    Clock().AdjustClock(TClockAdjust::TAudience::User);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Clock().Running(); }, 15000));
   }
   // What the user was shown, less the bind notice the loopback server's own
   // port causes.
@@ -77,14 +79,14 @@ protected:
     texts.removeAll(QString::fromUtf8("受信ポート番号の指定に失敗"));
     return texts;
   }
-  QString LogText() const { return form->Log->toPlainText(); }
+  QString LogText() { return window->LogText(); }
   // The exchange the last adjustment took its offset from.
-  TSntpMeasure Measured() const {
-    EXPECT_TRUE(form->Clock.State().LastMeasure.has_value());
-    return form->Clock.State().LastMeasure.value_or(TSntpMeasure{});
+  TSntpMeasure Measured() {
+    EXPECT_TRUE(Clock().State().LastMeasure.has_value());
+    return Clock().State().LastMeasure.value_or(TSntpMeasure{});
   }
   // Its log line, as the user reads it: signed seconds and the round trip.
-  QString MeasureLine() const {
+  QString MeasureLine() {
     const TSntpMeasure m = Measured();
     char text[80];
     std::snprintf(text, sizeof text, "%+.3f秒 往復 %.1fミリ秒",
@@ -93,8 +95,8 @@ protected:
     return QString::fromUtf8("時刻のずれ ") + QString::fromUtf8(text);
   }
   void AddReservation(const char* state) {
-    form->ListModel(ListIndex::Reservations)
-        ->AppendRow(
+    window->List(ListIndex::Reservations)
+        .AppendRow(
             ListRow{"item", {"a1", "12/24 22:00:00", "1000", "12/24 21:45:00", Sj(state), "1"}, 0});
   }
 };
@@ -111,7 +113,7 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
                         {2, 3600},
                         {0, 0}};  // none, always, automatic (the clock is set in UTC)
   for (const Case& c : cases) {
-    form->AppSettings.SummerTime = c.summerTime;
+    window->Settings().SummerTime = c.summerTime;
     const std::size_t before = fake.clockSets.size();
     Adjust();
     ASSERT_EQ(fake.clockSets.size(), before + 1) << c.summerTime;
@@ -120,7 +122,7 @@ TEST_F(ClockWindow, SetWhenAllowedByTheMeasuredOffsetAndTheAlwaysChoiceTakesAnHo
     EXPECT_EQ(fake.clockSets.back().shift.count(), m.offsetMicros - c.hour * 1000000)
         << c.summerTime;
     EXPECT_TRUE(fake.clockSets.back().interactive);
-    EXPECT_EQ(form->Clock.State().Correction, 0us);
+    EXPECT_EQ(Clock().State().Correction, 0us);
     EXPECT_TRUE(LogText().contains(MeasureLine())) << LogText().toStdString();
   }
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
@@ -135,7 +137,7 @@ TEST_F(ClockWindow,
   ASSERT_EQ(fake.clockSets.size(), 1u);
   EXPECT_EQ(Shown(),
             QStringList{QString::fromUtf8("Error: 時計の設定に失敗（Operation not permitted）")});
-  const auto correction = form->Clock.State().Correction;
+  const auto correction = Clock().State().Correction;
   EXPECT_EQ(correction.count(), Measured().offsetMicros);
   EXPECT_TRUE(OffsetWithinHalfRoundTrip(kAhead, Measured()));
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("補正して動作します")));
@@ -143,8 +145,8 @@ TEST_F(ClockWindow,
   // A scheduled bid for 21:30:00, signed in.
   service.AddAccount("alice", "pw123");
   service.SignInBrowser("alice");
-  form->SessionRecord.LoginID = "alice";
-  form->SessionRecord.Password = "pw123";
+  window->Session().LoginID = "alice";
+  window->Session().Password = "pw123";
   sim::Auction a;
   a.id = "b101";
   a.title = "item";
@@ -153,10 +155,10 @@ TEST_F(ClockWindow,
   a.start = service.Clock().Now() - 24h;
   a.end = service.Clock().Now() + 24h;
   service.PutAuction(a);
-  form->ListModel(ListIndex::Reservations)
-      ->AppendRow(ListRow{"item",
-                          {"b101", "12/24 21:45:00", "1500", "12/24 21:30:00", Sj("入札待ち"), "1"},
-                          0});
+  window->List(ListIndex::Reservations)
+      .AppendRow(ListRow{"item",
+                         {"b101", "12/24 21:45:00", "1500", "12/24 21:30:00", Sj("入札待ち"), "1"},
+                         0});
   const auto previews = [&] {
     int n = 0;
     for (const auto& r : service.Requests()) n += r.path == "/jp/show/bid_preview";
@@ -167,17 +169,17 @@ TEST_F(ClockWindow,
   // fires when the corrected clock reaches 21:30:00, by the PC's 21:29:57.7.
   const qint64 corr = std::llround(static_cast<double>(correction.count()) / 1000.0);
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59)).addMSecs(950 - corr);
-  form->Tick.Timer1Timer();
-  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:59"));
+  window->Tick();
+  EXPECT_EQ(window->Panel(3), QStringLiteral("12/24 21:29:59"));
   EXPECT_EQ(previews(), 0);
   fake.now = fake.now.addMSecs(100);  // 50 ms past 21:30:00 by the service's clock
-  form->Tick.Timer1Timer();
-  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
+  window->Tick();
+  EXPECT_EQ(window->Panel(3), QStringLiteral("12/24 21:30:00"));
   // 21:29:59 was start-up's, before the trigger's first second.
   EXPECT_EQ(triggered, std::vector<std::string>{"12/24 21:30:00"});
-  EXPECT_EQ(form->ClockText(), "12/24 21:30:00");  // what the cache rule compares with
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !form->AnyTransferRunning() && previews() == 1; }, 15000));
+  // What the cache rule compares with.
+  EXPECT_EQ(window->Engine().Run().ClockText(), "12/24 21:30:00");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return NoTransfer() && previews() == 1; }, 15000));
   EXPECT_LT(fake.now.time(), QTime(21, 29, 58));  // the PC's own clock is not there yet
 
   // The options dialog's clock too.
@@ -189,13 +191,13 @@ TEST_F(ClockWindow,
     }
     return int(QDialog::Rejected);
   };
-  form->O1Click();
+  ASSERT_TRUE(window->Trigger("O1"));
   EXPECT_TRUE(looked);
 
   // A later success hands the time back to the PC clock.
   fake.clockError.clear();
   Adjust();
-  EXPECT_EQ(form->Clock.State().Correction, 0us);
+  EXPECT_EQ(Clock().State().Correction, 0us);
 }
 
 TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorrection) {
@@ -217,7 +219,7 @@ TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorr
     // A correction the program already runs by, from a sane server.
     service.Sntp().SetOffset(2345000us);
     Adjust();
-    const auto before = form->Clock.State().Correction;
+    const auto before = Clock().State().Correction;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) +
                    (allowed ? ", clock may be set" : ", clock may not be set"));
@@ -230,7 +232,7 @@ TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorr
       if (c.applied) {
         ASSERT_EQ(fake.clockSets.size(), sets + 1);
         EXPECT_EQ(fake.clockSets.back().shift.count(), Measured().offsetMicros);
-        EXPECT_EQ(form->Clock.State().Correction.count(), allowed ? 0 : Measured().offsetMicros);
+        EXPECT_EQ(Clock().State().Correction.count(), allowed ? 0 : Measured().offsetMicros);
         EXPECT_FALSE(Shown().join(QLatin1Char('|')).contains(why));
         EXPECT_EQ(fake.notifications.size(), notices);
         // Back to the sane server, so that the next case starts from its correction.
@@ -239,7 +241,7 @@ TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorr
         fake.now = pcTime;
       } else {
         EXPECT_EQ(fake.clockSets.size(), sets);  // nothing asked of the system clock
-        EXPECT_EQ(form->Clock.State().Correction, before);
+        EXPECT_EQ(Clock().State().Correction, before);
         EXPECT_EQ(fake.now, pcTime);
         ASSERT_EQ(Shown().size(), 1);
         EXPECT_TRUE(Shown()[0].startsWith(why)) << Shown()[0].toStdString();
@@ -248,7 +250,7 @@ TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorr
         EXPECT_EQ(LogText().count(why), static_cast<int>(&c - cases) + 1);
       }
     }
-    form.reset();
+    window.reset();
     fake.clockSets.clear();
     fake.notifications.clear();
   }
@@ -256,22 +258,22 @@ TEST_F(ClockWindow, AnOffsetBeyondAThousandSecondsMovesNeitherTheClockNorTheCorr
 
 TEST_F(ClockWindow, NothingIsSentWithoutAHostAndAFailedExchangeChangesNothing) {
   Open();
-  form->AppSettings.HostName.clear();
+  window->Settings().HostName.clear();
   Adjust();
   QTest::qWait(50);
   EXPECT_TRUE(service.Sntp().Requests().empty());
   EXPECT_TRUE(fake.dialogTexts.isEmpty());
 
-  Point(form->AppSettings);
-  form->AppSettings.SNTPTimeOut = 1;
+  Point(window->Settings());
+  window->Settings().SNTPTimeOut = 1;
   service.Sntp().SetSilent(true);
   Adjust();
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: タイムアウトしました")});
   EXPECT_TRUE(fake.clockSets.empty());
-  EXPECT_EQ(form->Clock.State().Correction, 0us);
+  EXPECT_EQ(Clock().State().Correction, 0us);
 
   fake.dialogTexts.clear();
-  form->AppSettings.HostPort = "ntp";
+  window->Settings().HostPort = "ntp";
   Adjust();
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: ポート番号が数字ではありません")});
   EXPECT_TRUE(fake.clockSets.empty());
@@ -289,9 +291,9 @@ TEST_F(ClockWindow, AtStartUpTheWindowAndTickComeFirstAndTheMessagesAfter) {
             .c_str());
   }
   service.Sntp().SetSilent(true);
-  form = std::make_unique<TMainForm>(fake, folder.path());
+  window = std::make_unique<test::TWindowDriver>(fake, folder.path());
   // Built and ticking, and nobody asked anything yet.
-  EXPECT_TRUE(form->Tick.Timer1.isActive());
+  EXPECT_TRUE(window->Engine().Tick().Timer1.isActive());
   EXPECT_TRUE(fake.dialogTexts.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Shown().isEmpty(); }, 5000));
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("Error: タイムアウトしました")});
@@ -301,41 +303,41 @@ TEST_F(ClockWindow, AtStartUpTheWindowAndTickComeFirstAndTheMessagesAfter) {
 TEST_F(ClockWindow, WhileAReservationWaitsTheOffsetIsMeasuredAgainQuietly) {
   fake.clockError = QStringLiteral("Operation not permitted");
   Open();
-  form->AppSettings.AutoAdjust = true;
-  EXPECT_EQ(form->Clock.Remeasure.interval(), 30 * 60 * 1000);
-  EXPECT_TRUE(form->Clock.Remeasure.isActive());
+  window->Settings().AutoAdjust = true;
+  EXPECT_EQ(Clock().Remeasure.interval(), 30 * 60 * 1000);
+  EXPECT_TRUE(Clock().Remeasure.isActive());
 
   AddReservation("入札成功");
-  form->Clock.RemeasureTimer();
-  EXPECT_FALSE(form->Clock.Running());  // nothing waits
+  Clock().RemeasureTimer();
+  EXPECT_FALSE(Clock().Running());  // nothing waits
 
   AddReservation("入札待ち");
   service.Sntp().SetOffset(-500000us);
-  form->Clock.RemeasureTimer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+  Clock().RemeasureTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Clock().Running(); }, 15000));
   const TSntpMeasure m = Measured();
   EXPECT_TRUE(OffsetWithinHalfRoundTrip(-500000, m));
-  const auto correction = form->Clock.State().Correction;
+  const auto correction = Clock().State().Correction;
   EXPECT_EQ(correction.count(), m.offsetMicros);
   ASSERT_EQ(fake.clockSets.size(), 1u);
   EXPECT_FALSE(fake.clockSets[0].interactive);
   // Errors go to the log, not to a box nobody may be there to answer.
-  form->AppSettings.SNTPTimeOut = 1;
+  window->Settings().SNTPTimeOut = 1;
   service.Sntp().SetSilent(true);
-  form->Clock.RemeasureTimer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Clock.Running(); }, 15000));
+  Clock().RemeasureTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Clock().Running(); }, 15000));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: タイムアウトしました")));
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("Error: 時計の設定に失敗")));
   // The correction measured before stays.
-  EXPECT_EQ(form->Clock.State().Correction, correction);
+  EXPECT_EQ(Clock().State().Correction, correction);
 }
 
 // --- the options dialog from the menu
 
 TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdown) {
   Open();
-  form->AppSettings.WatchInitTime = 900;
+  window->Settings().WatchInitTime = 900;
   fake.answer = [](QDialog& d) {
     auto* box = qobject_cast<TOptionBox*>(&d);
     if (!box) return int(QMessageBox::Ok);
@@ -348,12 +350,12 @@ TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdo
   // Half-way through the old interval.
   for (int i = 0; i < 450; ++i) {
     fake.now = fake.now.addSecs(1);
-    form->Tick.Timer1Timer();
+    window->Tick();
   }
-  form->O1Click();
-  EXPECT_EQ(form->AppSettings.WatchInitTime, 1200);
-  EXPECT_EQ(form->AppSettings.BiddingInitTime, 0);
-  EXPECT_EQ(form->AppSettings.SellingInitTime, 0);
+  ASSERT_TRUE(window->Trigger("O1"));
+  EXPECT_EQ(window->Settings().WatchInitTime, 1200);
+  EXPECT_EQ(window->Settings().BiddingInitTime, 0);
+  EXPECT_EQ(window->Settings().SellingInitTime, 0);
 
   const auto watchRequests = [&] {
     int n = 0;
@@ -365,8 +367,8 @@ TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdo
   int dueAfter = 0;
   for (int second = 1; second <= 1300 && !dueAfter; ++second) {
     fake.now = fake.now.addSecs(1);
-    form->Tick.Timer1Timer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000));
+    window->Tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NoTransfer(); }, 15000));
     if (watchRequests() > 0) dueAfter = second;
   }
   EXPECT_EQ(dueAfter, 1200);
@@ -376,7 +378,7 @@ TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdo
     EXPECT_EQ(service.Requests()[i].query.find("select=selling"), std::string::npos);
   }
 
-  form->close();
+  EXPECT_TRUE(window->Close());
   QFile ini(folder.path() + QStringLiteral("/Bidwarden.ini"));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   const QByteArray text = ini.readAll();
@@ -386,9 +388,9 @@ TEST_F(ClockWindow, StoredIntervalsRestartTheirCountdownsAndReachTheFileAtShutdo
 
 TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButtonUsed) {
   Open();
-  form->AppSettings.SummerTime = 0;
-  form->AppSettings.SNTPTimeOut = 5;
-  form->AppSettings.WatchInitTime = 900;
+  window->Settings().SummerTime = 0;
+  window->Settings().SNTPTimeOut = 5;
+  window->Settings().WatchInitTime = 900;
   service.Sntp().SetDelays(0us, 50000us);  // an answer that cannot be there at once
   std::vector<QString> during;
   fake.answer = [&](QDialog& d) {
@@ -405,10 +407,10 @@ TEST_F(ClockWindow, CancelStoresNothingButTheSummerTimeAndTheTimeOutTheClockButt
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->Adjust->isEnabled(); }, 5000));
     return int(QDialog::Rejected);
   };
-  form->O1Click();
-  EXPECT_EQ(form->AppSettings.SummerTime, 2);
-  EXPECT_EQ(form->AppSettings.SNTPTimeOut, 0);
-  EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
+  ASSERT_TRUE(window->Trigger("O1"));
+  EXPECT_EQ(window->Settings().SummerTime, 2);
+  EXPECT_EQ(window->Settings().SNTPTimeOut, 0);
+  EXPECT_EQ(window->Settings().WatchInitTime, 900);
   during.erase(std::remove(during.begin(), during.end(),
                            QString::fromUtf8("受信ポート番号の指定に失敗")),
                during.end());

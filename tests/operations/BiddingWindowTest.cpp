@@ -1,20 +1,17 @@
 // Bids in the real window: made now from a list row, reserved, changed,
 // cancelled and fired by the tick, with real transfers to the in-process
 // stand-in of the service. Time moves only when the test says.
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +28,10 @@
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "support/FakeOutside.h"
+#include "support/SimWindow.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 #include "window/dialogs/BiddingBox.h"
 #include "window/dialogs/LoginBox.h"
 
@@ -58,7 +56,7 @@ protected:
   sim::Sim service;
   QTemporaryDir folder;
   TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   std::size_t mailBase = 0;  // mails the sim had received before the case
   std::vector<TBoxSeen> boxes;
   int loginBoxes = 0;
@@ -72,23 +70,17 @@ protected:
     MakeForm();
   }
   void MakeForm() {
-    form = std::make_unique<TMainForm>(fake, folder.path());
-    form->Tick.Timer1.stop();
-    form->Tick.Rearm = false;
-    TAppSettings& s = form->AppSettings;
-    s.ConnectCheck = false;
-    s.Alive = true;
-    s.Name = "127.0.0.1";
-    s.Port = service.HttpPort();
+    window = test::MakeSimWindow(fake, folder.path(), service);
+    TAppSettings& s = window->Settings();
     // No interval refresh gets in the way of the bids.
     s.WatchInitTime = s.BiddingInitTime = s.SellingInitTime = 0;
     s.WatchDetailInitTime = s.BiddingDetailInitTime = 0;
     // Nor a price-change alert: the bids here raise prices.
     s.BiddingPrice1 = s.BiddingPrice2 = s.BidUpdateMail = false;
-    form->Refresh.ResetRefreshCountdowns();
+    window->Engine().Refresh().ResetRefreshCountdowns();
   }
   void TearDown() override {
-    form.reset();
+    window.reset();
     service.Stop();
   }
   // The mails the sim received since mailBase: auction ID and message.
@@ -106,8 +98,8 @@ protected:
   }
   void SignIn() {
     service.SignInBrowser("alice");
-    form->SessionRecord.LoginID = "alice";
-    form->SessionRecord.Password = "pw123";
+    window->Session().LoginID = "alice";
+    window->Session().Password = "pw123";
   }
   sim::Auction Auction(const std::string& id, const QDateTime& end, long long price = 1000) {
     sim::Auction a;
@@ -121,12 +113,13 @@ protected:
   }
 
   bool Settle() {
-    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+    return QTest::qWaitFor([&] { return !window->Engine().Transfers().AnyTransferRunning(); },
+                           15000);
   }
   // The tick of time `t`, and everything it started, read.
   void TickAt(const QDateTime& t) {
     SetNow(t);
-    form->Tick.Timer1Timer();
+    window->Tick();
     EXPECT_TRUE(Settle());
   }
   // Bid requests that reached the service: "preview ID q=N" / "placebid ID a=TOKEN q=N".
@@ -142,18 +135,12 @@ protected:
       paths.push_back(r.path + (r.query.empty() ? "" : "?" + r.query));
     return paths;
   }
-  TListModel& List(int index) { return *form->ListModel(index); }
-  void Select(int list, std::vector<int> rows) {
-    form->PageControl1->setCurrentIndex(list);
-    QTreeView* view = form->ListViewByIndex(list);
-    view->selectionModel()->clearSelection();
-    for (int r : rows)
-      view->selectionModel()->select(view->model()->index(r, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!rows.empty())
-      view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0),
-                                              QItemSelectionModel::NoUpdate);
-  }
+  TListModel& List(int index) { return window->List(index); }
+  void Select(int list, const std::vector<int>& rows) { window->SelectRows(list, rows); }
+  // A menu item of the lists, as a click on it.
+  void Command(const char* action) { ASSERT_TRUE(window->Trigger(action)) << action; }
+  bool StopOffered() { return window->Find<QToolButton>("btnStop").isEnabled(); }
+  bool ListsEnabled() { return window->Find<QTabWidget>("PageControl1").isEnabled(); }
   // Answers the bid dialog: notes what it shows, types `bid`, `count` and,
   // when given, the lead time, then confirms or cancels. Message boxes get OK,
   // the login dialog is counted and cancelled.
@@ -197,11 +184,7 @@ protected:
   }
   std::string State(int row) { return List(kReservations).Row(row).SubItems.at(4); }
   // The reservation list as its file on disk holds it now.
-  std::vector<ListRow> FileRows() {
-    form->ListWriter.Flush();
-    return ParseListFile(ReadBytes(form->ListFilePath(kReservations)));
-  }
-  QString LogText() const { return form->Log->toPlainText(); }
+  std::vector<ListRow> FileRows() { return ParseListFile(window->ListFile(kReservations)); }
 };
 
 std::string Param(const sim::LoggedRequest& r, const std::string& name) {
@@ -238,7 +221,7 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
     bid += 500;
     AnswerBidBox(std::to_string(bid), QString::fromLatin1(c.count));
     const std::size_t before = service.Requests().size();
-    form->Bidding.BidNowClick();
+    Command("BidNow");
     ASSERT_TRUE(Settle());
     ASSERT_EQ(boxes.size(), 1u);
     const TBoxSeen& b = boxes[0];
@@ -266,7 +249,7 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
     EXPECT_EQ(Param(place, "Quantity"), "1");
     // The token is the one of this bid's preview page.
     const auto token = ReadBidPreviewToken(
-        ConvertEucPage(ReadBytes(form->DataPath(QStringLiteral("bid_pre.html")))));
+        ConvertEucPage(ReadBytes(window->DataPath(QStringLiteral("bid_pre.html")))));
     ASSERT_TRUE(token);
     EXPECT_EQ(place.query.substr(place.query.size() - token->size() - 4), "&&a=" + *token);
     EXPECT_EQ(seen[3].path + "?" + seen[3].query, "/jp/show/mystatus?select=bidding");
@@ -282,7 +265,7 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
     EXPECT_EQ(List(kReservations).RowCount(), 0);
     EXPECT_TRUE(Mailed().empty());
     EXPECT_EQ(List(kBidding).FindRowById(c.id) >= 0, true);
-    EXPECT_TRUE(form->PageControl1->isEnabled());
+    EXPECT_TRUE(ListsEnabled());
   }
 }
 
@@ -292,12 +275,12 @@ TEST_F(BiddingWindow, CancelSendsNothingAndKeepsTheFetchedDetails) {
   AddWatchRow("b101");
   Select(kWatch, {0});
   AnswerBidBox("1500", QStringLiteral("1"), false);
-  form->Bidding.BidNowClick();
+  Command("BidNow");
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Paths(), V{"/jp/auction/b101"});
   EXPECT_EQ(List(kWatch).Row(0).SubItems.at(4), "07/20 23:30:00");
-  EXPECT_FALSE(form->btnStop->isEnabled());
-  EXPECT_TRUE(form->PageControl1->isEnabled());
+  EXPECT_FALSE(StopOffered());
+  EXPECT_TRUE(ListsEnabled());
 }
 
 TEST_F(BiddingWindow, BidNowOnASearchRowShowsItsOwnEndTextAndBidCount) {
@@ -309,7 +292,7 @@ TEST_F(BiddingWindow, BidNowOnASearchRowShowsItsOwnEndTextAndBidCount) {
   List(kSearch).AppendRow(ListRow{"item e404", {"e404", "1,000", "0", Sj("3時間"), "-"}, 0});
   Select(kSearch, {0});
   AnswerBidBox("1500", QStringLiteral("1"), false);
-  form->Bidding.BidNowClick();
+  Command("BidNow");
   ASSERT_TRUE(Settle());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].finish, QStringLiteral("(new)"));
@@ -318,7 +301,7 @@ TEST_F(BiddingWindow, BidNowOnASearchRowShowsItsOwnEndTextAndBidCount) {
   // No such auction: the page says nothing of an end, the column is emptied
   // and the message comes instead of the dialog.
   Select(kSearch, {1});
-  form->Bidding.BidNowClick();
+  Command("BidNow");
   ASSERT_TRUE(Settle());
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(List(kSearch).Row(1).SubItems.at(4), "");
@@ -331,7 +314,7 @@ TEST_F(BiddingWindow, BidNowOnASearchRowShowsItsOwnEndTextAndBidCount) {
 TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowAndTheMail) {
   SignIn();
   service.PutAuction(Auction("b101", kEnd));
-  form->AppSettings.BidResultMail = true;
+  window->Settings().BidResultMail = true;
   struct Case {
     const char* page;  // fixture answering the place-bid request; empty: the service's own
     bool biddingOK;
@@ -355,7 +338,7 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
           ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/") + QString::fromLatin1(c.page));
       service.SetFault("/jp/config/placebid", f);
     }
-    form->AppSettings.BiddingOK = c.biddingOK;
+    window->Settings().BiddingOK = c.biddingOK;
     fake.shellCalls.clear();
     mailBase = service.Mails().size();
     List(kReservations).Clear();
@@ -370,7 +353,7 @@ TEST_F(BiddingWindow, ResultPagesOpenByTheirMarkersUnderBiddingOKAndReachTheRowA
     std::vector<QString> opened;
     for (const auto& s : fake.shellCalls) opened.push_back(s.target);
     std::vector<QString> want;
-    if (c.savedPageOpened) want.push_back(form->DataPath(QStringLiteral("placebid.html")));
+    if (c.savedPageOpened) want.push_back(window->DataPath(QStringLiteral("placebid.html")));
     if (c.won && c.biddingOK) want.push_back(QStr(*ItemPageBrowserUrl("b101")));
     EXPECT_EQ(opened, want);
     const auto mails = Mailed();
@@ -426,10 +409,10 @@ TEST_F(BiddingWindow, FailuresOfEachRequest) {
     // An earlier bid's answers lie in the data folder: they must not be read
     // as this bid's.
     ASSERT_TRUE(
-        WriteBytes(form->DataPath(QStringLiteral("bid_pre.html")),
+        WriteBytes(window->DataPath(QStringLiteral("bid_pre.html")),
                    ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/bid_preview.html"))));
     ASSERT_TRUE(
-        WriteBytes(form->DataPath(QStringLiteral("placebid.html")),
+        WriteBytes(window->DataPath(QStringLiteral("placebid.html")),
                    ReadBytes(QStringLiteral(BW_SOURCE_DIR "/tests/fixtures/placebid_both.html"))));
     List(kReservations).Clear();
     const QDateTime at = QDateTime(QDate(2026, 7, 20), QTime(22, 0, 0)).addSecs(60 * i++);
@@ -444,7 +427,7 @@ TEST_F(BiddingWindow, FailuresOfEachRequest) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "/jp/show/mystatus"),
               c.biddingRefreshed ? 1 : 0);
     EXPECT_TRUE(fake.shellCalls.empty());
-    EXPECT_FALSE(form->btnStop->isEnabled());
+    EXPECT_FALSE(StopOffered());
   }
 }
 
@@ -458,13 +441,13 @@ TEST_F(BiddingWindow, ReserveStoresTheTimeAndTheFileAndFiresInThatSecondOnly) {
   service.PutAuction(two);
   AddWatchRow("b101");  // end not read yet: the reserve fetches it
   AddWatchRow("c202", "07/20 23:30:00");
-  form->AppSettings.BiddingHour = 0;
-  form->AppSettings.BiddingMin = 15;
-  form->AppSettings.BiddingSec = 0;
+  window->Settings().BiddingHour = 0;
+  window->Settings().BiddingMin = 15;
+  window->Settings().BiddingSec = 0;
 
   Select(kWatch, {0});
   AnswerBidBox("1500", QStringLiteral("1"));
-  form->Reservations.BidReserveClick();
+  Command("BidReserve");
   ASSERT_TRUE(Settle());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, QStr(Sj("入札予約")));
@@ -475,12 +458,12 @@ TEST_F(BiddingWindow, ReserveStoresTheTimeAndTheFileAndFiresInThatSecondOnly) {
             (std::array{QStringLiteral("0"), QStringLiteral("15"), QStringLiteral("0")}));
 
   // 90 seconds typed as seconds alone.
-  form->Refresh.FetchItemDetail(kWatch, 1);  // its saved page, as the walk leaves it
+  window->Engine().Refresh().FetchItemDetail(kWatch, 1);  // its saved page, as the walk leaves it
   ASSERT_TRUE(Settle());
   Select(kWatch, {1});
   AnswerBidBox("2500", QStringLiteral("2"), true,
                std::array{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("90")});
-  form->Reservations.BidReserveClick();
+  Command("BidReserve");
   ASSERT_TRUE(Settle());
 
   const std::vector<std::vector<std::string>> want = {
@@ -494,9 +477,9 @@ TEST_F(BiddingWindow, ReserveStoresTheTimeAndTheFileAndFiresInThatSecondOnly) {
   const auto stored = FileRows();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[1].SubItems, want[1]);
-  EXPECT_EQ(FileMode(form->ListFilePath(kReservations)), 0600u);
-  EXPECT_EQ(form->AppSettings.BiddingSec, 90);
-  EXPECT_EQ(form->AppSettings.BiddingMin, 0);
+  EXPECT_EQ(FileMode(window->Engine().Lists().ListFilePath(kReservations)), 0600u);
+  EXPECT_EQ(window->Settings().BiddingSec, 90);
+  EXPECT_EQ(window->Settings().BiddingMin, 0);
 
   // Fires in its second, not the one before or after.
   TickAt(QDateTime(QDate(2026, 7, 20), QTime(23, 14, 59)));
@@ -521,7 +504,7 @@ TEST_F(BiddingWindow, AReservationOverNewYearFiresOnNewYearsEve) {
   AddWatchRow("b101");
   Select(kWatch, {0});
   AnswerBidBox("1500");
-  form->Reservations.BidReserveClick();
+  Command("BidReserve");
   ASSERT_TRUE(Settle());
   ASSERT_EQ(List(kReservations).RowCount(), 1);
   EXPECT_EQ(List(kReservations).Row(0).SubItems.at(3), "12/31 23:55:00");
@@ -542,7 +525,7 @@ TEST_F(BiddingWindow, RowsOfOneSecondAllFireTopFirstOneAfterTheOther) {
   // it, and the one of the next second for both.
   service.SetFault("/jp/show/bid_preview", {sim::Fault::Kind::Stall, 503, "", 1500ms, 0, 1});
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   EXPECT_EQ(State(0), Sj("入札中"));
   EXPECT_EQ(State(2), Sj("入札中"));
   // On disk a moment later, once the bid has gone out.
@@ -553,7 +536,7 @@ TEST_F(BiddingWindow, RowsOfOneSecondAllFireTopFirstOneAfterTheOther) {
       },
       1000));
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 1)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(Settle());
   V order;
   for (const auto& r : BidRequests())
@@ -584,12 +567,12 @@ TEST_F(BiddingWindow, ChangeShowsTheLeadTimeAndArmsAFiredRowAgain) {
   SignIn();
   service.PutAuction(Auction("b101", kEnd));
   AddWatchRow("b101", "-");
-  form->Refresh.FetchItemDetail(kWatch, 0);  // the saved item page
+  window->Engine().Refresh().FetchItemDetail(kWatch, 0);  // the saved item page
   ASSERT_TRUE(Settle());
   AddReservation("b101", "07/20 23:15:00", "1500", Sj("入札成功"));
   Select(kReservations, {0});
   AnswerBidBox("1800", QStringLiteral("1"));
-  form->Reservations.BidChangeClick();
+  Command("BidChange");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ((std::array{boxes[0].hour, boxes[0].min, boxes[0].sec}),
             (std::array{QStringLiteral("0"), QStringLiteral("15"), QStringLiteral("0")}));
@@ -605,7 +588,7 @@ TEST_F(BiddingWindow, ChangeShowsTheLeadTimeAndArmsAFiredRowAgain) {
 TEST_F(BiddingWindow, CancelDeletesExactlyTheSelectedRows) {
   for (int i = 1; i <= 6; ++i) AddReservation("b10" + std::to_string(i), "07/20 23:15:00");
   Select(kReservations, {1, 2, 4});  // rows 2, 3 and 5
-  form->Reservations.BidCancelClick();
+  Command("BidCancel");
   V left;
   for (const ListRow& r : List(kReservations).Rows()) left.push_back(r.SubItems[0]);
   EXPECT_EQ(left, (V{"b101", "b104", "b106"}));
@@ -618,7 +601,7 @@ TEST_F(BiddingWindow, CancelDeletesExactlyTheSelectedRows) {
 // it, it still gets it; deleted, it gets nothing and no mail goes.
 TEST_F(BiddingWindow, AResultReachesItsRowAfterASortAndNoDeletedRow) {
   SignIn();
-  form->AppSettings.BidResultMail = true;
+  window->Settings().BidResultMail = true;
   for (const char* id : {"b101", "c202"}) service.PutAuction(Auction(id, kEnd));
   AddReservation("x1", "07/20 23:00:00", "1", Sj("入札成功"));
   AddReservation("b101", "07/20 23:15:00");
@@ -627,10 +610,10 @@ TEST_F(BiddingWindow, AResultReachesItsRowAfterASortAndNoDeletedRow) {
     service.SetFault(path, {sim::Fault::Kind::Stall, 503, "", 800ms, 0, -1});
 
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   List(kReservations).Reorder({2, 1, 0});  // b101's row moves to the bottom
   Select(kReservations, {0, 2});           // c202 and x1 go; the bid in flight stays
-  form->Reservations.BidCancelClick();
+  Command("BidCancel");
   ASSERT_TRUE(Settle());
   ASSERT_EQ(List(kReservations).RowCount(), 1);
   EXPECT_EQ(List(kReservations).Row(0).SubItems.at(0), "b101");
@@ -640,9 +623,9 @@ TEST_F(BiddingWindow, AResultReachesItsRowAfterASortAndNoDeletedRow) {
   AddReservation("c202", "07/20 23:15:02");
   mailBase = service.Mails().size();
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 2)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   Select(kReservations, {1});
-  form->Reservations.BidCancelClick();
+  Command("BidCancel");
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(kReservations).RowCount(), 1);
   EXPECT_EQ(BidRequests().size(), 4u);
@@ -656,10 +639,10 @@ TEST_F(BiddingWindow, ABidMadeNowWhileAReservationIsInFlightWaitsAndThenGoes) {
   AddWatchRow("c202", "07/20 23:30:00");
   service.SetFault("/jp/show/bid_preview", {sim::Fault::Kind::Stall, 503, "", 800ms, 0, 1});
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   Select(kWatch, {0});
   AnswerBidBox("3000");
-  form->Bidding.BidNowClick();
+  Command("BidNow");
   ASSERT_TRUE(Settle());
   V order;
   for (const auto& r : BidRequests())
@@ -679,15 +662,15 @@ TEST_F(BiddingWindow, StopEndsTheBidInFlightAndTheWaitingOnesStillGo) {
   // and all, has arrived, while the rest of the page is still on its way.
   service.SetFault("/jp/show/bid_preview", {sim::Fault::Kind::SlowBody, 200, "", 100ms, 200, 1});
   SetNow(QDateTime(QDate(2026, 7, 20), QTime(23, 15, 0)));
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return ReadBytes(form->DataPath(QStringLiteral("bid_pre.html"))).find("</form") !=
+        return ReadBytes(window->DataPath(QStringLiteral("bid_pre.html"))).find("</form") !=
                std::string::npos;
       },
       10000));
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   ASSERT_TRUE(Settle());
   V order;
   for (const auto& r : BidRequests())
@@ -710,17 +693,17 @@ TEST_F(BiddingWindow, TheDialogsItemPageWaitsForTheListTransferAndGoesFirst) {
     service.PutAuction(a);
   }
   service.PutAuction(Auction("b101", kEnd));
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().NoDetailCheck = true;
   AddWatchRow("b101");
   // The bidding list's first page, in ListThread, is held back.
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 600ms, 0, 1});
-  form->Refresh.RaiseDue(TDue::Bidding);
+  window->Engine().Refresh().RaiseDue(TDue::Bidding);
   SetNow(fake.now.addSecs(1));
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 1; }, 5000));
   Select(kWatch, {0});
   AnswerBidBox("1500", QStringLiteral("1"), false);
-  form->Bidding.BidNowClick();
+  Command("BidNow");
   ASSERT_TRUE(Settle());
   const V paths = Paths();
   ASSERT_EQ(paths.size(), 3u) << ::testing::PrintToString(paths);
@@ -750,7 +733,7 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    form.reset();
+    window.reset();
     ASSERT_TRUE(
         WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
                    "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
@@ -761,12 +744,12 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
     loginBoxes = 0;
     AnswerBidBox("");
     MakeForm();
-    ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+    ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
     EXPECT_EQ(loginBoxes, c.prompts);
     EXPECT_EQ(List(kReservations).RowCount(), 1);
   }
   // Confirmed, the dialog's entries become the session's; nothing is sent.
-  form.reset();
+  window.reset();
   ASSERT_TRUE(
       WriteBytes(folder.path() + QStringLiteral("/DATA/log6.csv"),
                  "\"item b101\",\"b101\",\"07/20 23:30:00\",\"1500\",\"07/20 23:15:00\",\"" +
@@ -781,9 +764,9 @@ TEST_F(BiddingWindow, StartUpAsksForCredentialsOnceWhenABidWaits) {
     return int(QDialog::Rejected);
   };
   MakeForm();
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
-  EXPECT_EQ(form->SessionRecord.LoginID, "alice");
-  EXPECT_EQ(form->SessionRecord.Password, "pw123");
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
+  EXPECT_EQ(window->Session().LoginID, "alice");
+  EXPECT_EQ(window->Session().Password, "pw123");
   EXPECT_TRUE(service.Requests().empty());
   // A five-field row fires with quantity 1.
   service.SignInBrowser("alice");
@@ -800,7 +783,7 @@ TEST_F(BiddingWindow,
   SignIn();
   service.PutAuction(Auction("b101", kEnd));
   AddWatchRow("b101", "07/20 23:30:00");
-  form->Refresh.FetchItemDetail(kWatch, 0);
+  window->Engine().Refresh().FetchItemDetail(kWatch, 0);
   ASSERT_TRUE(Settle());
   const QStringList take{QStringLiteral("take")};
   const QStringList takeRelease{QStringLiteral("take"), QStringLiteral("release")};
@@ -809,7 +792,7 @@ TEST_F(BiddingWindow,
   // Reserve: taken.
   Select(kWatch, {0});
   AnswerBidBox("1500");
-  form->Reservations.BidReserveClick();
+  Command("BidReserve");
   ASSERT_TRUE(Settle());
   ASSERT_EQ(List(kReservations).RowCount(), 1);
   EXPECT_EQ(fake.sleepCalls, take);
@@ -822,25 +805,25 @@ TEST_F(BiddingWindow,
   // Change arms it again: taken; cancel: let go.
   Select(kReservations, {0});
   AnswerBidBox("1800");
-  form->Reservations.BidChangeClick();
+  Command("BidChange");
   EXPECT_EQ(State(0), Sj("入札待ち"));
   // Its second (23:15:00) is behind now: nothing waits ahead.
   EXPECT_EQ(fake.sleepCalls, takeRelease);
   AnswerBidBox("1800", QStringLiteral("1"), true,
                std::array{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")});
-  form->Reservations.BidChangeClick();
+  Command("BidChange");
   EXPECT_EQ(List(kReservations).Row(0).SubItems.at(3), "07/20 23:25:00");
   EXPECT_EQ(fake.sleepCalls.size(), 3);
   EXPECT_TRUE(fake.sleepHeld);
   Select(kReservations, {0});
-  form->Reservations.BidCancelClick();
+  Command("BidCancel");
   EXPECT_EQ(fake.sleepCalls.size(), 4);
   EXPECT_FALSE(fake.sleepHeld);
 
   // Quit with one waiting: let go at the close.
   AddReservation("b101", "07/20 23:29:00");
   EXPECT_TRUE(fake.sleepHeld);
-  form->close();
+  EXPECT_TRUE(window->Close());
   EXPECT_FALSE(fake.sleepHeld);
   EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("take")), 3);
   EXPECT_EQ(fake.sleepCalls.count(QStringLiteral("release")), 3);
@@ -848,7 +831,7 @@ TEST_F(BiddingWindow,
 
 TEST_F(BiddingWindow, EachBidResultReachesTheDesktopWithItsTitleAndAClickOpensTheItem) {
   SignIn();
-  form->AppSettings.BiddingOK = false;  // only the notification opens anything
+  window->Settings().BiddingOK = false;  // only the notification opens anything
   for (const char* id : {"b101", "c202"}) service.PutAuction(Auction(id, kEnd));
   AddReservation("b101", "07/20 23:15:00", "1500");
   AddReservation("c202", "07/20 23:16:00", "1500");

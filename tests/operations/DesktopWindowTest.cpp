@@ -3,7 +3,6 @@
 // reservations missed while the program was not running. Time moves through
 // the fake outside world, which also records every take, release and
 // notification.
-#include <QPlainTextEdit>
 #include <QString>
 
 #include <QTemporaryDir>
@@ -20,7 +19,7 @@
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -33,31 +32,33 @@ class DesktopWindow : public ::testing::Test {
 protected:
   QTemporaryDir folder;
   TFakeOutside fake;  // 12/24 21:30:00
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   std::vector<std::string> handedOn;  // seconds the tick handed to the trigger
 
   void Start() {
-    form = std::make_unique<TMainForm>(fake, folder.path());
-    form->Tick.Timer1.stop();
-    form->Tick.Rearm = false;
+    window = std::make_unique<test::TWindowDriver>(fake, folder.path());
+    window->HoldTick();
     // Nothing here is to reach the service; a bid that fired would stay on loopback.
-    form->AppSettings.ConnectCheck = false;
-    form->AppSettings.Alive = true;
-    form->AppSettings.Name = "127.0.0.1";
-    form->AppSettings.Port = 9;
-    form->Reservations.TriggerSeen = [this](std::string_view t) { handedOn.emplace_back(t); };
+    TAppSettings& s = window->Settings();
+    s.ConnectCheck = false;
+    s.Alive = true;
+    s.Name = "127.0.0.1";
+    s.Port = 9;
+    window->Engine().Reservations().TriggerSeen = [this](std::string_view t) {
+      handedOn.emplace_back(t);
+    };
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override { window.reset(); }
 
   static ListRow Reservation(const std::string& id, const std::string& time,
                              const char* state = "入札待ち") {
     return ListRow{Sj("品物 ") + id, {id, "12/25 10:00:00", "1000", time, Sj(state), "1"}, 0};
   }
-  TListModel& Reservations() { return *form->ListModel(ListIndex::Reservations); }
+  TListModel& Reservations() { return window->List(ListIndex::Reservations); }
   void Tick(int seconds = 1) {
     for (int i = 0; i < seconds; ++i) {
       fake.now = fake.now.addSecs(1);
-      form->Tick.Timer1Timer();
+      window->Tick();
     }
   }
   QStringList Summaries() const {
@@ -65,7 +66,7 @@ protected:
     for (const auto& n : fake.notifications) s << n.summary;
     return s;
   }
-  QString LogText() const { return form->Log->toPlainText(); }
+  QString LogText() { return window->LogText(); }
   void WriteReservationFile(const std::vector<ListRow>& rows) {
     std::string file;
     for (const ListRow& r : rows) AppendListLine(file, r);
@@ -128,7 +129,7 @@ TEST_F(DesktopWindow, AWaitingReservationInTheListFileHoldsTheLockFromTheStartUn
   WriteReservationFile({Reservation("r1", "12/25 09:00:00")});
   Start();
   EXPECT_EQ(fake.sleepCalls, kTake);
-  form->close();
+  EXPECT_TRUE(window->Close());
   EXPECT_EQ(fake.sleepCalls, (QStringList{QStringLiteral("take"), QStringLiteral("release")}));
   // Nothing is taken once the window closes.
   Reservations().AppendRow(Reservation("r2", "12/25 09:10:00"));
@@ -151,31 +152,31 @@ TEST_F(DesktopWindow, WithoutLogindTheRefusalIsLoggedOnceAndTheProgramGoesOn) {
 
 TEST_F(DesktopWindow, EndAlertsAndBiddingPriceChangesReachTheDesktopAndAClickOpensTheItem) {
   Start();
-  form->AppSettings.BiddingCountDown = true;
-  form->AppSettings.BiddingCount = 15;
-  TListModel& bidding = *form->ListModel(ListIndex::Bidding);
-  TListModel& watch = *form->ListModel(ListIndex::Watch);
+  window->Settings().BiddingCountDown = true;
+  window->Settings().BiddingCount = 15;
+  TListModel& bidding = window->List(ListIndex::Bidding);
+  TListModel& watch = window->List(ListIndex::Watch);
   bidding.AppendRow(
       ListRow{Sj("ニコン F3"), {"b1", Sj("1,000 円"), "-", "-", "12/24 21:45:00"}, 0});
   watch.AppendRow(ListRow{Sj("腕時計"), {"w1", Sj("500 円"), "-", "-", "12/24 22:00:00"}, 0});
   Tick(1);  // 21:30:01, past the alert second 21:30:00
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59));
-  form->Tick.Timer1Timer();
+  window->Tick();
   Tick(1);
   ASSERT_EQ(Summaries(), QStringList{QStringLiteral("まもなく終了します")});
   EXPECT_EQ(fake.notifications[0].body, QStringLiteral("ニコン F3\n12/24 21:45:00"));
 
   // Price changes: the bidding list's reach the desktop whatever the
   // browser and mail alerts say; the watch list's do not.
-  form->AppSettings.BiddingPrice2 = false;
-  form->AppSettings.BidUpdateMail = false;
+  window->Settings().BiddingPrice2 = false;
+  window->Settings().BidUpdateMail = false;
   // (one snapshot at a time, as each list's refresh takes it)
-  form->Refresh.TakeSnapshot(ListIndex::Watch);
+  window->Engine().Refresh().TakeSnapshot(ListIndex::Watch);
   watch.SetSubItem(0, 1, Sj("900 円"));
-  form->Refresh.MergePriceChanges(ListIndex::Watch);
-  form->Refresh.TakeSnapshot(ListIndex::Bidding);
+  window->Engine().Refresh().MergePriceChanges(ListIndex::Watch);
+  window->Engine().Refresh().TakeSnapshot(ListIndex::Bidding);
   bidding.SetSubItem(0, 1, Sj("1,200 円"));
-  form->Refresh.MergePriceChanges(ListIndex::Bidding);
+  window->Engine().Refresh().MergePriceChanges(ListIndex::Bidding);
   ASSERT_EQ(Summaries(), (QStringList{QStringLiteral("まもなく終了します"),
                                       QStringLiteral("価格が変わりました")}));
   EXPECT_EQ(fake.notifications[1].body, QStringLiteral("ニコン F3\n1,200 円"));
@@ -187,13 +188,13 @@ TEST_F(DesktopWindow, EndAlertsAndBiddingPriceChangesReachTheDesktopAndAClickOpe
   EXPECT_EQ(fake.shellCalls.back().target, QStr(*ItemPageBrowserUrl("b1")));
 
   // Notify off: nothing more reaches the desktop; a click after the close opens nothing.
-  form->AppSettings.Notify = false;
+  window->Settings().Notify = false;
   bidding.SetSubItem(0, 1, Sj("1,500 円"));
-  form->Refresh.TakeSnapshot(ListIndex::Bidding);
+  window->Engine().Refresh().TakeSnapshot(ListIndex::Bidding);
   bidding.SetSubItem(0, 1, Sj("1,800 円"));
-  form->Refresh.MergePriceChanges(ListIndex::Bidding);
+  window->Engine().Refresh().MergePriceChanges(ListIndex::Bidding);
   EXPECT_EQ(fake.notifications.size(), 2u);
-  form->close();
+  EXPECT_TRUE(window->Close());
   fake.notifications[0].clicked();
   EXPECT_EQ(fake.shellCalls.size(), opened + 1);
 }
@@ -210,7 +211,7 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
   });
   const std::string before = ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv"));
   Start();
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
   // One message, the first box of the start (before the credentials prompt).
   const QString heading = QStringLiteral("起動していない間に予約時刻を過ぎた予約があります");
   ASSERT_FALSE(fake.dialogTexts.isEmpty());
@@ -235,7 +236,7 @@ TEST_F(DesktopWindow, ReservationsMissedWhileNotRunningAreReportedOnceAndNeverFi
     if (Reservations().Row(i).SubItems[0][0] == 'm') {
       EXPECT_EQ(Reservations().Row(i).SubItems[4], Sj("入札待ち"));
     }
-  ASSERT_EQ(form->SaveListFiles(), std::vector<std::string>{});
+  ASSERT_EQ(window->Engine().Lists().SaveListFiles(), std::vector<std::string>{});
   EXPECT_EQ(ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv")), before);
   // Once: the ticks after the start say nothing more.
   EXPECT_EQ(fake.dialogTexts.filter(heading).size(), 1);

@@ -4,11 +4,10 @@
 // gone, then go on in order; stop ends what waits. Time moves only when the
 // test says; transfers are real, to the in-process stand-in of the service.
 #include <QAction>
-#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@
 #include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/SimWindow.h"
-#include "window/Main.h"
 
 namespace bw {
 namespace {
@@ -54,15 +52,15 @@ protected:
   void SetUp() override {
     fake.now = At(23, 14, 50);
     TSimWindowTest::SetUp();
-    TAppSettings& s = form->AppSettings;
+    TAppSettings& s = window->Settings();
     // Only what a case raises comes due; no alert gets in the way.
     s.WatchInitTime = s.BiddingInitTime = s.SellingInitTime = 0;
     s.WatchDetailInitTime = s.BiddingDetailInitTime = 0;
     s.BiddingPrice1 = s.BiddingPrice2 = s.BidUpdateMail = false;
-    form->Refresh.ResetRefreshCountdowns();
+    window->Engine().Refresh().ResetRefreshCountdowns();
     service.SignInBrowser("alice");
-    form->SessionRecord.LoginID = "alice";
-    form->SessionRecord.Password = "pw123";
+    window->Session().LoginID = "alice";
+    window->Session().Password = "pw123";
     // The reservation: b101 at 23:15:00.
     service.PutAuction(Auction("b101", 40min));
     List(ListIndex::Reservations)
@@ -79,7 +77,7 @@ protected:
   }
   void TickAt(const QDateTime& t) {
     SetNow(t);
-    form->Tick.Timer1Timer();
+    window->Tick();
   }
   sim::Auction Auction(const std::string& id, std::chrono::minutes left) {
     sim::Auction a;
@@ -91,11 +89,20 @@ protected:
     a.end = service.Clock().Now() + left;
     return a;
   }
-  TListModel& List(int index) { return *form->ListModel(index); }
+  TListModel& List(int index) { return window->List(index); }
+  TTransferService& Transfers() { return window->Engine().Transfers(); }
+  // No transfer under way and no completion held for the quiet window: a
+  // held one keeps its slot busy.
   bool Settle() {
-    return QTest::qWaitFor([&] { return !form->AnyTransferRunning() && !form->Quiet.Holding(); },
-                           15000);
+    return QTest::qWaitFor(
+        [&] {
+          return !Transfers().AnyTransferRunning() &&
+                 std::none_of(std::begin(kAllSlots), std::end(kAllSlots),
+                              [&](TSlot slot) { return Transfers().SlotBusy(slot); });
+        },
+        15000);
   }
+  bool StopOffered() { return window->Find<QToolButton>("btnStop").isEnabled(); }
   V Since(std::size_t from) const {
     V seen;
     const auto all = service.Requests();
@@ -135,27 +142,26 @@ protected:
     List(ListIndex::Won).AppendRow(ListRow{"won c1", {"c1", "1,000", "bob", "-", "-"}, 0});
 
     const std::size_t before = service.Requests().size();
-    form->Find->setText(QStringLiteral("guitar"));
-    form->Search.btnFindClick();
-    form->Refresh.RaiseDue(walk ? TDue::WatchDetail : TDue::Watch);
-    form->Tick.Timer1Timer();  // 23:14:50: the walk's or the chain's first page goes
+    window->SetText("Find", QStringLiteral("guitar"));
+    EXPECT_TRUE(window->Click("btnFind"));
+    window->Engine().Refresh().RaiseDue(walk ? TDue::WatchDetail : TDue::Watch);
+    window->Tick();  // 23:14:50: the walk's or the chain's first page goes
     // Two seconds before the bid, before either answer was read.
     SetNow(At(23, 14, 58));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Transfers().AnyTransferRunning(); }, 15000));
     EXPECT_EQ(Sorted(Since(before)), Sorted({walk ? "item w1" : "select=watchlist", "search 1"}));
     // Arrived, but not read; their slots stay busy for them.
-    EXPECT_TRUE(form->SlotBusy(walk ? TSlot::ListThread : TSlot::WatchThread));
-    EXPECT_TRUE(form->SlotBusy(TSlot::FindThread));
+    EXPECT_TRUE(Transfers().SlotBusy(walk ? TSlot::ListThread : TSlot::WatchThread));
+    EXPECT_TRUE(Transfers().SlotBusy(TSlot::FindThread));
     if (walk)
       EXPECT_EQ(EndTime(ListIndex::Watch, 0), "-");
     else
       EXPECT_EQ(List(ListIndex::Watch).RowCount(), 0);
     EXPECT_EQ(List(ListIndex::Search).RowCount(), 0);
     // Asked for now, a rating does not go out.
-    form->PageControl1->setCurrentIndex(ListIndex::Won);
-    form->ListView4->setCurrentIndex(List(ListIndex::Won).index(0, 0));
-    form->Ratings.ValueGetClick();
-    EXPECT_TRUE(form->SlotBusy(TSlot::ValueThread));
+    window->SelectRow(ListIndex::Won, 0);
+    EXPECT_TRUE(window->Trigger("ValueGet"));
+    EXPECT_TRUE(Transfers().SlotBusy(TSlot::ValueThread));
     return before;
   }
 };
@@ -163,11 +169,11 @@ protected:
 TEST_F(QuietWindow, ARefreshDueInTheWindowWaitsUntilThePlaceBidWentThenRunsOnce) {
   const std::size_t before = service.Requests().size();
   TickAt(At(23, 14, 56));
-  form->Refresh.RaiseDue(TDue::Selling);
+  window->Engine().Refresh().RaiseDue(TDue::Selling);
   for (int s : {57, 58, 59}) TickAt(At(23, 14, s));
   QTest::qWait(50);
   EXPECT_EQ(Since(before), V{});
-  EXPECT_TRUE(form->Refresh.State().SellingDue);
+  EXPECT_TRUE(window->Engine().Refresh().State().SellingDue);
 
   // The place-bid's answer takes a while: the second passes, the window
   // stays open until the answer is back.
@@ -176,17 +182,17 @@ TEST_F(QuietWindow, ARefreshDueInTheWindowWaitsUntilThePlaceBidWentThenRunsOnce)
   TickAt(At(23, 15, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Since(before) == V{"preview", "placebid"}; }, 5000));
   TickAt(At(23, 15, 1));
-  EXPECT_TRUE(form->QuietWindowOpen());
+  EXPECT_TRUE(window->Engine().Quiet().QuietWindowOpen());
   ASSERT_TRUE(Settle());
   // The answer came: the refresh after the bid at once, the one due at the next tick.
-  EXPECT_FALSE(form->QuietWindowOpen());
+  EXPECT_FALSE(window->Engine().Quiet().QuietWindowOpen());
   TickAt(At(23, 15, 2));
   ASSERT_TRUE(Settle());
   TickAt(At(23, 15, 3));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before), (V{"preview", "placebid", "select=bidding", "select=selling"}));
   EXPECT_EQ(List(ListIndex::Reservations).Row(0).SubItems.at(4), Sj("入札成功"));
-  EXPECT_FALSE(form->btnStop->isEnabled());
+  EXPECT_FALSE(StopOffered());
 }
 
 TEST_F(QuietWindow, ADetailStepASearchPageAndARatingWaitForThePlaceBidThenGoOn) {
@@ -213,13 +219,13 @@ TEST_F(QuietWindow, ADetailStepASearchPageAndARatingWaitForThePlaceBidThenGoOn) 
   TickAt(At(23, 15, 1));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before).back(), "select=bidding");
-  EXPECT_FALSE(form->btnStop->isEnabled());
+  EXPECT_FALSE(StopOffered());
 }
 
 TEST_F(QuietWindow, StopInTheWindowEndsWhatWaitsAndWhatArrivedIsReadAfterTheBid) {
   const std::size_t held = WorkArrivingInTheWindow(false) + 2;
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   fake.answer = {};
   TickAt(At(23, 14, 59));
   EXPECT_EQ(List(ListIndex::Search).RowCount(), 0);  // still in the window: nothing read
@@ -230,16 +236,16 @@ TEST_F(QuietWindow, StopInTheWindowEndsWhatWaitsAndWhatArrivedIsReadAfterTheBid)
   EXPECT_EQ(Since(held), (V{"preview", "placebid", "select=bidding"}));
   EXPECT_EQ(List(ListIndex::Watch).RowCount(), 5);
   EXPECT_EQ(List(ListIndex::Search).RowCount(), 5);
-  EXPECT_TRUE(form->ValueGet->isEnabled());
-  EXPECT_FALSE(form->btnStop->isEnabled());
+  EXPECT_TRUE(window->Action("ValueGet").isEnabled());
+  EXPECT_FALSE(StopOffered());
 }
 
 // The session ends in the window: what waits is never sent, what is held
 // never runs, and the close does not wait for them.
 TEST_F(QuietWindow, ClosingInTheWindowSendsAndRunsNothingThatWaits) {
   const std::size_t held = WorkArrivingInTheWindow(false) + 2;
-  form->CloseQuietly();
-  form.reset();
+  window->CloseQuietly();
+  window.reset();
   QTest::qWait(100);
   EXPECT_EQ(Since(held), V{});
 }

@@ -4,13 +4,13 @@
 // fake outside world answers each).
 #include <QTest>
 
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw::test {
 
 // True once every one of them has been shown and answered.
-inline bool LetStartUpMessagesCome(TMainForm& form) {
-  return QTest::qWaitFor([&] { return !form.StartUpMessagesWait; }, 5000);
+inline bool LetStartUpMessagesCome(TWindowDriver& window) {
+  return QTest::qWaitFor([&] { return !window.StartUpMessagesWaiting(); }, 5000);
 }
 
 }  // namespace bw::test

@@ -39,6 +39,7 @@ void TWindowDriver::HoldTick() {
 void TWindowDriver::Tick() { Engine().Tick().Timer1Timer(); }
 
 void TWindowDriver::ShowStartUpMessages() { form->ShowStartUpMessages(); }
+bool TWindowDriver::StartUpMessagesWaiting() { return form->StartUpMessagesWaiting(); }
 
 TListModel& TWindowDriver::List(int index) { return *Engine().Lists().Model(index); }
 

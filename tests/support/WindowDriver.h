@@ -46,6 +46,8 @@ public:
   void Tick();
   // What start-up gathered for the person, shown now (the event loop would).
   void ShowStartUpMessages();
+  // Some of them are still to come or to be answered.
+  bool StartUpMessagesWaiting();
 
   // ---- lists
   TListModel& List(int index);
