@@ -2,19 +2,18 @@
 // stand-in of the service: a list chain follows a next-page link only to the
 // service's hosts, and every chain (lists, search) ends after its 100th page.
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Sim.h"
 #include "engine/refresh/ChainRules.h"
+#include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "support/SimWindow.h"
-#include "window/Main.h"
 
 namespace bw {
 namespace {
@@ -32,8 +31,8 @@ protected:
   void SetUp() override {
     TSimWindowTest::SetUp();
     service.SignInBrowser("alice");
-    form->SessionRecord.LoginID = "alice";
-    form->AppSettings.NoDetailCheck = true;
+    window->Session().LoginID = "alice";
+    window->Settings().NoDetailCheck = true;
     // Three watched auctions that also match a search: one page of each.
     std::vector<std::string> ids;
     for (int i = 0; i < 3; ++i) {
@@ -51,16 +50,26 @@ protected:
   }
   // A watch-list refresh from the tick, to its end.
   void RefreshWatchList() {
-    form->Refresh.RaiseDue(TDue::Watch);
+    window->Engine().Refresh().RaiseDue(TDue::Watch);
     fake.now = fake.now.addSecs(1);
-    form->Tick.Timer1Timer();
+    window->Tick();
     Settle();
   }
   void Settle() {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Busy() && !form->AnyTransferRunning(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !Busy() && !window->Engine().Transfers().AnyTransferRunning(); }, 30000));
   }
-  bool Busy() const { return form->btnStop->isEnabled(); }
-  QString LogText() const { return form->Log->toPlainText(); }
+  bool Busy() { return window->Find<QToolButton>("btnStop").isEnabled(); }
+  QString LogText() { return window->LogText(); }
+  const TRefreshState& Refresh() { return window->Engine().Refresh().State(); }
+  // Log lines since the last call.
+  QString NewLog() {
+    const QString all = LogText();
+    const QString text = all.mid(logSeen);
+    logSeen = all.size();
+    return text;
+  }
+  qsizetype logSeen = 0;
   std::size_t Requests(const std::string& path) const {
     std::size_t n = 0;
     for (const sim::LoggedRequest& r : service.Requests()) n += r.path.starts_with(path) ? 1 : 0;
@@ -83,18 +92,17 @@ TEST_F(ChainWindow, AListChainFollowsNoLinkOffTheService) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     service.Http().ClearRequests();
-    form->Log->clear();
     service.SetFault("/jp/show/mystatus", {Fault::Kind::NextLink, 200, c.link, 0ms, 0, 1});
     RefreshWatchList();
     EXPECT_EQ(service.Requests().size(), c.requests);
     for (const sim::LoggedRequest& r : service.Requests())
       EXPECT_EQ(r.host, "user.auctions.yahoo.co.jp");
-    EXPECT_EQ(LogText().contains(kForeignLine), c.requests == 1);
+    EXPECT_EQ(NewLog().contains(kForeignLine), c.requests == 1);
     // The pages read stay (the sim's one page, again as the second); the
     // chain ended as after a last page.
-    EXPECT_EQ(form->ListModel(0)->RowCount(), static_cast<int>(3 * c.requests));
-    EXPECT_FALSE(form->Refresh.State().ListTransferActive);
-    EXPECT_FALSE(form->AppendFlag);
+    EXPECT_EQ(window->List(0).RowCount(), static_cast<int>(3 * c.requests));
+    EXPECT_FALSE(Refresh().ListTransferActive);
+    EXPECT_EQ(Refresh().NextPageInFlight, (std::array<bool, 5>{}));
   }
 }
 
@@ -105,26 +113,26 @@ TEST_F(ChainWindow, AListChainEndsAfterItsHundredthPage) {
   EXPECT_EQ(service.Requests().back().query, "select=watchlist&watchclosed=0&apg=100");
   EXPECT_EQ(LogText().count(kLimitLine), 1);
   // Every page read is kept (the sim repeats its one page past the last).
-  EXPECT_EQ(form->ListModel(0)->RowCount(), 3 * kMaxChainPages);
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_EQ(window->List(0).RowCount(), 3 * kMaxChainPages);
+  EXPECT_FALSE(Refresh().ListTransferActive);
 
   // The next refresh starts a chain of its own, from its first page.
   service.ClearFaults();
   RefreshWatchList();
   EXPECT_EQ(Requests("/jp/show/mystatus"), static_cast<std::size_t>(kMaxChainPages) + 1);
-  EXPECT_EQ(form->ListModel(0)->RowCount(), 3);
+  EXPECT_EQ(window->List(0).RowCount(), 3);
 }
 
 TEST_F(ChainWindow, ASearchEndsAfterItsHundredthPage) {
   service.SetFault("/search*", {Fault::Kind::EndlessPages, 200, "", 0ms, 0, -1});
-  form->PageControl1->setCurrentIndex(ListIndex::Search);
-  form->Find->setText(QStringLiteral("guitar"));
-  QTest::keyClick(form->Find, Qt::Key_Return);
+  window->ShowTab(ListIndex::Search);
+  window->SetText("Find", QStringLiteral("guitar"));
+  QTest::keyClick(&window->Find<QLineEdit>("Find"), Qt::Key_Return);
   Settle();
   EXPECT_EQ(Requests("/search"), static_cast<std::size_t>(kMaxChainPages));
-  EXPECT_EQ(form->Search.State().FindPage, kMaxChainPages);
+  EXPECT_EQ(window->Engine().Search().State().FindPage, kMaxChainPages);
   EXPECT_EQ(LogText().count(kLimitLine), 1);
-  EXPECT_EQ(form->ListModel(ListIndex::Search)->RowCount(), 3 * kMaxChainPages);
+  EXPECT_EQ(window->List(ListIndex::Search).RowCount(), 3 * kMaxChainPages);
 }
 
 }  // namespace

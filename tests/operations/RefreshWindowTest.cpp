@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Sim.h"
+#include "engine/Face.h"
 #include "engine/refresh/RefreshRules.h"
 #include "engine/transfer/Endpoints.h"
 #include "ground/ListFile.h"
@@ -27,7 +31,6 @@
 #include "support/FakeOutside.h"
 #include "support/SimWindow.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
 #include "window/dialogs/LoginBox.h"
 
 namespace bw {
@@ -51,8 +54,8 @@ protected:
   // Signed in as far as the program and the service know.
   void SignIn() {
     service.SignInBrowser("alice");
-    form->SessionRecord.LoginID = "alice";
-    form->SessionRecord.Password = "pw123";
+    window->Session().LoginID = "alice";
+    window->Session().Password = "pw123";
   }
 
   sim::Auction Auction(const std::string& id, long long price, std::chrono::minutes left,
@@ -75,9 +78,12 @@ protected:
     service.PutAuction(a);
   }
 
-  bool Busy() const { return form->btnStop->isEnabled(); }
+  TEngine& Engine() { return window->Engine(); }
+  TRefreshCycle& Refresh() { return Engine().Refresh(); }
+  TTransferService& Transfers() { return Engine().Transfers(); }
+  bool Busy() { return window->Find<QToolButton>("btnStop").isEnabled(); }
   bool Settle() {
-    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+    return QTest::qWaitFor([&] { return !Transfers().AnyTransferRunning(); }, 15000);
   }
   // One second on, the tick, and everything it started read; the requests
   // that arrived meanwhile ("path?query").
@@ -85,7 +91,7 @@ protected:
     const std::size_t before = service.Requests().size();
     fake.now = fake.now.addSecs(1);
     service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
-    form->Tick.Timer1Timer();
+    window->Tick();
     EXPECT_TRUE(Settle());
     std::vector<std::string> seen;
     const auto all = service.Requests();
@@ -93,7 +99,7 @@ protected:
       seen.push_back(all[i].path + (all[i].query.empty() ? "" : "?" + all[i].query));
     return seen;
   }
-  TListModel& List(int index) { return *form->ListModel(index); }
+  TListModel& List(int index) { return window->List(index); }
   std::vector<std::string> Ids(int index) {
     std::vector<std::string> ids;
     for (const ListRow& r : List(index).Rows()) ids.push_back(r.SubItems.at(0));
@@ -109,7 +115,9 @@ protected:
     return targets;
   }
   QString ItemPageAddress(const std::string& id) const { return QStr(*ItemPageBrowserUrl(id)); }
-  QString LogText() const { return form->Log->toPlainText(); }
+  QString LogText() { return window->LogText(); }
+  // The chain's pages ended with it: none is left to be added to its list.
+  bool NoNextPageInFlight() { return Refresh().State().NextPageInFlight == std::array<bool, 5>{}; }
   // Reservation rows "r0", "r1", ... due at `times`; which of them the
   // trigger fired shows in their state and, in firing order, in the bid
   // previews that reached the service.
@@ -132,7 +140,7 @@ protected:
 
 TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
   SignIn();
-  form->Refresh.btnRefreshClick();
+  Refresh().btnRefreshClick();
   EXPECT_TRUE(Busy());
   using V = std::vector<std::string>;
   // One status page per tick, each started by the first tick after the one
@@ -145,12 +153,12 @@ TEST_F(RefreshWindow, RefreshAllWithEveryListEmpty) {
   // Two ticks of empty detail walks, then idle.
   EXPECT_TRUE(Busy());
   EXPECT_EQ(Tick(), V{});
-  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
+  EXPECT_FALSE(Refresh().State().WatchDetailDue);
   EXPECT_TRUE(Busy());
   EXPECT_EQ(Tick(), V{});
-  EXPECT_FALSE(form->Refresh.State().AnyDue());
+  EXPECT_FALSE(Refresh().State().AnyDue());
   EXPECT_FALSE(Busy());
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
   EXPECT_EQ(Tick(), V{});
 }
 
@@ -159,8 +167,8 @@ TEST_F(RefreshWindow, NoDetailCheckFetchesTheFiveStatusPagesOnly) {
   PutBidOn("x1", 1000);
   service.Watch("alice", {"x2"});
   service.PutAuction(Auction("x2", 500, 90min));
-  form->AppSettings.NoDetailCheck = true;
-  form->Refresh.btnRefreshClick();
+  window->Settings().NoDetailCheck = true;
+  Refresh().btnRefreshClick();
   std::vector<std::string> all;
   for (int i = 0; i < 5; ++i)
     for (const std::string& r : Tick()) all.push_back(r);
@@ -185,11 +193,11 @@ TEST_F(RefreshWindow, WatchListOfThreePagesIsOneChainAndOneComparison) {
   // Known before, with another price: the comparison after the last page
   // opens its page once. Done after each page, it would open it three times.
   AddRow(0, "w100", "900 円");
-  form->AppSettings.BiddingPrice1 = true;
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().BiddingPrice1 = true;
+  window->Settings().NoDetailCheck = true;
 
-  form->PageControl1->setCurrentIndex(0);
-  form->Refresh.NewListClick();
+  window->ShowTab(0);
+  Refresh().NewListClick();
   EXPECT_FALSE(Busy());  // the command only raises the flag
   const auto requests = Tick();
   ASSERT_EQ(requests.size(), 3u);
@@ -200,7 +208,7 @@ TEST_F(RefreshWindow, WatchListOfThreePagesIsOneChainAndOneComparison) {
   EXPECT_EQ(got, ids);
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("w100")});
   // One file for all three pages.
-  const QStringList pages = QDir(form->DataFolder).entryList({QStringLiteral("*.html")});
+  const QStringList pages = QDir(window->DataPath(QString())).entryList({QStringLiteral("*.html")});
   EXPECT_EQ(pages, QStringList{QStringLiteral("watchlist.html")});
   EXPECT_FALSE(Busy());
 }
@@ -209,17 +217,17 @@ TEST_F(RefreshWindow, BiddingPriceRiseOpensAndMailsThatRowOnly) {
   SignIn();
   PutBidOn("x1", 1000);
   PutBidOn("x2", 2000);
-  form->AppSettings.BiddingPrice2 = true;
-  form->AppSettings.BidUpdateMail = true;
-  form->AppSettings.NoDetailCheck = true;
-  form->Refresh.RaiseDue(TDue::Bidding);
+  window->Settings().BiddingPrice2 = true;
+  window->Settings().BidUpdateMail = true;
+  window->Settings().NoDetailCheck = true;
+  Refresh().RaiseDue(TDue::Bidding);
   Tick();
   ASSERT_EQ(Ids(1).size(), 2u);
   EXPECT_TRUE(Opened().empty());
 
   ASSERT_EQ(service.RivalBid("x1", "carol", 1500).outcome, sim::BidOutcome::Accepted);
   PutBidOn("x3", 3000);  // new in this refresh: causes nothing
-  form->Refresh.RaiseDue(TDue::Bidding);
+  Refresh().RaiseDue(TDue::Bidding);
   Tick();
   EXPECT_EQ(Ids(1).size(), 3u);
   EXPECT_EQ(Opened(), std::vector<QString>{ItemPageAddress("x1")});
@@ -237,31 +245,31 @@ TEST_F(RefreshWindow, ClosedWatchListTab) {
   service.Watch("alice", {"e1", "o1"});
   AddRow(0, "o1", "800 円");  // the open list must stay as it is
 
-  form->PageControl1->setCurrentIndex(7);
-  form->Refresh.NewListClick();
+  window->ShowTab(7);
+  Refresh().NewListClick();
   EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=1"});
   EXPECT_EQ(Ids(7), std::vector<std::string>{"e1"});
   EXPECT_EQ(List(7).Row(0).SubItems.at(4), "-");  // no end times for it
   EXPECT_EQ(List(0).Row(0).Title, "old o1");
-  EXPECT_FALSE(form->Refresh.State().WatchClosedView);
+  EXPECT_FALSE(Refresh().State().WatchClosedView);
   EXPECT_FALSE(Busy());
 
-  form->Refresh.RaiseDue(TDue::Watch);
+  Refresh().RaiseDue(TDue::Watch);
   EXPECT_EQ(Tick(), std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
 }
 
 TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   // 21:30:00 is fifteen minutes before the end minute 21:45.
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 57));
-  form->AppSettings.BiddingCountDown = true;
-  form->AppSettings.BiddingCount = 15;
+  window->Settings().BiddingCountDown = true;
+  window->Settings().BiddingCount = 15;
   AddRow(1, "b1", "100", "-", "12/24 21:45:00");
   AddRow(0, "a1", "100", "-", "12/24 21:46:00");
   AddRow(3, "c1", "100", "-", "12/24 21:45:00");  // the won list never alerts
   std::vector<QString> openedAt;
   for (int i = 0; i < 6; ++i) {
     const std::size_t before = fake.shellCalls.size();
-    if (i == 3) form->Refresh.RaiseDue(TDue::Selling);  // the alert runs beside a refresh start
+    if (i == 3) Refresh().RaiseDue(TDue::Selling);  // the alert runs beside a refresh start
     Tick();
     if (fake.shellCalls.size() > before)
       openedAt.push_back(fake.now.toString(QStringLiteral("hh:mm:ss")));
@@ -272,14 +280,14 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
   // A late tick that jumps over the alert's second still alerts, once.
   AddRow(1, "b2", "100", "-", "12/24 21:50:00");
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 34, 58));
-  form->Tick.Timer1Timer();
+  window->Tick();
   fake.now = fake.now.addSecs(3);
-  form->Tick.Timer1Timer();
+  window->Tick();
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   EXPECT_EQ(Opened(), (std::vector<QString>{ItemPageAddress("b1"), ItemPageAddress("b2")}));
 
-  form->AppSettings.BiddingCountDown = false;
+  window->Settings().BiddingCountDown = false;
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 59));
   Tick();
   EXPECT_EQ(fake.shellCalls.size(), 2u);
@@ -289,8 +297,8 @@ TEST_F(RefreshWindow, EndAlertOpensInExactlyOneTick) {
 // between two ticks must reach the lookup before the next alert.
 TEST_F(RefreshWindow, EndAlertFollowsRowsChangedBetweenTicks) {
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 29, 58));
-  form->AppSettings.BiddingCountDown = true;
-  form->AppSettings.BiddingCount = 15;
+  window->Settings().BiddingCountDown = true;
+  window->Settings().BiddingCount = 15;
   AddRow(0, "w1", "100", "-", "12/24 21:45:00");
   AddRow(0, "gone", "100", "-", "12/24 21:45:00");
   AddRow(1, "b0", "100", "-", "-");
@@ -320,22 +328,22 @@ TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
   AddReservations({"12/24 21:30:00", "12/24 21:30:01", "12/24 21:30:02", "12/24 21:30:03",
                    "12/24 21:30:04", "12/24 21:29:54", "12/24 21:29:53"});
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
-  form->Tick.Timer1Timer();
-  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:30:00"));
+  window->Tick();
+  EXPECT_EQ(window->Panel(3), QStringLiteral("12/24 21:30:00"));
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   // Late by three seconds, in a tick that starts a refresh: no second lost.
-  form->Refresh.RaiseDue(TDue::Won);
+  Refresh().RaiseDue(TDue::Won);
   fake.now = fake.now.addSecs(3);
-  form->Tick.Timer1Timer();
+  window->Tick();
   Settle();
   // A step back: the current second only.
   fake.now = fake.now.addSecs(-10);
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(PreviewIds(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5"}));
   EXPECT_FALSE(Fired(6));
-  EXPECT_EQ(form->StatusPanels[3]->text(), QStringLiteral("12/24 21:29:54"));
+  EXPECT_EQ(window->Panel(3), QStringLiteral("12/24 21:29:54"));
 }
 
 // A tick whose refresh start finds the watch-list slot busy shows a box. The
@@ -347,14 +355,14 @@ TEST_F(RefreshWindow, EveryTickShowsTheClockAndHandsEachSecondToTheTrigger) {
 TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
   SignIn();
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
-  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
-                      QStringLiteral("watchlist.html"),
-                      [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
+  Transfers().StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
+                            QStringLiteral("watchlist.html"),
+                            [this](const TTransferOutcome& o) { Refresh().WatchListDone(o); }, {});
   std::vector<std::string> handedOn;
-  form->Reservations.TriggerSeen = [&](std::string_view t) { handedOn.emplace_back(t); };
+  Engine().Reservations().TriggerSeen = [&](std::string_view t) { handedOn.emplace_back(t); };
   fake.now = QDateTime(QDate(2026, 12, 24), QTime(21, 30, 0));
-  form->Tick.Timer1Timer();
-  form->Refresh.RaiseDue(TDue::Watch);
+  window->Tick();
+  Refresh().RaiseDue(TDue::Watch);
   int boxes = 0;
   fake.answer = [&](QDialog&) {
     ++boxes;
@@ -363,13 +371,13 @@ TEST_F(RefreshWindow, ABoxHeldOpenAcrossSecondsLosesNoSecondOfTheTrigger) {
     EXPECT_EQ(handedOn.size(), 2u);
     for (int i = 0; i < 2; ++i) {
       fake.now = fake.now.addSecs(1);
-      form->Tick.Timer1.start(0);
+      Engine().Tick().Timer1.start(0);
       EXPECT_TRUE(QTest::qWaitFor([&] { return handedOn.size() == 3u + i; }, 5000));
     }
     return int(QMessageBox::Ok);
   };
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   EXPECT_EQ(boxes, 1);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(handedOn, (std::vector<std::string>{"12/24 21:30:00", "12/24 21:30:01",
@@ -380,7 +388,7 @@ TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {
   std::vector<int> shown;
   for (int i = 0; i < 2; ++i) {
     Tick();
-    shown.push_back(form->Tick.TrayIconIndex());
+    shown.push_back(Engine().Tick().TrayIconIndex());
   }
   // A mail whose answer takes a while.
   SignIn();
@@ -388,25 +396,25 @@ TEST_F(RefreshWindow, TrayBlinksWhileAMailIsSent) {
   stall.kind = sim::Fault::Kind::Stall;
   stall.delay = 3s;
   service.SetFault("/jp/config/amgr", stall);
-  form->Mail.SendItemMail(ListRow{"t", {"m1", "1", "-", "-", "-"}, 0}, PriceChangeMailMessage);
+  Engine().Mail().SendItemMail(ListRow{"t", {"m1", "1", "-", "-", "-"}, 0}, PriceChangeMailMessage);
   for (int i = 0; i < 3; ++i) {
     fake.now = fake.now.addSecs(1);
-    form->Tick.Timer1Timer();
-    shown.push_back(form->Tick.TrayIconIndex());
+    window->Tick();
+    shown.push_back(Engine().Tick().TrayIconIndex());
   }
   ASSERT_TRUE(Settle());
   EXPECT_EQ(service.Mails().size(), 1u);
   Tick();
-  shown.push_back(form->Tick.TrayIconIndex());
+  shown.push_back(Engine().Tick().TrayIconIndex());
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 2, 1}));
 }
 
 TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
   SignIn();
-  form->AppSettings.WatchInitTime = 3;
-  form->AppSettings.BiddingInitTime = 0;
-  form->AppSettings.NoDetailCheck = true;
-  form->Refresh.ResetRefreshCountdowns();
+  window->Settings().WatchInitTime = 3;
+  window->Settings().BiddingInitTime = 0;
+  window->Settings().NoDetailCheck = true;
+  Refresh().ResetRefreshCountdowns();
   std::vector<int> watchTicks;
   for (int i = 1; i <= 7; ++i)
     for (const std::string& r : Tick())
@@ -414,13 +422,13 @@ TEST_F(RefreshWindow, CountdownsRefreshOnTheirIntervals) {
   EXPECT_EQ(watchTicks, (std::vector<int>{3, 6}));
   // A tick that lands twice in one second counts it once; a late one counts
   // every second it missed.
-  ASSERT_EQ(form->Refresh.State().WatchCountdown, 2);
-  form->Tick.Timer1Timer();
-  EXPECT_EQ(form->Refresh.State().WatchCountdown, 2);
+  ASSERT_EQ(Refresh().State().WatchCountdown, 2);
+  window->Tick();
+  EXPECT_EQ(Refresh().State().WatchCountdown, 2);
   const std::size_t before = service.Requests().size();
   fake.now = fake.now.addSecs(2);
-  form->Tick.Timer1Timer();
-  EXPECT_EQ(form->Refresh.State().WatchCountdown, 3);  // ran out in the missed second, restarted
+  window->Tick();
+  EXPECT_EQ(Refresh().State().WatchCountdown, 3);  // ran out in the missed second, restarted
   ASSERT_TRUE(Settle());
   ASSERT_EQ(service.Requests().size(), before + 1);
   EXPECT_EQ(service.Requests().back().query, "select=watchlist&&watchclosed=0");
@@ -450,9 +458,9 @@ TEST_F(RefreshWindow, DetailFetchPriceRules) {
   for (const Case& c : cases) {
     List(c.list).Clear();
     AddRow(c.list, "x9", Sj(c.price), "old");
-    form->PageControl1->setCurrentIndex(c.list);
-    form->ListViewByIndex(c.list)->setCurrentIndex(List(c.list).index(0, 0));
-    form->Refresh.DetailNewClick();
+    window->ShowTab(c.list);
+    window->SelectRow(c.list, 0);
+    Refresh().DetailNewClick();
     EXPECT_TRUE(Busy()) << c.what;
     ASSERT_TRUE(Settle()) << c.what;
     const ListRow& r = List(c.list).Row(0);
@@ -474,10 +482,10 @@ TEST_F(RefreshWindow, DetailFetchOfASearchRowChangesItOnlyOnFailure) {
   service.PutAuction(Auction("s1", 5000, 120min));
   AddRow(5, "s1", "10", "3", "(new)");
   AddRow(5, "gone1", "10", "3", "(new)");  // the service has no such auction
-  form->PageControl1->setCurrentIndex(5);
+  window->ShowTab(5);
   for (int row = 0; row < 2; ++row) {
-    form->ListViewByIndex(5)->setCurrentIndex(List(5).index(row, 0));
-    form->Refresh.DetailNewClick();
+    window->SelectRow(5, row);
+    Refresh().DetailNewClick();
     ASSERT_TRUE(Settle());
   }
   EXPECT_EQ(List(5).Row(0).SubItems, (std::vector<std::string>{"s1", "10", "3", "-", "(new)"}));
@@ -494,9 +502,9 @@ TEST_F(RefreshWindow, DetailFetchLeavesAReservationRowAlone) {
                             {"r1", "12/24 23:30:00", "6000", "12/24 23:15:00", Sj("入札待ち"), "1"},
                             0};
   List(6).AppendRow(reservation);
-  form->PageControl1->setCurrentIndex(6);
-  form->ListViewByIndex(6)->setCurrentIndex(List(6).index(0, 0));
-  form->Refresh.DetailNewClick();
+  window->ShowTab(6);
+  window->SelectRow(6, 0);
+  Refresh().DetailNewClick();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(6).Row(0).SubItems, reservation.SubItems);
   EXPECT_TRUE(service.Requests().empty());
@@ -510,18 +518,18 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
   AddRow(0, "w1", "1");
   AddRow(0, "w2", "1");
   AddRow(1, "b1", "1");
-  form->Refresh.RaiseDue(TDue::WatchDetail);
-  form->Refresh.RaiseDue(TDue::BiddingDetail);
-  form->EnterBusy();
+  Refresh().RaiseDue(TDue::WatchDetail);
+  Refresh().RaiseDue(TDue::BiddingDetail);
+  Transfers().EnterBusy();
   const auto requests = Tick();
   // The walk went on by itself from the first page to the last.
   EXPECT_EQ(requests,
             (std::vector<std::string>{"/jp/auction/w1", "/jp/auction/w2", "/jp/auction/b1"}));
   EXPECT_EQ(List(0).Row(0).SubItems[4], "12/25 00:50:00");
   EXPECT_EQ(List(1).Row(0).SubItems[4], "12/25 07:30:00");
-  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
-  EXPECT_FALSE(form->Refresh.State().BiddingDetailDue);
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(Refresh().State().WatchDetailDue);
+  EXPECT_FALSE(Refresh().State().BiddingDetailDue);
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
   EXPECT_FALSE(Busy());
 }
 
@@ -529,7 +537,7 @@ TEST_F(RefreshWindow, DetailWalkVisitsWatchThenBiddingOnePageAtATime) {
 // panels, whose own texts stay; the bar is gone once the work is done.
 TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
   WatchTwelveOnThreePages();
-  QProgressBar* bar = form->ProgressBar1;
+  QProgressBar* bar = &window->Find<QProgressBar>("ProgressBar1");
   ASSERT_TRUE(bar);
   EXPECT_TRUE(bar->isHidden());
   std::vector<std::string> seen;
@@ -537,10 +545,10 @@ TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
   QObject::connect(bar, &QProgressBar::valueChanged, bar, [&] {
     if (bar->isHidden()) return;
     seen.push_back(std::to_string(bar->value()) + " / " + std::to_string(bar->maximum()));
-    panel1.push_back(form->StatusPanels[1]->text());
+    panel1.push_back(window->Panel(1));
   });
-  form->PageControl1->setCurrentIndex(0);
-  form->Refresh.NewListClick();  // the list, then its details
+  window->ShowTab(0);
+  Refresh().NewListClick();  // the list, then its details
   Tick();
   Tick();
   ASSERT_EQ(List(0).RowCount(), 12);
@@ -559,9 +567,9 @@ TEST_F(RefreshWindow, ProgressOfPagesAndOfTheWalkShowsBesideThePanels) {
 // A page's completion only schedules the bar's paint: the window's next paint
 // takes it along.
 TEST_F(RefreshWindow, ProgressIsPaintedLaterNotInsideThePagesCompletion) {
-  form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  QProgressBar* bar = form->ProgressBar1;
+  window->Window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->Window()));
+  QProgressBar* bar = &window->Find<QProgressBar>("ProgressBar1");
   class TPaints final : public QObject {
   public:
     int count = 0;
@@ -573,7 +581,7 @@ TEST_F(RefreshWindow, ProgressIsPaintedLaterNotInsideThePagesCompletion) {
   bar->installEventFilter(&painted);
   const int& paints = painted.count;
   for (int done = 1; done <= 3; ++done) {
-    form->ShowProgress(done, 4);
+    window->Face().ShowProgress(done, 4);
     EXPECT_EQ(paints, 0) << done;
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
@@ -586,13 +594,13 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
   for (const char* id : {"w1", "w2"}) service.PutAuction(Auction(id, 700, 200min));
   AddRow(0, "w1", "1");
   AddRow(0, "w2", "1");
-  form->PageControl1->setCurrentIndex(0);
+  window->ShowTab(0);
   const sim::Fault slow{sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1};
 
   // Sorted while the page of w1 is on its way: w1 now stands second.
   service.SetFault("/jp/auction/w1", slow);
-  form->ListView1->setCurrentIndex(List(0).index(0, 0));
-  form->Refresh.DetailNewClick();
+  window->SelectRow(0, 0);
+  Refresh().DetailNewClick();
   List(0).Reorder({1, 0});
   ASSERT_TRUE(Settle());
   EXPECT_EQ(List(0).Row(0).SubItems[0], "w2");
@@ -602,8 +610,8 @@ TEST_F(RefreshWindow, ItemPageFindsItsRowAgainAfterSortOrDeletion) {
 
   // Deleted while its page is on its way: no other row is written.
   service.SetFault("/jp/auction/w2", slow);
-  form->ListView1->setCurrentIndex(List(0).index(0, 0));
-  form->Refresh.DetailNewClick();
+  window->SelectRow(0, 0);
+  Refresh().DetailNewClick();
   List(0).RemoveRows(0, 1);
   ASSERT_TRUE(Settle());
   ASSERT_EQ(List(0).RowCount(), 1);
@@ -621,7 +629,7 @@ TEST_F(RefreshWindow, DetailWalkFetchesEachRowOnceWhileTheListIsSortedAndShrinks
     service.PutAuction(Auction(id, 700, 200min));
     AddRow(0, id, "1");
   }
-  form->PageControl1->setCurrentIndex(0);
+  window->ShowTab(0);
   // Each page read is followed, once its completion has started the next
   // page, by what a user might do meanwhile.
   std::vector<std::string> read;
@@ -633,11 +641,11 @@ TEST_F(RefreshWindow, DetailWalkFetchesEachRowOnceWhileTheListIsSortedAndShrinks
     const std::size_t step = read.size();
     QTimer::singleShot(0, &list, [&, step] {
       if (step <= 2) {  // ascending, then descending by title
-        form->ListView7ColumnClick(form->ListView1, 0);
+        window->ClickHeading(0, 0);
       } else if (step == 3) {  // a row not yet read nor in flight
         for (int row = 0; row < list.RowCount(); ++row) {
           const std::string id = list.Row(row).SubItems[0];
-          if (id != form->Refresh.State().DetailAuctionID &&
+          if (id != Refresh().State().DetailAuctionID &&
               std::find(read.begin(), read.end(), id) == read.end()) {
             deleted = id;
             list.RemoveRows(row, 1);
@@ -647,8 +655,8 @@ TEST_F(RefreshWindow, DetailWalkFetchesEachRowOnceWhileTheListIsSortedAndShrinks
       }
     });
   });
-  form->Refresh.RaiseDue(TDue::WatchDetail);
-  form->EnterBusy();
+  Refresh().RaiseDue(TDue::WatchDetail);
+  Transfers().EnterBusy();
   const auto requests = Tick();
 
   ASSERT_FALSE(deleted.empty());
@@ -664,23 +672,23 @@ TEST_F(RefreshWindow, DetailWalkFetchesEachRowOnceWhileTheListIsSortedAndShrinks
   std::vector<std::string> descending{"w6", "w5", "w4", "w3", "w2", "w1"};
   std::erase(descending, deleted);
   EXPECT_EQ(Ids(0), descending);
-  EXPECT_FALSE(form->Refresh.State().WatchDetailDue);
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_FALSE(Refresh().State().WatchDetailDue);
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
   EXPECT_FALSE(Busy());
 }
 
 TEST_F(RefreshWindow, NotSignedInTheDetailWalkWaitsBusyUntilStop) {
   // Guests: the status pages name nobody.
-  form->Refresh.btnRefreshClick();
+  Refresh().btnRefreshClick();
   for (int i = 0; i < 5; ++i) Tick();
-  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
+  EXPECT_TRUE(window->Session().LoginID.empty());
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Tick(), std::vector<std::string>{});
     EXPECT_TRUE(Busy());
-    EXPECT_TRUE(form->Refresh.State().WatchDetailDue);
+    EXPECT_TRUE(Refresh().State().WatchDetailDue);
   }
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   EXPECT_FALSE(Busy());
   EXPECT_EQ(Tick(), std::vector<std::string>{});
   EXPECT_FALSE(Busy());
@@ -696,21 +704,21 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
   // The first page comes slowly: its head, with the link to the second
   // page, is in the file when stop is pressed.
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::SlowBody, 200, "", 500ms, 3000, 1});
-  form->Refresh.RaiseDue(TDue::Watch);
+  Refresh().RaiseDue(TDue::Watch);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
-  const QString file = form->DataFolder + QStringLiteral("/watchlist.html");
+  window->Tick();
+  const QString file = window->DataPath(QStringLiteral("watchlist.html"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(file).size() >= 3000; }, 10000));
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   ASSERT_TRUE(Settle());
   QTest::qWait(300);
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains("apg=2"));  // the completion saw a next page...
   EXPECT_EQ(service.Requests().size(), 1u);        // ...and did not fetch it
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
-  EXPECT_FALSE(form->Refresh.State().WatchDue);
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
+  EXPECT_FALSE(Refresh().State().WatchDue);
   EXPECT_FALSE(Busy());
 }
 
@@ -722,22 +730,22 @@ TEST_F(RefreshWindow, StopEndsAPageChainAfterThePageInFlight) {
 // the refresh before (the file it left) as its first: 12 rows became 2.
 TEST_F(RefreshWindow, AFirstPageThatDoesNotArriveLeavesTheListAsItWas) {
   WatchTwelveOnThreePages();
-  form->AppSettings.NoDetailCheck = true;
-  form->Refresh.RaiseDue(TDue::Watch);
+  window->Settings().NoDetailCheck = true;
+  Refresh().RaiseDue(TDue::Watch);
   ASSERT_EQ(Tick().size(), 3u);
   ASSERT_EQ(List(0).RowCount(), 12);
   for (const sim::Fault& fault : {sim::Fault{sim::Fault::Kind::Status, 503, "", 0ms, 0, -1},
                                   sim::Fault{sim::Fault::Kind::Close, 200, "", 0ms, 0, -1},
                                   sim::Fault{sim::Fault::Kind::CutBody, 200, "", 0ms, 1500, -1}}) {
     service.SetFault("/jp/show/mystatus", fault);
-    form->Refresh.RaiseDue(TDue::Watch);
+    Refresh().RaiseDue(TDue::Watch);
     EXPECT_EQ(Tick().size(), 1u);
     EXPECT_EQ(List(0).RowCount(), 12);
-    EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+    EXPECT_FALSE(Refresh().State().ListTransferActive);
     EXPECT_FALSE(Busy());
   }
-  form->close();
-  EXPECT_EQ(ParseListFile(ReadBytes(form->ListFilePath(0))).size(), 12u);
+  window->Close();
+  EXPECT_EQ(ParseListFile(window->ListFile(0)).size(), 12u);
 }
 
 TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows) {
@@ -747,7 +755,7 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
   for (int i = 0; i < 8; ++i) ids.push_back("n" + std::to_string(300 + i));
   for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
   service.Watch("alice", ids);
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().NoDetailCheck = true;
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped" : "server error");
@@ -758,19 +766,20 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     // The first page is held back a little, so that the second one can be
     // made to fail (or stop can be pressed) while it is on its way.
     service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1});
-    form->Refresh.RaiseDue(TDue::Watch);
+    Refresh().RaiseDue(TDue::Watch);
     fake.now = fake.now.addSecs(1);
-    form->Tick.Timer1Timer();
+    window->Tick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before; }, 5000));
     if (stop) {
       // The second page waits long enough for stop to come first.
       service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 2000ms, 0, -1});
       ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before + 1; }, 5000));
-      form->btnStopClick();
+      ASSERT_TRUE(window->Click("btnStop"));
     } else {
       service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Status, 503, "", 0ms, 0, -1});
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Busy() && !form->AnyTransferRunning(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Busy() && !Transfers().AnyTransferRunning(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(service.Requests().size(), before + 2);  // the two pages, once each
     std::vector<std::string> got = Ids(0);
@@ -779,8 +788,8 @@ TEST_F(RefreshWindow, ANextPageThatDoesNotArriveEndsTheChainWithoutRepeatingRows
     // refresh; a stop keeps the pages that were read.
     EXPECT_EQ(got, stop ? std::vector<std::string>(ids.begin(), ids.begin() + 5)
                         : std::vector<std::string>{"n999"});
-    EXPECT_FALSE(form->Refresh.State().ListTransferActive);
-    EXPECT_FALSE(form->AppendFlag);
+    EXPECT_FALSE(Refresh().State().ListTransferActive);
+    EXPECT_TRUE(NoNextPageInFlight());
   }
 }
 
@@ -793,13 +802,13 @@ TEST_F(RefreshWindow, ABusyCommandDuringAChainKeepsTheEarlierPages) {
   for (int i = 0; i < 8; ++i) ids.push_back("p" + std::to_string(400 + i));
   for (const std::string& id : ids) service.PutAuction(Auction(id, 100, 300min));
   service.Watch("alice", ids);
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().NoDetailCheck = true;
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 300ms, 0, 2});
-  form->Refresh.RaiseDue(TDue::Watch);
+  Refresh().RaiseDue(TDue::Watch);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 2; }, 5000));
-  form->EnterBusy();
+  Transfers().EnterBusy();
   ASSERT_TRUE(Settle());
   std::vector<std::string> got = Ids(0);
   std::sort(got.begin(), got.end());
@@ -814,32 +823,32 @@ TEST_F(RefreshWindow, ALateCompletionAfterStopLeavesTheNewerRefreshRunning) {
   SignIn();
   service.PutAuction(Auction("w1", 700, 200min));
   AddRow(0, "w1", "1");
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().NoDetailCheck = true;
   fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   service.SetFault("/jp/auction/w1", {sim::Fault::Kind::Stall, 503, "", 1000ms, 0, 1});
-  form->Refresh.RaiseDue(TDue::WatchDetail);
+  Refresh().RaiseDue(TDue::WatchDetail);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() == 1; }, 5000));
-  EXPECT_EQ(form->Refresh.State().DetailWalkList, 0);
-  form->btnStopClick();
-  ASSERT_TRUE(form->AnyTransferRunning());
+  EXPECT_EQ(Refresh().State().DetailWalkList, 0);
+  ASSERT_TRUE(window->Click("btnStop"));
+  ASSERT_TRUE(Transfers().AnyTransferRunning());
   // The walk is ended at once; its row's page may still arrive.
-  EXPECT_EQ(form->Refresh.State().DetailWalkList, -1);
-  EXPECT_EQ(form->Refresh.State().DetailWalkRow, 0);
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
+  EXPECT_EQ(Refresh().State().DetailWalkList, -1);
+  EXPECT_EQ(Refresh().State().DetailWalkRow, 0);
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
 
   service.SetFault("/jp/show/mystatus", {sim::Fault::Kind::Stall, 503, "", 2500ms, 0, 1});
-  form->Refresh.RaiseDue(TDue::Selling);
+  Refresh().RaiseDue(TDue::Selling);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   // The stopped item page arrives while the selling page is on its way.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Transfers.Records().size() == 1; }, 5000));
-  EXPECT_TRUE(form->Refresh.State().ListTransferActive);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Transfers().Running().Records().size() == 1; }, 5000));
+  EXPECT_TRUE(Refresh().State().ListTransferActive);
   EXPECT_TRUE(Busy());
-  form->Refresh.RaiseDue(TDue::Won);
+  Refresh().RaiseDue(TDue::Won);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   QTest::qWait(200);
   EXPECT_EQ(service.Requests().size(), 2u);  // no won page beside the selling page
   ASSERT_TRUE(Settle());
@@ -857,11 +866,11 @@ TEST_F(RefreshWindow, WonAndClosedTakeTheRatingsOfSavedFeedbackPages) {
   sim::Auction won2 = won;
   won2.id = "k2";
   service.PutAuction(won2);
-  QFile page(form->DataFolder + QStringLiteral("/vk1.html"));
+  QFile page(window->DataPath(QStringLiteral("vk1.html")));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.write("<p>\xA1\xD6 good \xA1\xD7</p>\n");  // EUC-JP corner brackets
   page.close();
-  form->Refresh.RaiseDue(TDue::Won);
+  Refresh().RaiseDue(TDue::Won);
   Tick();
   ASSERT_EQ(List(3).RowCount(), 2);
   for (const ListRow& r : List(3).Rows())
@@ -881,24 +890,24 @@ TEST_F(RefreshWindow, EachListPageTakesItsSavedPagesAndAPageSavedAnewIsReadAgain
     service.PutAuction(won);
   }
   const auto oldPage = [&](const QString& name, const std::string& bytes) {
-    ASSERT_TRUE(WriteBytes(form->DataPath(name), bytes));
-    QFile file(form->DataPath(name));
+    ASSERT_TRUE(WriteBytes(window->DataPath(name), bytes));
+    QFile file(window->DataPath(name));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                  QFileDevice::FileModificationTime));
   };
   const auto fetchItemPage = [&](const std::string& id) {
-    form->PageControl1->setCurrentIndex(0);
+    window->ShowTab(0);
     const std::vector<std::string> ids = Ids(0);
     const int row = static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
-    form->ListView1->setCurrentIndex(List(0).index(row, 0));
-    form->Refresh.DetailNewClick();
+    window->SelectRow(0, row);
+    Refresh().DetailNewClick();
     ASSERT_TRUE(Settle());
   };
   const auto refresh = [&] {
-    form->Refresh.RaiseDue(TDue::Watch);
+    Refresh().RaiseDue(TDue::Watch);
     Tick();
-    form->Refresh.RaiseDue(TDue::Won);
+    Refresh().RaiseDue(TDue::Won);
     Tick();
     ASSERT_EQ(List(0).RowCount(), 12);
     ASSERT_EQ(List(3).RowCount(), 6);
@@ -917,7 +926,7 @@ TEST_F(RefreshWindow, EachListPageTakesItsSavedPagesAndAPageSavedAnewIsReadAgain
   fetchItemPage("w111");
   const std::string fetchedEnd = endTime("w111");
   ASSERT_NE(fetchedEnd, listEnd);
-  QFile item(form->DataPath(QStringLiteral("w111.html")));
+  QFile item(window->DataPath(QStringLiteral("w111.html")));
   ASSERT_TRUE(item.open(QIODevice::ReadWrite));
   ASSERT_TRUE(item.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                QFileDevice::FileModificationTime));
@@ -939,8 +948,8 @@ TEST_F(RefreshWindow, EachListPageTakesItsSavedPagesAndAPageSavedAnewIsReadAgain
   const std::string laterEnd = endTime("w111");
   ASSERT_NE(laterEnd, fetchedEnd);
   ASSERT_TRUE(
-      WriteBytes(form->DataPath(QStringLiteral("vk1.html")), "<p>\xA1\xD6 best \xA1\xD7</p>\n"));
-  ASSERT_TRUE(QFile::remove(form->DataPath(QStringLiteral("vk5.html"))));
+      WriteBytes(window->DataPath(QStringLiteral("vk1.html")), "<p>\xA1\xD6 best \xA1\xD7</p>\n"));
+  ASSERT_TRUE(QFile::remove(window->DataPath(QStringLiteral("vk5.html"))));
   refresh();
   EXPECT_EQ(endTime("w111"), laterEnd);
   EXPECT_EQ(endTime("w100"), fetchedEnd);
@@ -952,15 +961,15 @@ TEST_F(RefreshWindow, WatchListWaitsForItsBusySlot) {
   SignIn();
   // Another watch-list transfer (an edit) holds the slot for a while.
   service.SetFault("/jp/config/remember", {sim::Fault::Kind::Stall, 503, "", 500ms, 0, 1});
-  form->StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
-                      QStringLiteral("watchlist.html"),
-                      [this](const TTransferOutcome& o) { form->Refresh.WatchListDone(o); }, {});
-  form->Refresh.RaiseDue(TDue::Watch);
+  Transfers().StartTransfer(TSlot::WatchThread, WatchAddUrl("x1"), false,
+                            QStringLiteral("watchlist.html"),
+                            [this](const TTransferOutcome& o) { Refresh().WatchListDone(o); }, {});
+  Refresh().RaiseDue(TDue::Watch);
   fake.answer = [](QDialog&) { return int(QMessageBox::Ok); };
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();
+  window->Tick();
   EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("既に実行中です"))});
-  EXPECT_TRUE(form->Refresh.State().WatchDue);
+  EXPECT_TRUE(Refresh().State().WatchDue);
   ASSERT_TRUE(Settle());
   const auto next = Tick();
   EXPECT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
@@ -1000,9 +1009,9 @@ protected:
 
 TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
   AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
-  form->SignIn.LoginClick();
+  Engine().SignIn().LoginClick();
   EXPECT_TRUE(Busy());
-  EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログイン中")));
+  EXPECT_EQ(window->Panel(1), QStr(Sj("ログイン中")));
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
@@ -1015,17 +1024,17 @@ TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
                 "/jp/show/mystatus?select=watchlist&&login=alice&&passwd=pw123");
   // The session record learns the ID from the page that follows, not from
   // the dialog.
-  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
-  EXPECT_TRUE(form->SessionRecord.Password.empty());
-  EXPECT_TRUE(form->Refresh.State().WatchDue);
+  EXPECT_TRUE(window->Session().LoginID.empty());
+  EXPECT_TRUE(window->Session().Password.empty());
+  EXPECT_TRUE(Refresh().State().WatchDue);
   EXPECT_TRUE(Busy());
 
-  form->AppSettings.NoDetailCheck = true;
+  window->Settings().NoDetailCheck = true;
   const auto next = Tick();
   ASSERT_EQ(next, std::vector<std::string>{"/jp/show/mystatus?select=watchlist&&watchclosed=0"});
   EXPECT_TRUE(service.Requests().back().cookiePresent);
-  EXPECT_EQ(form->SessionRecord.LoginID, "alice");
-  EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(alice)"));
+  EXPECT_EQ(window->Session().LoginID, "alice");
+  EXPECT_EQ(window->Title(), QStringLiteral("Bidwarden(alice)"));
   EXPECT_FALSE(Busy());
   EXPECT_FALSE(LogText().contains(QStringLiteral("pw123")));
 }
@@ -1033,21 +1042,21 @@ TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
 TEST_F(LoginWindow, EmptyPasswordStillEndsTheQueryAndAFailedLoginStillRefreshes) {
   service.SetFault("/config/login", {sim::Fault::Kind::Status, 500, "", 0ms, 0, 1});
   AnswerLogin(std::pair{QStringLiteral("bob"), QString()});
-  form->SignIn.LoginClick();
+  Engine().SignIn().LoginClick();
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_TRUE(logins[0].query.ends_with("&&login=bob&&passwd=")) << logins[0].query;
-  EXPECT_TRUE(form->Refresh.State().WatchDue);
-  EXPECT_TRUE(form->PageControl1->isEnabled());
+  EXPECT_TRUE(Refresh().State().WatchDue);
+  EXPECT_TRUE(window->Find<QTabWidget>("PageControl1").isEnabled());
 }
 
 TEST_F(LoginWindow, CancelSendsNothingAndLeavesTheCommandsAlone) {
   AnswerLogin(std::nullopt);
-  form->SignIn.LoginClick();
+  Engine().SignIn().LoginClick();
   EXPECT_EQ(fake.dialogTexts, QStringList{QStr(Sj("ログイン"))});
   EXPECT_FALSE(Busy());
-  EXPECT_TRUE(form->btnRefresh->isEnabled());
+  EXPECT_TRUE(window->Find<QToolButton>("btnRefresh").isEnabled());
   QTest::qWait(50);
   EXPECT_TRUE(service.Requests().empty());
 }
@@ -1055,9 +1064,9 @@ TEST_F(LoginWindow, CancelSendsNothingAndLeavesTheCommandsAlone) {
 TEST_F(LoginWindow, ASecondLoginOrLogoutWhileOneRunsIsRefused) {
   service.SetFault("/config/login", {sim::Fault::Kind::Stall, 503, "", 400ms, 0, 1});
   AnswerLogin(std::pair{QStringLiteral("alice"), QStringLiteral("pw123")});
-  form->SignIn.LoginClick();
-  form->SignIn.LoginClick();
-  form->SignIn.LogoutClick();
+  Engine().SignIn().LoginClick();
+  Engine().SignIn().LoginClick();
+  Engine().SignIn().LogoutClick();
   const QString busy = QStr(Sj("既に実行中です"));
   EXPECT_EQ(fake.dialogTexts.count(busy), 2);
   ASSERT_TRUE(Settle());
@@ -1066,27 +1075,27 @@ TEST_F(LoginWindow, ASecondLoginOrLogoutWhileOneRunsIsRefused) {
 
 TEST_F(LoginWindow, LogoutForgetsTheUser) {
   SignIn();
-  form->setWindowTitle(QStringLiteral("Bidwarden(alice)"));
-  form->File1Click();
-  EXPECT_FALSE(form->Login->isEnabled());
-  EXPECT_TRUE(form->Logout->isEnabled());
+  window->Window().setWindowTitle(QStringLiteral("Bidwarden(alice)"));
+  window->OpenMenu("File1");
+  EXPECT_FALSE(window->Action("Login").isEnabled());
+  EXPECT_TRUE(window->Action("Logout").isEnabled());
   AddRow(0, "x1", "1");
-  form->SignIn.LogoutClick();
-  EXPECT_EQ(form->StatusPanels[1]->text(), QStr(Sj("ログアウト中")));
+  Engine().SignIn().LogoutClick();
+  EXPECT_EQ(window->Panel(1), QStr(Sj("ログアウト中")));
   EXPECT_TRUE(Busy());
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].query, ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" +
                                  HostName(THostRole::Front) + "/jp");
-  EXPECT_EQ(form->windowTitle(), QStr(Sj("Bidwarden(ゲスト)")));
-  EXPECT_TRUE(form->SessionRecord.LoginID.empty());
-  EXPECT_TRUE(form->SessionRecord.Password.empty());
+  EXPECT_EQ(window->Title(), QStr(Sj("Bidwarden(ゲスト)")));
+  EXPECT_TRUE(window->Session().LoginID.empty());
+  EXPECT_TRUE(window->Session().Password.empty());
   EXPECT_FALSE(Busy());
   EXPECT_EQ(List(0).RowCount(), 1);  // lists stay as they are
-  form->File1Click();
-  EXPECT_TRUE(form->Login->isEnabled());
-  EXPECT_FALSE(form->Logout->isEnabled());
+  window->OpenMenu("File1");
+  EXPECT_TRUE(window->Action("Login").isEnabled());
+  EXPECT_FALSE(window->Action("Logout").isEnabled());
 }
 
 }  // namespace

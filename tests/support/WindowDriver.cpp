@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -30,6 +31,7 @@ TWindowDriver::~TWindowDriver() = default;
 
 QMainWindow& TWindowDriver::Window() { return *form; }
 TEngine& TWindowDriver::Engine() { return form->Engine(); }
+TFace& TWindowDriver::Face() { return *form; }
 
 void TWindowDriver::HoldTick() {
   Engine().Tick().Timer1.stop();
@@ -111,6 +113,8 @@ QString TWindowDriver::Text(const char* editName) { return Find<QLineEdit>(editN
 void TWindowDriver::ClickHeading(int list, int column) {
   emit View(list).header()->sectionClicked(column);
 }
+
+void TWindowDriver::OpenMenu(const char* menuName) { emit Find<QMenu>(menuName).aboutToShow(); }
 
 bool TWindowDriver::Close() { return form->close(); }
 void TWindowDriver::CloseQuietly() { form->CloseQuietly(); }

@@ -39,6 +39,8 @@ public:
   TAppSettings& Settings() { return Engine().Run().Settings(); }
   TSessionRecord& Session() { return Engine().Run().Session(); }
   QString DataPath(const QString& fileName) { return Engine().Run().DataPath(fileName); }
+  // The window as the engine's face: what the engine shows, shown as it would.
+  TFace& Face();
 
   // ---- time
   // Timer1 stops and no longer re-arms itself: only Tick() moves the program.
@@ -85,6 +87,8 @@ public:
   QString Text(const char* editName);
   // Clicks a column heading of a list.
   void ClickHeading(int list, int column);
+  // Opens a menu of the menu bar (its items then say what they offer).
+  void OpenMenu(const char* menuName);
 
   // ---- the close
   // The close as the window's close button asks it; true when it closed.

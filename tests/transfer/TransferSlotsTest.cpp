@@ -1,12 +1,12 @@
-// The window's transfer slots, busy state and stop command, offscreen, with
-// real transfers to a loopback server.
+// The transfer slots, busy state and stop command behind the window,
+// offscreen, with real transfers to a loopback server.
 #include "engine/transfer/TransferSlots.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,14 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "LoopbackServer.h"
 #include "engine/transfer/HttpThread.h"
+#include "ground/ListModel.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
+#include "readers/Fixtures.h"
 #include "support/FakeOutside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -37,31 +40,48 @@ class TransferSlots : public ::testing::Test {
 protected:
   QTemporaryDir folder;
   TFakeOutside outside;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
 
   void SetUp() override {
-    form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Tick.Timer1.stop();
-    form->AppSettings.ConnectCheck = false;
+    window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->HoldTick();
+    window->Settings().ConnectCheck = false;
+  }
+
+  TTransferService& Transfers() { return window->Engine().Transfers(); }
+  TRefreshCycle& Refresh() { return window->Engine().Refresh(); }
+  const THttpThread* Slot(TSlot slot) { return Transfers().SlotWorker(slot); }
+  bool Stopping() { return window->Find<QToolButton>("btnStop").isEnabled(); }
+  // What a panel shows before the work that may change it.
+  void ShowInPanel(int i, const char* text) {
+    const std::string name = "Panel" + std::to_string(i);
+    window->Find<QLabel>(name.c_str()).setText(QString::fromUtf8(text));
   }
 
   void AnswerYes() {
     outside.answer = [](QDialog&) { return int(QMessageBox::Yes); };
   }
-  QStringList LogLines() const { return form->Log->toPlainText().split(QLatin1Char('\n')); }
-  QString Panel(int i) const { return form->StatusPanels[static_cast<size_t>(i)]->text(); }
-  QByteArray Data(const char* name) const {
-    QFile f(form->DataFolder + QLatin1Char('/') + QLatin1String(name));
+  QStringList LogLines() { return window->LogText().split(QLatin1Char('\n')); }
+  QString Panel(int i) { return window->Panel(i); }
+  QByteArray Data(const char* name) {
+    QFile f(window->DataPath(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
 
   struct TCommandState {
     bool stop, mnStop, refresh, mnRefresh, newList, find, detailNew, forget, remember;
   };
-  TCommandState Commands() const {
-    return {form->btnStop->isEnabled(),   form->mnStop->isEnabled(),  form->btnRefresh->isEnabled(),
-            form->mnRefresh->isEnabled(), form->NewList->isEnabled(), form->btnFind->isEnabled(),
-            form->DetailNew->isEnabled(), form->Forget->isEnabled(),  form->Remember->isEnabled()};
+  TCommandState Commands() {
+    test::TWindowDriver& w = *window;
+    return {w.Find<QToolButton>("btnStop").isEnabled(),
+            w.Action("mnStop").isEnabled(),
+            w.Find<QToolButton>("btnRefresh").isEnabled(),
+            w.Action("mnRefresh").isEnabled(),
+            w.Action("NewList").isEnabled(),
+            w.Find<QPushButton>("btnFind").isEnabled(),
+            w.Action("DetailNew").isEnabled(),
+            w.Action("Forget").isEnabled(),
+            w.Action("Remember").isEnabled()};
   }
   static bool Same(const TCommandState& a, const TCommandState& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -77,15 +97,23 @@ TScriptedAnswer SlowBody(std::size_t bytes, int pauseMs = 5) {
 }
 
 TEST_F(TransferSlots, BusyAndIdleCommandSets) {
+  // The reader appends as it is told, busy or not: a command entering the
+  // busy state while a chain runs does not make its next page replace the
+  // pages before.
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(test::FixturePath("status_watch.html")),
+                          window->DataPath(QStringLiteral("watchlist.html"))));
+  TPageReader& reader = window->Engine().PageReader();
+  std::string link;
   for (const bool rememberBefore : {false, true}) {
-    form->Remember->setEnabled(rememberBefore);
-    form->AppendFlag = true;
-    form->EnterBusy();
+    window->Action("Remember").setEnabled(rememberBefore);
+    ASSERT_TRUE(reader.ReadStatusPage(QStringLiteral("watchlist.html"), 0, false, link));
+    Transfers().EnterBusy();
     EXPECT_TRUE(Same(Commands(), {true, true, false, false, false, false, false, false, false}));
-    EXPECT_FALSE(form->AppendFlag);
+    ASSERT_TRUE(reader.ReadStatusPage(QStringLiteral("watchlist.html"), 0, true, link));
+    EXPECT_EQ(window->List(0).RowCount(), 8);
 
-    form->Remember->setEnabled(rememberBefore);
-    form->LeaveBusy();
+    window->Action("Remember").setEnabled(rememberBefore);
+    Transfers().EndOfWork();  // nothing due: idle
     EXPECT_TRUE(
         Same(Commands(), {false, false, true, true, true, true, true, true, rememberBefore}));
   }
@@ -94,41 +122,41 @@ TEST_F(TransferSlots, BusyAndIdleCommandSets) {
 TEST_F(TransferSlots, EndOfWorkWaitsForEveryDueRefresh) {
   for (TDue due : {TDue::Watch, TDue::Bidding, TDue::Selling, TDue::Won, TDue::Closed,
                    TDue::WatchDetail, TDue::BiddingDetail}) {
-    form->EnterBusy();
-    form->SetStatusPanel(1, "working");
-    form->Refresh.RaiseDue(due);
-    form->EndOfWork();
-    EXPECT_TRUE(form->btnStop->isEnabled());
+    Transfers().EnterBusy();
+    ShowInPanel(1, "working");
+    Refresh().RaiseDue(due);
+    Transfers().EndOfWork();
+    EXPECT_TRUE(Stopping());
     EXPECT_EQ(Panel(1), U("working"));
-    form->Refresh.Stop();
+    Refresh().Stop();
   }
-  form->SetStatusPanel(2, "42");
-  form->EndOfWork();
-  EXPECT_FALSE(form->btnStop->isEnabled());
+  ShowInPanel(2, "42");
+  Transfers().EndOfWork();
+  EXPECT_FALSE(Stopping());
   EXPECT_TRUE(Panel(1).isEmpty());
   EXPECT_TRUE(Panel(2).isEmpty());
 }
 
 TEST_F(TransferSlots, StopWithNothingRunning) {
   // No: nothing changes.
-  form->EnterBusy();
-  form->Refresh.RaiseDue(TDue::Bidding);
-  form->SetStatusPanel(1, "busy");
-  form->btnStopClick();
+  Transfers().EnterBusy();
+  Refresh().RaiseDue(TDue::Bidding);
+  ShowInPanel(1, "busy");
+  ASSERT_TRUE(window->Click("btnStop"));
   EXPECT_EQ(outside.dialogTexts, QStringList{U("中止しますか？")});
-  EXPECT_TRUE(form->Refresh.State().BiddingDue);
-  EXPECT_TRUE(form->btnStop->isEnabled());
+  EXPECT_TRUE(Refresh().State().BiddingDue);
+  EXPECT_TRUE(Stopping());
   EXPECT_EQ(Panel(1), U("busy"));
 
   // Yes: flags and walk reset (a walk stopped on its way: see the refresh
   // window tests), idle at once, both panels empty.
   AnswerYes();
-  form->Refresh.RaiseDue(TDue::WatchDetail);
-  form->btnStopClick();
-  EXPECT_FALSE(form->Refresh.State().AnyDue());
-  EXPECT_FALSE(form->Refresh.State().ListTransferActive);
-  EXPECT_EQ(form->Refresh.State().DetailWalkList, -1);
-  EXPECT_EQ(form->Refresh.State().DetailWalkRow, 0);
+  Refresh().RaiseDue(TDue::WatchDetail);
+  ASSERT_TRUE(window->Click("btnStop"));
+  EXPECT_FALSE(Refresh().State().AnyDue());
+  EXPECT_FALSE(Refresh().State().ListTransferActive);
+  EXPECT_EQ(Refresh().State().DetailWalkList, -1);
+  EXPECT_EQ(Refresh().State().DetailWalkRow, 0);
   EXPECT_TRUE(Same(Commands(), {false, false, true, true, true, true, true, true, false}));
   EXPECT_TRUE(Panel(1).isEmpty());
   EXPECT_TRUE(Panel(2).isEmpty());
@@ -136,9 +164,9 @@ TEST_F(TransferSlots, StopWithNothingRunning) {
 }
 
 TEST_F(TransferSlots, MenuStopIsTheToolbarStop) {
-  form->EnterBusy();
-  form->mnStop->trigger();
-  form->btnStop->click();
+  Transfers().EnterBusy();
+  EXPECT_TRUE(window->Trigger("mnStop"));
+  EXPECT_TRUE(window->Click("btnStop"));
   EXPECT_EQ(outside.dialogTexts, (QStringList{U("中止しますか？"), U("中止しますか？")}));
 }
 
@@ -147,26 +175,26 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   TLoopbackServer server([&](const TRawRequest&) { return SlowBody(size); });
   int completions = 0;
   bool stoppedAtCompletion = false;
-  form->EnterBusy();
-  ASSERT_TRUE(form->StartTransfer(
+  Transfers().EnterBusy();
+  ASSERT_TRUE(Transfers().StartTransfer(
       TSlot::ListThread, "http://" + server.Address() + "/jp/show/mystatus?select=bidding", false,
       QStringLiteral("bidding.html"),
       [&](const TTransferOutcome& outcome) {
         stoppedAtCompletion = outcome.Stopped();
         ++completions;
-        form->EndOfWork();
+        Transfers().EndOfWork();
       },
       Sj("入札を取得中")));
-  EXPECT_NE(form->Slot(TSlot::ListThread), nullptr);
+  EXPECT_NE(Slot(TSlot::ListThread), nullptr);
   EXPECT_EQ(Panel(1), U("入札を取得中"));
   EXPECT_EQ(LogLines().last(), U("入札を取得中"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return Panel(2).endsWith(U("バイト受信")) && !Panel(2).startsWith(QLatin1Char('0')); },
       10000));
-  EXPECT_TRUE(form->AnyTransferRunning());
+  EXPECT_TRUE(Transfers().AnyTransferRunning());
 
   AnswerYes();
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 10000));
   EXPECT_TRUE(stoppedAtCompletion) << "the completion hears that its transfer was stopped";
   const QStringList log = LogLines();
@@ -176,9 +204,9 @@ TEST_F(TransferSlots, StopDuringADownloadEndsItAfterTheCurrentPiece) {
   const QByteArray partial = Data("bidding.html");
   EXPECT_GT(partial.size(), 0);
   EXPECT_LT(partial.size(), static_cast<qsizetype>(size));
-  EXPECT_FALSE(form->AnyTransferRunning());
-  EXPECT_FALSE(form->btnStop->isEnabled());
-  EXPECT_EQ(form->Slot(TSlot::ListThread), nullptr);
+  EXPECT_FALSE(Transfers().AnyTransferRunning());
+  EXPECT_FALSE(Stopping());
+  EXPECT_EQ(Slot(TSlot::ListThread), nullptr);
 }
 
 TEST_F(TransferSlots, ATakenOverSlotKeepsItsWorkerReachable) {
@@ -187,30 +215,32 @@ TEST_F(TransferSlots, ATakenOverSlotKeepsItsWorkerReachable) {
   });
   const std::string base = "http://" + server.Address();
   std::vector<std::string> done;
-  form->StartTransfer(TSlot::ListThread, base + "/slow", false, QStringLiteral("bidding.html"),
-                      [&](const TTransferOutcome&) { done.push_back("older"); }, {});
-  THttpThread* older = form->Slot(TSlot::ListThread);
-  form->StartTransfer(TSlot::ListThread, base + "/fast", false, QStringLiteral("b1.html"),
-                      [&](const TTransferOutcome&) { done.push_back("newer"); }, {});
-  THttpThread* newer = form->Slot(TSlot::ListThread);
+  Transfers().EnterBusy();  // stop is offered
+  Transfers().StartTransfer(TSlot::ListThread, base + "/slow", false,
+                            QStringLiteral("bidding.html"),
+                            [&](const TTransferOutcome&) { done.push_back("older"); }, {});
+  const THttpThread* older = Slot(TSlot::ListThread);
+  Transfers().StartTransfer(TSlot::ListThread, base + "/fast", false, QStringLiteral("b1.html"),
+                            [&](const TTransferOutcome&) { done.push_back("newer"); }, {});
+  const THttpThread* newer = Slot(TSlot::ListThread);
   EXPECT_NE(older, newer);
-  EXPECT_EQ(form->Slot(TSlot::ListThread), newer);
+  EXPECT_EQ(Slot(TSlot::ListThread), newer);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1; }, 10000));
   EXPECT_EQ(done, std::vector<std::string>{"newer"});
   // The newer completion emptied the slot; the older worker still runs in it.
-  EXPECT_EQ(form->Slot(TSlot::ListThread), older);
-  EXPECT_TRUE(form->AnyTransferRunning());
+  EXPECT_EQ(Slot(TSlot::ListThread), older);
+  EXPECT_TRUE(Transfers().AnyTransferRunning());
 
   // The close question sees it.
-  form->close();
+  window->Close();
   EXPECT_EQ(outside.dialogTexts.last(), U("終了しますか？"));
-  EXPECT_FALSE(form->Closing);
+  EXPECT_FALSE(window->Closing());
 
   AnswerYes();
-  form->btnStopClick();
+  ASSERT_TRUE(window->Click("btnStop"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 10000));
-  EXPECT_EQ(form->Slot(TSlot::ListThread), nullptr);
-  EXPECT_FALSE(form->AnyTransferRunning());
+  EXPECT_EQ(Slot(TSlot::ListThread), nullptr);
+  EXPECT_FALSE(Transfers().AnyTransferRunning());
 }
 
 TEST_F(TransferSlots, TransfersOfOneAnswerFileNeverOverlap) {
@@ -229,11 +259,11 @@ TEST_F(TransferSlots, TransfersOfOneAnswerFileNeverOverlap) {
     };
   };
   // A watch-list refresh and a login write the same file from two slots.
-  form->StartTransfer(TSlot::WatchThread, base + "/watch", false, QStringLiteral("watchlist.html"),
-                      done(), {});
-  form->StartTransfer(TSlot::LoginThread, base + "/login", false, QStringLiteral("watchlist.html"),
-                      done(), {});
-  EXPECT_TRUE(form->Slot(TSlot::LoginThread) != nullptr);
+  Transfers().StartTransfer(TSlot::WatchThread, base + "/watch", false,
+                            QStringLiteral("watchlist.html"), done(), {});
+  Transfers().StartTransfer(TSlot::LoginThread, base + "/login", false,
+                            QStringLiteral("watchlist.html"), done(), {});
+  EXPECT_TRUE(Slot(TSlot::LoginThread) != nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return readBack.size() == 2; }, 10000));
   // Each completion read its own answer, whole; the second was sent only
   // after the first had been read.
@@ -270,15 +300,15 @@ TEST(TransferQueue, AYieldingTransferWaitsForTheQuietWindowAndNeverGoesBesideAFi
 
 TEST_F(TransferSlots, TheCloseQuestionOnlyWhileATransferRuns) {
   TLoopbackServer server([](const TRawRequest&) { return SlowBody(1000 * 1024); });
-  form->show();
-  form->close();
+  window->Window().show();
+  window->Close();
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
-  EXPECT_TRUE(form->Closing);
+  EXPECT_TRUE(window->Closing());
   // Nothing starts once the window closes.
-  EXPECT_FALSE(form->StartTransfer(TSlot::FindThread, "http://" + server.Address() + "/", false,
-                                   QStringLiteral("find.html"), [](const TTransferOutcome&) {},
-                                   {}));
-  EXPECT_EQ(form->Slot(TSlot::FindThread), nullptr);
+  EXPECT_FALSE(Transfers().StartTransfer(TSlot::FindThread, "http://" + server.Address() + "/",
+                                         false, QStringLiteral("find.html"),
+                                         [](const TTransferOutcome&) {}, {}));
+  EXPECT_EQ(Slot(TSlot::FindThread), nullptr);
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 
@@ -293,16 +323,18 @@ TEST_F(TransferSlots, ExitWithWorkersRunningNeitherHangsNorRunsCompletions) {
   });
   const std::string base = "http://" + server.Address();
   int completions = 0;
-  form->StartTransfer(TSlot::BidThread, base + "/stall", false, QStringLiteral("bid_pre.html"),
-                      [&](const TTransferOutcome&) { ++completions; }, {});
-  form->StartTransfer(TSlot::ListThread, base + "/slow", false, QStringLiteral("won.html"),
-                      [&](const TTransferOutcome&) { ++completions; }, {});
-  form->StartTransfer(TSlot::WatchThread, base + "/slow", false, QStringLiteral("won.html"),
-                      [&](const TTransferOutcome&) { ++completions; }, {});  // waits for the file
+  Transfers().StartTransfer(TSlot::BidThread, base + "/stall", false,
+                            QStringLiteral("bid_pre.html"),
+                            [&](const TTransferOutcome&) { ++completions; }, {});
+  Transfers().StartTransfer(TSlot::ListThread, base + "/slow", false, QStringLiteral("won.html"),
+                            [&](const TTransferOutcome&) { ++completions; }, {});
+  Transfers().StartTransfer(TSlot::WatchThread, base + "/slow", false, QStringLiteral("won.html"),
+                            [&](const TTransferOutcome&) { ++completions; },
+                            {});  // waits for the file
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 2; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel(2).startsWith(U("通信開始")); }, 10000));
   const auto t0 = std::chrono::steady_clock::now();
-  form.reset();
+  window.reset();
   QCoreApplication::processEvents();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
   EXPECT_EQ(completions, 0);
@@ -319,11 +351,11 @@ TEST_F(TransferSlots, ExitWithEverySlotStalledEndsAtOnce) {
   int completions = 0;
   int n = 0;
   for (TSlot slot : kAllSlots)
-    form->StartTransfer(slot, base, false, QStringLiteral("f%1.html").arg(n++),
-                        [&](const TTransferOutcome&) { ++completions; }, {});
+    Transfers().StartTransfer(slot, base, false, QStringLiteral("f%1.html").arg(n++),
+                              [&](const TTransferOutcome&) { ++completions; }, {});
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.RequestCount() == 7; }, 10000));
   const auto t0 = std::chrono::steady_clock::now();
-  form.reset();
+  window.reset();
   QCoreApplication::processEvents();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
   EXPECT_EQ(completions, 0);

@@ -62,6 +62,10 @@ public:
   // Some transfer of the run is still under way (also one whose slot was
   // taken over, or that waits for its file).
   bool AnyTransferRunning() const { return !transfers.Empty(); }
+  // The worker the slot names now; null when it is empty.
+  const THttpThread* SlotWorker(TSlot slot) const { return Slot(slot); }
+  // Every worker of the run until its completion has run.
+  const TTransfers& Running() const { return transfers; }
 
   // The busy state: a command is under way (stop is offered).
   void EnterBusy();
