@@ -21,7 +21,7 @@
 #include <array>
 
 #include "Sim.h"
-#include "engine/Face.h"
+#include "engine/run/Face.h"
 #include "engine/refresh/RefreshRules.h"
 #include "engine/transfer/Endpoints.h"
 #include "ground/ListFile.h"
