@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "ground/OwnFiles.h"
 
 namespace bw {
 namespace {
@@ -39,7 +42,9 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
   const bool installed =
       exists(Under(prefix, QStringLiteral("share/applications/Bidwarden.desktop")));
 
-  if (facts.ProgramFolderWritable && !installed) {
+  const bool own =
+      JudgeFolder(facts.User, facts.ProgramFolderOwner, facts.ProgramFolderMode) == TOwnership::Own;
+  if (facts.ProgramFolderWritable && own && !installed) {
     TFileLocations f = BesideProgramFolder(facts.ProgramFolder);
     // A program folder without its own copies still finds the shipped ones.
     const QString sharedHelp = Under(shared, QStringLiteral("index.html"));
@@ -68,7 +73,16 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
 TFileLocations LocateFiles(const QString& programFolder) {
   TLocationFacts facts;
   facts.ProgramFolder = programFolder;
-  facts.ProgramFolderWritable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
+  const QByteArray folder = QFile::encodeName(programFolder);
+  facts.ProgramFolderWritable = ::access(folder.constData(), W_OK) == 0;
+  struct stat st {};
+  if (::stat(folder.constData(), &st) == 0) {
+    facts.ProgramFolderOwner = st.st_uid;
+    facts.ProgramFolderMode = st.st_mode;
+  } else {
+    facts.ProgramFolderMode = 0;  // no folder: nothing beside it
+  }
+  facts.User = ::geteuid();
   facts.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   facts.XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
   facts.Home = QDir::homePath();

@@ -109,7 +109,10 @@ void TMainForm::LoadListFile(int index) {
   TListModel* model = ListModel(index);
   if (!model) return;
   const QString path = ListFilePath(index);
-  const TFileBytes file = ReadFileBytes(path);
+  // In a data folder of someone else every list counts as unreadable: its
+  // files could be swapped under the program, or written through a link.
+  const TFileBytes file =
+      DataFolderOwn ? ReadOwnFileBytes(path) : TFileBytes{TFileBytes::Unreadable, {}, EACCES};
   if (file.State == TFileBytes::Missing) return;
   if (file.State != TFileBytes::Read) {
     // Its rows stay on disk: shutdown must not replace the file with the

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "engine/desktop/MissedReservations.h"
+#include "ground/QtFiles.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "platform/CloseSignals.h"
@@ -82,7 +83,8 @@ void TMainForm::FormCreate() {
     for (const QString& own : {QFileInfo(DataFolder).path(), QFileInfo(Files.SettingsFile).path()})
       if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
   }
-  if (!QDir(DataFolder).exists()) QDir().mkdir(DataFolder, userOnly);
+  // One that exists is closed to others too; one of someone else is not used.
+  DataFolderOwn = ClaimOwnFolder(DataFolder) == TOwnership::Own;
   for (int i = 0; i < ListIndex::Count; ++i) LoadListFile(i);
   // Before anything can fire: what passed while the program was not running
   // is reported, never fired; the trigger takes over from this second.

@@ -305,6 +305,9 @@ public:
   std::array<bool, 8> ListFileKept{};
   // The same for the settings file (no regular file, too large, unreadable).
   bool SettingsFileKept = false;
+  // The data folder is the user's own and closed to others (start-up makes
+  // it so where it can); else no list file in it is read or written.
+  bool DataFolderOwn = true;
   // Says, in one message, the log and stderr, which files could not be
   // written at close (lines in CP932); nothing when all were.
   void ReportUnsavedFiles(const std::vector<std::string>& lines);

@@ -86,7 +86,7 @@ void TMainForm::LoadSettings() {
   // A missing or unreadable file leaves every key at its default; one that
   // exists but cannot be read is not replaced this run (its keys would go).
   TIniFile ini;
-  const TFileBytes file = ReadFileBytes(SettingsFilePath(), kMaxSettingsFileBytes);
+  const TFileBytes file = ReadOwnFileBytes(SettingsFilePath(), kMaxSettingsFileBytes);
   SettingsFileKept = file.State == TFileBytes::Unreadable;
   if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
 
@@ -150,7 +150,7 @@ TWriteResult TMainForm::SaveSettings() {
   const QString path = SettingsFilePath();
   // Start from the file as it is now, so keys this program does not know
   // stay where they are; a file that cannot be read now is not replaced.
-  const TFileBytes file = ReadFileBytes(path, kMaxSettingsFileBytes);
+  const TFileBytes file = ReadOwnFileBytes(path, kMaxSettingsFileBytes);
   if (SettingsFileKept || file.State == TFileBytes::Unreadable)
     return {file.Error ? file.Error : EACCES};
   TIniFile ini;
@@ -187,9 +187,7 @@ TWriteResult TMainForm::SaveSettings() {
   data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(session.Password);
   WriteSettings(ini, data);
 
-  if (QFile::exists(DataFolder))
-    QFile::setPermissions(DataFolder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (QFile::exists(DataFolder)) ClaimOwnFolder(DataFolder);
   return WriteFileAtomically(path, ini.Save());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/transfer/Endpoints.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
+#include "ground/QtFiles.h"
 #include "ground/SettingsFile.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
@@ -180,7 +181,9 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
   if (page.state == TSavedPage::Read) {
     const PlaceBidResult result = ReadPlaceBidResult(page.text);
     const bool browse = host.Settings().BiddingOK;
-    if (result.apology && browse) host.World().OpenWithShell(host.DataPath(kPlaceBidFile));
+    // Handed to the browser only as the page this run saved, in the user's own folder.
+    if (result.apology && browse && IsOwnSavedPage(host.DataPath(kPlaceBidFile)))
+      host.World().OpenWithShell(host.DataPath(kPlaceBidFile));
     success = result.highest;
     if (success && browse) host.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
