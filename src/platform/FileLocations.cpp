@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include "ground/OwnFiles.h"
 
 namespace bw {
 namespace {
@@ -42,8 +39,7 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
   const bool installed =
       exists(Under(prefix, QStringLiteral("share/applications/Bidwarden.desktop")));
 
-  const bool own =
-      JudgeFolder(facts.User, facts.ProgramFolderOwner, facts.ProgramFolderMode) == TOwnership::Own;
+  const bool own = facts.ProgramFolderOwnership == TOwnership::Own;
   if (facts.ProgramFolderWritable && own && !installed) {
     TFileLocations f = BesideProgramFolder(facts.ProgramFolder);
     // A program folder without its own copies still finds the shipped ones.
@@ -75,14 +71,7 @@ TFileLocations LocateFiles(const QString& programFolder) {
   facts.ProgramFolder = programFolder;
   const QByteArray folder = QFile::encodeName(programFolder);
   facts.ProgramFolderWritable = ::access(folder.constData(), W_OK) == 0;
-  struct stat st {};
-  if (::stat(folder.constData(), &st) == 0) {
-    facts.ProgramFolderOwner = st.st_uid;
-    facts.ProgramFolderMode = st.st_mode;
-  } else {
-    facts.ProgramFolderMode = 0;  // no folder: nothing beside it
-  }
-  facts.User = ::geteuid();
+  facts.ProgramFolderOwnership = FolderOwnership(folder.toStdString());
   facts.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   facts.XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
   facts.Home = QDir::homePath();

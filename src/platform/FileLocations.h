@@ -4,11 +4,10 @@
 // keeps everything beside the executable, as a copied or unpacked program
 // expects; an installed program, or one in a shared folder, keeps the user's
 // files in the XDG folders and reads its own from share/bidwarden.
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <QString>
-
 #include <functional>
+
+#include "ground/OwnFiles.h"
 
 namespace bw {
 
@@ -24,10 +23,7 @@ struct TFileLocations {
 struct TLocationFacts {
   QString ProgramFolder;  // folder of the executable, no trailing slash
   bool ProgramFolderWritable = false;
-  // What stat says of it, and who runs the program (the effective user).
-  uid_t ProgramFolderOwner = 0;
-  mode_t ProgramFolderMode = S_IFDIR | 0755;
-  uid_t User = 0;
+  TOwnership ProgramFolderOwnership = TOwnership::Own;  // for the user who runs the program
   QString XdgConfigHome;  // the variables as set; empty when unset
   QString XdgDataHome;
   QString Home;
