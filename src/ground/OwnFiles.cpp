@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "ground/FileDescriptor.h"
+
 namespace bw {
 namespace {
 
@@ -26,16 +28,6 @@ TOwnership Judged(const std::string& path, TOwnership (*judge)(uid_t, uid_t, mod
   if (::stat(path.c_str(), &st) != 0) return TOwnership::Missing;
   return judge(user, st.st_uid, st.st_mode);
 }
-
-struct TFd {
-  int fd = -1;
-  explicit TFd(int f) : fd(f) {}
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Folder and name of a path; a path without a slash lies in ".".
 std::pair<std::string, std::string> Split(const std::string& path) {
@@ -92,6 +84,7 @@ int OpenPageFile(const std::string& path) {
     errno = EINVAL;
     return -1;
   }
+  // The name's link, if it is one, must be the user's too.
   if (FolderOwnership(folderPath) != TOwnership::Own) {
     errno = EACCES;
     return -1;

@@ -4,7 +4,7 @@
 // data folder left open) could plant a settings file, swap a saved page, or
 // leave a link that turns a page's write into a write over one of the user's
 // own files. So only what belongs to the user is used, folders only when no
-// one else may write them, and pages are created afresh, never through a link.
+// one else may write them, and a page is never written through a link.
 #include <sys/types.h>
 
 #include <string>
