@@ -23,7 +23,8 @@ struct TFileLocations {
 struct TLocationFacts {
   QString ProgramFolder;  // folder of the executable, no trailing slash
   bool ProgramFolderWritable = false;
-  TOwnership ProgramFolderOwnership = TOwnership::Own;  // for the user who runs the program
+  // Judged for the user who runs the program.
+  TOwnership ProgramFolderOwnership = TOwnership::Own;
   QString XdgConfigHome;  // the variables as set; empty when unset
   QString XdgDataHome;
   QString Home;
