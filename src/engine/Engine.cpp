@@ -9,6 +9,7 @@
 #include "engine/run/Face.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
+#include "ground/OwnFiles.h"
 #include "ground/QtText.h"
 #include "ground/SettingsFile.h"
 #include "platform/Outside.h"
@@ -65,7 +66,9 @@ void TEngine::Start() {
          {QFileInfo(files.DataFolder).path(), QFileInfo(files.SettingsFile).path()})
       if (!QDir(own).exists() && QDir().mkpath(own)) QFile::setPermissions(own, userOnly);
   }
-  if (!QDir(files.DataFolder).exists()) QDir().mkdir(files.DataFolder, userOnly);
+  // One that exists is closed to others too; one of someone else is not used.
+  lists.SetDataFolderOwn(ClaimOwnFolder(QFile::encodeName(files.DataFolder).toStdString()) ==
+                         TOwnership::Own);
   for (int i = 0; i < ListIndex::Count; ++i) lists.LoadListFile(i);
   // Before anything can fire: what passed while the program was not running
   // is reported, never fired; the trigger takes over from this second.

@@ -10,27 +10,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ground/FileDescriptor.h"
+#include "ground/OwnFiles.h"
 #include "ground/SjisText.h"
 
 namespace bw {
 namespace {
-
-struct TFd {
-  int fd = -1;
-  explicit TFd(int f) : fd(f) {}
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now and says whether the close itself succeeded (NFS and some
-  // file systems report a failed write only here).
-  bool Close() {
-    const int f = fd;
-    fd = -1;
-    return ::close(f) == 0 || errno == EINTR;
-  }
-};
 
 TFileBytes Failed(int error) {
   TFileBytes r;
@@ -53,9 +38,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+// Whose file it must be: anyone's (what the program ships), or the user's.
+enum class TWhose { Anyone, User };
 
-TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+TFileBytes ReadBytes(const std::string& path, std::size_t maxBytes, TWhose whose) {
+  // Before the open: a planted link is refused even where it leads nowhere.
+  if (whose == TWhose::User && FileOwnership(path) == TOwnership::OtherOwner) return Failed(EACCES);
   // O_NONBLOCK: opening a FIFO with no writer would wait for one.
   TFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.fd < 0) {
@@ -65,6 +53,8 @@ TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return Failed(errno);
   if (!S_ISREG(st.st_mode)) return Failed(EINVAL);
+  // What was opened decides, whatever the name pointed at a moment before.
+  if (whose == TWhose::User && st.st_uid != ::geteuid()) return Failed(EACCES);
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) return Failed(EFBIG);
 
   // One byte more than the file holds, so that a file growing while it is
@@ -89,6 +79,16 @@ TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   r.Bytes.resize(have);
   r.State = TFileBytes::Read;
   return r;
+}
+
+}  // namespace
+
+TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+  return ReadBytes(path, maxBytes, TWhose::Anyone);
+}
+
+TFileBytes ReadOwnFileBytes(const std::string& path, std::size_t maxBytes) {
+  return ReadBytes(path, maxBytes, TWhose::User);
 }
 
 TWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -28,6 +28,11 @@ constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 // what they end in must be a regular file too. Never blocks on a FIFO.
 TFileBytes ReadFileBytes(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 
+// The same for a file that must be the user's own (settings, list files,
+// saved pages): one of another owner, or a link of another, is Unreadable
+// with EACCES, as a file the user may not read.
+TFileBytes ReadOwnFileBytes(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
+
 // How replacing a file ended: 0 when the new bytes are in place, else the
 // errno of the step that failed (the old file is then untouched).
 struct TWriteResult {

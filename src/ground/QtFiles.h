@@ -4,11 +4,28 @@
 #include <QString>
 
 #include "ground/FileBytes.h"
+#include "ground/OwnFiles.h"
 
 namespace bw {
 
 inline TFileBytes ReadFileBytes(const QString& path, std::size_t maxBytes = kMaxFileBytes) {
   return ReadFileBytes(QFile::encodeName(path).toStdString(), maxBytes);
+}
+
+inline TFileBytes ReadOwnFileBytes(const QString& path, std::size_t maxBytes = kMaxFileBytes) {
+  return ReadOwnFileBytes(QFile::encodeName(path).toStdString(), maxBytes);
+}
+
+inline TOwnership ClaimOwnFolder(const QString& path) {
+  return ClaimOwnFolder(QFile::encodeName(path).toStdString());
+}
+
+inline TOwnership FolderOwnership(const QString& path) {
+  return FolderOwnership(QFile::encodeName(path).toStdString());
+}
+
+inline bool IsOwnSavedPage(const QString& path) {
+  return IsOwnSavedPage(QFile::encodeName(path).toStdString());
 }
 
 inline TWriteResult WriteFileAtomically(const QString& path, std::string_view bytes) {

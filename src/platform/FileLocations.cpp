@@ -39,7 +39,8 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
   const bool installed =
       exists(Under(prefix, QStringLiteral("share/applications/Bidwarden.desktop")));
 
-  if (facts.ProgramFolderWritable && !installed) {
+  const bool own = facts.ProgramFolderOwnership == TOwnership::Own;
+  if (facts.ProgramFolderWritable && own && !installed) {
     TFileLocations f = BesideProgramFolder(facts.ProgramFolder);
     // A program folder without its own copies still finds the shipped ones.
     const QString sharedHelp = Under(shared, QStringLiteral("index.html"));
@@ -68,7 +69,9 @@ TFileLocations DecideFileLocations(const TLocationFacts& facts) {
 TFileLocations LocateFiles(const QString& programFolder) {
   TLocationFacts facts;
   facts.ProgramFolder = programFolder;
-  facts.ProgramFolderWritable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
+  const QByteArray folder = QFile::encodeName(programFolder);
+  facts.ProgramFolderWritable = ::access(folder.constData(), W_OK) == 0;
+  facts.ProgramFolderOwnership = FolderOwnership(folder.toStdString());
   facts.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   facts.XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
   facts.Home = QDir::homePath();

@@ -1,8 +1,9 @@
 #include "platform/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <QStandardPaths>
 #include <utility>
 
 #include <fcntl.h>
@@ -11,13 +12,49 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ground/QtFiles.h"
+
 namespace bw {
+namespace {
+
+const char* OwnershipText(TOwnership o) {
+  switch (o) {
+    case TOwnership::Own: break;
+    case TOwnership::Missing: return "no such folder";
+    case TOwnership::OtherOwner: return "the folder belongs to another user";
+    case TOwnership::OthersMayWrite: return "others may write the folder";
+    case TOwnership::WrongKind: return "not a folder";
+  }
+  return "";
+}
+
+}  // namespace
+
+QString DecideLockFolder(const TLockFacts& facts) {
+  if (QDir::isAbsolutePath(facts.XdgRuntimeDir) && facts.XdgRuntimeDirOwn)
+    return QDir::cleanPath(facts.XdgRuntimeDir);
+  if (!facts.UserRunDir.isEmpty() && facts.UserRunDirOwn) return facts.UserRunDir;
+  const QString state = QDir::isAbsolutePath(facts.XdgStateHome)
+                            ? facts.XdgStateHome
+                            : facts.Home + QStringLiteral("/.local/state");
+  return QDir::cleanPath(state + QStringLiteral("/Bidwarden"));
+}
 
 TSingleInstance::TSingleInstance(QString lockPath) : path_(std::move(lockPath)) {
-  if (path_.isEmpty()) {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) path_ = runtime + QStringLiteral("/Bidwarden.lock");
-  }
+  if (!path_.isEmpty()) return;
+  TLockFacts facts;
+  facts.XdgRuntimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  facts.XdgRuntimeDirOwn = FolderOwnership(facts.XdgRuntimeDir) == TOwnership::Own;
+  facts.UserRunDir = QStringLiteral("/run/user/") + QString::number(::geteuid());
+  facts.UserRunDirOwn = FolderOwnership(facts.UserRunDir) == TOwnership::Own;
+  facts.XdgStateHome = qEnvironmentVariable("XDG_STATE_HOME");
+  facts.Home = QDir::homePath();
+  const QString folder = DecideLockFolder(facts);
+  // The state folder's levels are the user's alone where this makes them.
+  if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  path_ = folder + QStringLiteral("/Bidwarden.lock");
 }
 
 TSingleInstance::~TSingleInstance() {
@@ -26,8 +63,9 @@ TSingleInstance::~TSingleInstance() {
 
 TSingleInstance::TResult TSingleInstance::Acquire() {
   if (fd_ >= 0) return TResult::Acquired;
-  if (path_.isEmpty()) {
-    error_ = QStringLiteral("no runtime folder for the lock file");
+  const TOwnership folder = FolderOwnership(QFileInfo(path_).path());
+  if (folder != TOwnership::Own) {
+    error_ = path_ + QStringLiteral(": ") + QString::fromLatin1(OwnershipText(folder));
     return TResult::Failed;
   }
   const QByteArray name = QFile::encodeName(path_);

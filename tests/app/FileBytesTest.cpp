@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +123,73 @@ TEST_F(Files, OnlyRegularFilesWithinTheBoundAreRead) {
     EXPECT_EQ(got.State, c.state) << c.name;
     EXPECT_EQ(got.Bytes, c.bytes) << c.name;
   }
+}
+
+// Settings, list files and pages are the user's own: a file of someone else,
+// or a link someone else planted, is not read; a page's file is never written
+// through a link, and the private file a planted link points at stays as it
+// was. (Another owner is uid 65534: the tests run as root.)
+TEST_F(Files, OnlyTheUsersOwnFilesAreReadAndPagesAreNeverWrittenThroughALink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another owner needs chown: run as root";
+  QTemporaryDir home;
+  const QString secret = home.path() + QStringLiteral("/private.txt");
+  ASSERT_TRUE(WriteBytes(secret, "secret"));
+  const auto chownTo = [](const QString& path, uid_t uid) {
+    return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+  };
+  ASSERT_TRUE(WriteBytes(Path("own"), "own"));
+  ASSERT_TRUE(WriteBytes(Path("foreign"), "planted"));
+  ASSERT_TRUE(chownTo(Path("foreign"), 65534));
+  ASSERT_TRUE(QFile::link(secret, Path("own-link")));
+  ASSERT_TRUE(QFile::link(secret, Path("planted-link")));
+  ASSERT_TRUE(chownTo(Path("planted-link"), 65534));
+  ASSERT_TRUE(QFile::link(home.path() + QStringLiteral("/not-yet"), Path("planted-dangling")));
+  ASSERT_TRUE(chownTo(Path("planted-dangling"), 65534));
+  ASSERT_TRUE(QFile::link(Path("foreign"), Path("link-to-foreign")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  struct Case {
+    const char* name;
+    TFileBytes::TState read;
+    int error;  // of the read
+    bool pageOpens;
+    unsigned pageMode;  // a file made afresh is the user's alone
+  };
+  const Case cases[] = {
+      {"own", TFileBytes::Read, 0, true, 0644},       // emptied and rewritten in place
+      {"own-link", TFileBytes::Read, 0, true, 0600},  // read through; a page replaces the link
+      {"none", TFileBytes::Missing, 0, true, 0600},
+      {"link-to-foreign", TFileBytes::Unreadable, EACCES, true,
+       0600},  // before its target is replaced
+      {"foreign", TFileBytes::Unreadable, EACCES, true, 0600},
+      {"planted-link", TFileBytes::Unreadable, EACCES, true, 0600},
+      {"planted-dangling", TFileBytes::Unreadable, EACCES, true, 0600},
+      {"fifo", TFileBytes::Unreadable, EINVAL, false, 0},  // neither written nor removed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFileBytes got = ReadOwnFileBytes(Path(c.name));
+    EXPECT_EQ(got.State, c.read);
+    EXPECT_EQ(got.Error, c.error);
+    // Only a regular file of the user's own, no link, counts as a saved page.
+    EXPECT_EQ(IsOwnSavedPage(Path(c.name)), std::string(c.name) == "own");
+
+    const int fd = OpenPageFile(QFile::encodeName(Path(c.name)).toStdString());
+    ASSERT_EQ(fd >= 0, c.pageOpens);
+    if (fd < 0) continue;
+    EXPECT_EQ(::write(fd, "page", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(ReadBytes(Path(c.name)), "page");
+    EXPECT_EQ(FileMode(Path(c.name)), c.pageMode);
+    EXPECT_TRUE(IsOwnSavedPage(Path(c.name)));
+  }
+  EXPECT_EQ(ReadBytes(secret), "secret");
+  EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/not-yet")));
+  EXPECT_TRUE(QFileInfo(Path("fifo")).exists());
+  // A folder of someone else takes no page at all.
+  ASSERT_TRUE(QDir().mkdir(Path("theirs")));
+  ASSERT_TRUE(chownTo(Path("theirs"), 65534));
+  EXPECT_EQ(OpenPageFile(QFile::encodeName(Path("theirs/a0.html")).toStdString()), -1);
+  EXPECT_EQ(errno, EACCES);
 }
 
 // The window's close on a full disk: settings and list files keep what they

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -168,6 +170,63 @@ TEST_F(ListsWindow, ListFilesThatAreNoRegularFileAreLeftAlone) {
   EXPECT_FALSE(QFileInfo(ListPath(3)).isFile());
   EXPECT_TRUE(QFileInfo(ListPath(4)).isSymLink());
   EXPECT_EQ(QFileInfo(ListPath(5)).size(), qint64{65} << 20);
+  EXPECT_EQ(Read(ListPath(1)), "\"a\",x1,1,2,3,4\r\n");
+}
+
+// The data folder is closed to others at start, also one that exists; list
+// files of someone else, or links someone else left, are not read nor
+// written through; and in a data folder of someone else no list file is
+// read or written at all.
+TEST_F(ListsWindow, OnlyTheUsersOwnDataFolderAndListFilesAreUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another owner needs chown: run as root";
+  const auto chownTo = [](const QString& path, uid_t uid) {
+    return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+  };
+  const auto cannotOpen = [](const QString& path) -> QString {
+    return QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(path) +
+           QString::fromUtf8(" は開けません");
+  };
+  QTemporaryDir home;
+  const QString secret = home.filePath(QStringLiteral("private.txt"));
+  ASSERT_TRUE(WriteBytes(secret, "secret"));
+  ASSERT_TRUE(QDir().mkpath(Data()));
+  ASSERT_TRUE(QFile::setPermissions(Data(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+  Write(ListPath(1), "\"a\",x1,1,2,3,4\r\n");
+  Write(ListPath(2), "\"planted\",x2,1,2,3,4\r\n");
+  ASSERT_TRUE(chownTo(ListPath(2), 65534));
+  ASSERT_TRUE(QFile::link(secret, ListPath(3)));
+  ASSERT_TRUE(chownTo(ListPath(3), 65534));
+  {
+    auto form = Start();
+    ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+    EXPECT_EQ(FileMode(Data()), 0700u);
+    EXPECT_EQ(outside.dialogTexts, (QStringList{cannotOpen(ListPath(2)), cannotOpen(ListPath(3))}));
+    EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
+    EXPECT_EQ(form->ListModel(2)->RowCount(), 0);
+    form->ListModel(3)->AppendRow({"added", {"x7", "1", "2", "3", "4"}});
+    EXPECT_EQ(form->SaveListFiles().size(), 1u);  // list 3's rows are said to be lost
+    EXPECT_EQ(Read(ListPath(2)), "\"planted\",x2,1,2,3,4\r\n");
+    EXPECT_TRUE(QFileInfo(ListPath(3)).isSymLink());
+    EXPECT_EQ(ReadBytes(secret), "secret");
+  }
+  // The same folder as someone else's: every list is left alone, and the
+  // folder keeps the mode its owner gave it.
+  ASSERT_TRUE(chownTo(Data(), 65534));
+  const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(Data(), shared));
+  outside.dialogTexts.clear();
+  auto form = Start();
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  EXPECT_EQ(FileMode(Data()), 0707u);
+  QStringList all;
+  for (int i = 0; i < 8; ++i) all << cannotOpen(ListPath(i));
+  EXPECT_EQ(outside.dialogTexts, all);
+  EXPECT_EQ(form->ListModel(1)->RowCount(), 0);
+  form->ListModel(1)->AppendRow({"b", {"x8", "1", "2", "3", "4"}});
+  EXPECT_EQ(form->SaveListFiles().size(), 1u);
   EXPECT_EQ(Read(ListPath(1)), "\"a\",x1,1,2,3,4\r\n");
 }
 

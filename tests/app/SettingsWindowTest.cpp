@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -209,33 +210,52 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
   }
 }
 
-// A settings file that is no regular file, or far too large, gives the
+// A settings file that is no regular file, far too large, or not the
+// user's (planted by someone else, or a link someone else left) gives the
 // defaults without hanging, and is not replaced (its keys would be lost).
-TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileIsLeftAlone) {
-  for (const bool fifo : {true, false}) {
-    SCOPED_TRACE(fifo ? "FIFO" : "5 MB");
+TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileOrNotTheUsersIsLeftAlone) {
+  enum TKind { Fifo, Large, AnotherOwners, AnotherOwnersLink };
+  const std::string planted =
+      "[Proxy]\nName=127.0.0.1\nPort=9\nAlive=1\n[Option]\nWatchInitTime=60\n";
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(QStringLiteral("own.ini"));
+  ASSERT_TRUE(WriteBytes(target, planted));
+  for (const TKind kind : {Fifo, Large, AnotherOwners, AnotherOwnersLink}) {
+    SCOPED_TRACE(kind);
+    if ((kind == AnotherOwners || kind == AnotherOwnersLink) && ::geteuid() != 0) continue;
     QFile::remove(IniPath());
     const std::string large =
         "[Option]\nWatchInitTime=60\n[Mine]\nk=" + std::string(5u << 20, 'x') + "\n";
-    if (fifo) {
-      ASSERT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
-    } else {
-      WriteIni(large);
+    const QByteArray ini = QFile::encodeName(IniPath());
+    switch (kind) {
+      case Fifo: ASSERT_EQ(::mkfifo(ini.constData(), 0600), 0); break;
+      case Large: WriteIni(large); break;
+      case AnotherOwners:
+        WriteIni(planted);
+        ASSERT_EQ(::chown(ini.constData(), 65534, 65534), 0);
+        break;
+      case AnotherOwnersLink:  // to a file of the user's own
+        ASSERT_TRUE(QFile::link(target, IniPath()));
+        ASSERT_EQ(::lchown(ini.constData(), 65534, 65534), 0);
+        break;
     }
     outside.dialogTexts.clear();
     auto form = Start();
     EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
+    EXPECT_FALSE(form->AppSettings.Alive);
     EXPECT_FALSE(form->SaveSettings());
     form->close();
     ASSERT_EQ(outside.dialogTexts.size(), 1);
     EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") +
                                           QDir::toNativeSeparators(IniPath()) +
                                           QString::fromUtf8(" は開けなかったため保存していません"));
-    EXPECT_EQ(QFileInfo(IniPath()).isFile(), !fifo);
-    if (!fifo) {
-      EXPECT_EQ(ReadIni(), large);
+    EXPECT_EQ(QFileInfo(IniPath()).isFile(), kind != Fifo);
+    if (kind == Large || kind == AnotherOwners) {
+      EXPECT_EQ(ReadIni(), kind == Large ? large : planted);
     }
+    EXPECT_EQ(QFileInfo(IniPath()).isSymLink(), kind == AnotherOwnersLink);
   }
+  EXPECT_EQ(ReadBytes(target), planted);
 }
 
 TEST_F(SettingsWindow, AFirstStartOpensInTheMiddleOfTheScreen) {

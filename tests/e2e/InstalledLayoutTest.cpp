@@ -20,11 +20,20 @@ public:
   QString Config() const { return Path(QStringLiteral("home/cfg/Bidwarden")); }
   QString Data() const { return Path(QStringLiteral("home/dat/Bidwarden/DATA")); }
 
+  // The runtime folder as another user leaves it who made it first (1777,
+  // theirs), as /tmp/runtime-<name> can be where XDG_RUNTIME_DIR is unset.
+  bool runtimeTaken = false;
+
   // Runs `binary` until its data folder exists, then ends it with SIGTERM; its exit code.
   int RunAndStop(const QString& binary) {
     QDir().mkpath(Path(QStringLiteral("run")));
     QFile::setPermissions(Path(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (runtimeTaken) {
+      const QByteArray run = QFile::encodeName(Path(QStringLiteral("run")));
+      if (::chmod(run.constData(), 01777) != 0 || ::chown(run.constData(), 65534, 65534) != 0)
+        return -3;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
@@ -106,6 +115,37 @@ TEST(InstalledLayout, AProgramFolderTheUserCannotWriteGetsNoFiles) {
   layout.ExpectFilesInXdgFolders(folder);
   QFile::setPermissions(folder,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A program folder others may write (1777): another user's settings file
+// there is neither read nor replaced, nothing of the user's is kept there;
+// and a runtime folder another user took first does not keep the program
+// from starting: the lock goes to a folder of the user's own.
+TEST(InstalledLayout, ASharedProgramFolderAndATakenRuntimeFolderAreNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another owner needs chown: run as root";
+  Layout layout;
+  const QString folder = layout.Path(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(BW_BIDWARDEN), folder + QStringLiteral("/bidwarden")));
+  const QString planted = folder + QStringLiteral("/Bidwarden.ini");
+  const std::string plantedBytes = "[Proxy]\r\nName=127.0.0.1\r\nPort=9\r\nAlive=1\r\n";
+  ASSERT_TRUE(bw::WriteBytes(planted, plantedBytes));
+  ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  layout.runtimeTaken = true;
+
+  EXPECT_EQ(layout.RunAndStop(folder + QStringLiteral("/bidwarden")), 0);
+  const std::string own = bw::ReadBytes(layout.Config() + QStringLiteral("/Bidwarden.ini"));
+  EXPECT_NE(own.find("Alive=0"), std::string::npos) << own;
+  EXPECT_EQ(bw::ReadBytes(planted), plantedBytes);
+  EXPECT_FALSE(QDir(folder + QStringLiteral("/DATA")).exists());
+  EXPECT_EQ(bw::FileMode(layout.Data()), 0700u);
+  EXPECT_FALSE(QFile::exists(layout.Path(QStringLiteral("run/Bidwarden.lock"))));
+  // Where the login manager keeps no folder for the user, the state folder has it.
+  if (!QDir(QStringLiteral("/run/user/0")).exists()) {
+    EXPECT_TRUE(
+        QFile::exists(layout.Path(QStringLiteral("home/.local/state/Bidwarden/Bidwarden.lock"))));
+  }
 }
 
 }  // namespace

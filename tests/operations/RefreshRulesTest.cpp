@@ -1,3 +1,4 @@
+#include "ground/ListRow.h"
 #include "engine/refresh/RefreshRules.h"
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Sim.h"
 #include "engine/transfer/Endpoints.h"
@@ -245,6 +246,14 @@ TEST_F(SearchRatingsWindow, CategoryPickerPutsTheChosenNumberInTheBox) {
   form->Search.CateNoClick();
   EXPECT_EQ(captions, QStringList{QString::fromUtf8("オークション")});
   EXPECT_EQ(form->Cate->text(), QStringLiteral("3"));
+
+  // A FIFO in its place (nobody writes it) gives the root alone, at once.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path() + QStringLiteral("/cate.log")).constData(),
+                     0600),
+            0);
+  captions.clear();
+  form->Search.CateNoClick();
+  EXPECT_EQ(captions, QStringList{QString::fromUtf8("オークション")});
 }
 
 TEST_F(SearchRatingsWindow, OneRowsRatingIsFetchedEvenWhenItsPageIsSaved) {

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -332,6 +334,36 @@ TEST_F(HttpThreadTest, CacheRule) {
   EXPECT_EQ(server.RequestCount(), 1u);
   EXPECT_EQ(Read(Path("b2.html")), QByteArray("fresh"));
   EXPECT_EQ(Logged(), std::vector<std::string>{kEnd});
+}
+
+// A link left in a page's place is neither a cached page nor written
+// through: the private file it points at keeps its bytes. A cached page of
+// another owner is fetched afresh too.
+TEST_F(HttpThreadTest, APlantedLinkIsNeverWrittenThroughNorAnotherOwnersPageTakenFromTheCache) {
+  TLoopbackServer server([](const TRawRequest&) {
+    TScriptedAnswer a;
+    a.body = "fresh";
+    return a;
+  });
+  QTemporaryDir home;
+  const QString secret = home.filePath(QStringLiteral("private.txt"));
+  Write(secret, "secret");
+  ASSERT_TRUE(QFile::link(secret, Path("a0.html")));
+  Write(Path("b3.html"), "planted");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(QFile::encodeName(Path("a0.html")).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(Path("b3.html")).constData(), 65534, 65534), 0);
+  }
+  Fetch(Local(server, "/jp/auction/a0"), Path("a0.html"), /*useCache=*/true);
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_FALSE(QFileInfo(Path("a0.html")).isSymLink());
+  EXPECT_EQ(Read(Path("a0.html")), QByteArray("fresh"));
+  EXPECT_EQ(Read(secret), QByteArray("secret"));
+  if (::geteuid() != 0) return;
+  Fetch(Local(server, "/jp/auction/b3"), Path("b3.html"), /*useCache=*/true);
+  EXPECT_EQ(server.RequestCount(), 2u);
+  EXPECT_EQ(Read(Path("b3.html")), QByteArray("fresh"));
+  EXPECT_EQ(QFileInfo(Path("b3.html")).ownerId(), ::geteuid());
 }
 
 TEST_F(HttpThreadTest, SendmailAnywhereInTheQueryMakesAPost) {

@@ -21,6 +21,7 @@
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
+#include "ground/QtFiles.h"
 #include "ground/SettingsFile.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
@@ -196,7 +197,9 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
   if (page.state == TSavedPage::Read) {
     const PlaceBidResult result = ReadPlaceBidResult(page.text);
     const bool browse = run.Settings().BiddingOK;
-    if (result.apology && browse) run.World().OpenWithShell(run.DataPath(kPlaceBidFile));
+    // Handed to the browser only as the page this run saved, in the user's own folder.
+    if (result.apology && browse && IsOwnSavedPage(run.DataPath(kPlaceBidFile)))
+      run.World().OpenWithShell(run.DataPath(kPlaceBidFile));
     success = result.highest;
     if (success && browse) browser.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }

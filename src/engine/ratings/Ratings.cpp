@@ -147,7 +147,7 @@ void TRatings::GoValueClick() {
 }
 
 std::string TRatings::ReadRating(const QString& fileName) const {
-  const TFileBytes file = ReadFileBytes(fileName);
+  const TFileBytes file = ReadOwnFileBytes(fileName);
   if (file.State != TFileBytes::Read) return "-";
   return ReadRatingText(ConvertEucPage(file.Bytes));
 }

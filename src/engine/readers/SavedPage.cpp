@@ -8,7 +8,7 @@ namespace bw {
 
 TSavedPage ReadSavedPage(const QString& path) {
   TSavedPage page;
-  const TFileBytes file = ReadFileBytes(path);
+  const TFileBytes file = ReadOwnFileBytes(path);
   if (file.State == TFileBytes::Missing) return page;
   page.state = TSavedPage::Unreadable;
   if (file.State != TFileBytes::Read) return page;

@@ -41,7 +41,7 @@ std::optional<std::string> TSavedPageMemo::Value(const std::string& path, const 
   clock_gettime(CLOCK_REALTIME, &now);
   entry.stamp = stamp;
   entry.trusted = Ns(now) - Ns(stamp.modified) > kCoarseNs;
-  const TFileBytes file = ReadFileBytes(path);
+  const TFileBytes file = ReadOwnFileBytes(path);
   entry.value = file.State == TFileBytes::Read ? read(file.Bytes) : std::nullopt;
   if (file.State != TFileBytes::Read) entry.trusted = false;
   return entry.value;

@@ -92,7 +92,10 @@ void TListStore::SetupColumns() {
 void TListStore::LoadListFile(int index) {
   TListModel* model = Model(index);
   if (!model) return;
-  const TFileBytes file = ReadFileBytes(ListFilePath(index));
+  // In a data folder of someone else every list counts as unreadable: its
+  // files could be swapped under the program, or written through a link.
+  const TFileBytes file = dataFolderOwn ? ReadOwnFileBytes(ListFilePath(index))
+                                        : TFileBytes{TFileBytes::Unreadable, {}, EACCES};
   if (file.State == TFileBytes::Missing) return;
   if (file.State != TFileBytes::Read) {
     // Its rows stay on disk: the close must not replace the file with the

@@ -40,6 +40,9 @@ public:
   // kept (FileKept) and shows nothing.
   void LoadListFile(int index);
   bool FileKept(int index) const;
+  // The data folder is the user's own and closed to others (start-up makes
+  // it so where it can); else no list file in it is read or written.
+  void SetDataFolderOwn(bool own) { dataFolderOwn = own; }
   // Takes the list's bytes at once and writes them on the writer's thread;
   // a failure reaches the log. False (logged) for a kept file.
   bool SaveListFile(int index);
@@ -60,6 +63,7 @@ private:
   TFace& face;
   std::array<std::unique_ptr<TListModel>, ListIndex::Count> models;
   std::array<bool, ListIndex::Count> kept{};
+  bool dataFolderOwn = true;
   QObject context;  // the writer's failures reach the main thread through it
   TBackgroundWriter writer{
       [this](const std::string& path, TWriteResult r) { WriteFailed(path, r); }};

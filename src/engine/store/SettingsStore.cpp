@@ -11,6 +11,7 @@
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtFiles.h"
+#include "ground/OwnFiles.h"
 #include "ground/SettingsFile.h"
 #include "platform/PasswordVault.h"
 
@@ -42,7 +43,7 @@ std::string TSettingsStore::FilePath() const {
 bool TSettingsStore::Load(TSettingsData& data) {
   // A missing or unreadable file leaves every key at its default.
   TIniFile ini;
-  const TFileBytes file = ReadFileBytes(run.Files().SettingsFile, kMaxSettingsFileBytes);
+  const TFileBytes file = ReadOwnFileBytes(run.Files().SettingsFile, kMaxSettingsFileBytes);
   fileKept = file.State == TFileBytes::Unreadable;
   if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
   ReadSettings(ini, data);
@@ -75,7 +76,7 @@ TWriteResult TSettingsStore::Save(const TSettingsData& window) {
   const QString path = run.Files().SettingsFile;
   // Start from the file as it is now, so keys this program does not know
   // stay where they are; a file that cannot be read now is not replaced.
-  const TFileBytes file = ReadFileBytes(path, kMaxSettingsFileBytes);
+  const TFileBytes file = ReadOwnFileBytes(path, kMaxSettingsFileBytes);
   if (fileKept || file.State == TFileBytes::Unreadable) return {file.Error ? file.Error : EACCES};
   TIniFile ini;
   if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
@@ -88,9 +89,7 @@ TWriteResult TSettingsStore::Save(const TSettingsData& window) {
   data.Pass = keepUnopened ? unopenedPass : TPasswordVault(Keys()).Protect(session.Password);
   WriteSettings(ini, data);
   const QString dataFolder = run.Files().DataFolder;
-  if (QFile::exists(dataFolder))
-    QFile::setPermissions(dataFolder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (QFile::exists(dataFolder)) ClaimOwnFolder(QFile::encodeName(dataFolder).toStdString());
   return WriteFileAtomically(path, ini.Save());
 }
 

@@ -2,13 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
 #include <QUrl>
 
 #include <curl/curl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,7 @@
 
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/RequestForm.h"
+#include "ground/QtFiles.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 
@@ -152,10 +153,15 @@ struct THttpTransfer {
   // Created only once the status says the answer is kept; an existing file is emptied.
   bool OpenFile() {
     if (file.isOpen()) return true;
-    // A new page file is the user's alone, like the data folder it lies in.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // A new page file is the user's alone, like the data folder it lies in;
+    // a link left in its place is never written through.
+    const int fd = OpenPageFile(QFile::encodeName(worker.FileName).toStdString());
+    if (fd < 0) return false;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
       return false;
+    }
     worker.received.store(0);
     worker.ReportProgress();
     return true;
@@ -296,7 +302,7 @@ struct THttpTransfer {
       // What was written of it is no page; a file it never reached stays.
       if (file.isOpen()) {
         file.close();
-        file.remove();
+        QFile::remove(worker.FileName);
       }
       throw EInternetDownLoad(TextTooLarge());
     }
@@ -527,7 +533,7 @@ void THttpThread::Execute() {
     Report(TextEnd(), true);
     return;
   }
-  if (UseCache && QFileInfo::exists(FileName)) {
+  if (UseCache && IsOwnSavedPage(FileName)) {
     Report(textSkip, true);
     return;
   }

@@ -1,6 +1,5 @@
 #include "window/dialogs/CategoryBox.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "engine/search/CategoryTree.h"
+#include "ground/QtFiles.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 
@@ -66,12 +66,10 @@ TCateBox::TCateBox(const QString& categoryFile, QLineEdit& cate, QWidget* parent
 
 void TCateBox::FormCreate() {
   TCategory tree = ReadCategoryFile({});  // the root alone
-  QFile file(CategoryFile);
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    tree = ReadCategoryFile(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  }
+  // A regular file within the bound: a FIFO or a device in its place must
+  // not hang the dialog, nor a huge file flood it.
+  const TFileBytes file = ReadFileBytes(CategoryFile);
+  if (file.State == TFileBytes::Read) tree = ReadCategoryFile(file.Bytes);
   // Built apart from the view, which then takes the whole tree at once
   // instead of a change for every node.
   auto* root = new QTreeWidgetItem(QStringList{QStr(tree.Caption)});
