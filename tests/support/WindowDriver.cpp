@@ -30,6 +30,7 @@ TWindowDriver::~TWindowDriver() = default;
 
 QMainWindow& TWindowDriver::Window() { return *form; }
 TEngine& TWindowDriver::Engine() { return form->Engine(); }
+TFace& TWindowDriver::Face() { return *form; }
 
 void TWindowDriver::HoldTick() {
   Engine().Tick().Timer1.stop();
@@ -115,6 +116,9 @@ void TWindowDriver::ClickHeading(int list, int column) {
 bool TWindowDriver::Close() { return form->close(); }
 void TWindowDriver::CloseQuietly() { form->CloseQuietly(); }
 bool TWindowDriver::Closing() { return form->IsClosing(); }
+void TWindowDriver::WatchCloseSignals(TCloseSignals& closeSignals) {
+  form->WatchCloseSignals(closeSignals);
+}
 
 void TWindowDriver::Missing(const char* objectName) {
   std::fprintf(stderr, "the window has no control named %s\n", objectName);

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/run/Face.h"
 #include "platform/FileLocations.h"
 
 namespace bw {
 
+class TCloseSignals;
 class TMainForm;
 class TOutside;
 class TTray;
@@ -39,6 +41,8 @@ public:
   TAppSettings& Settings() { return Engine().Run().Settings(); }
   TSessionRecord& Session() { return Engine().Run().Session(); }
   QString DataPath(const QString& fileName) { return Engine().Run().DataPath(fileName); }
+  // The window as the engine sees it: what it reports and asks goes here.
+  TFace& Face();
 
   // ---- time
   // Timer1 stops and no longer re-arms itself: only Tick() moves the program.
@@ -92,6 +96,8 @@ public:
   // The close on a signal: no question.
   void CloseQuietly();
   bool Closing();
+  // Closes quietly on SIGTERM, SIGINT and SIGHUP, also one that came before.
+  void WatchCloseSignals(TCloseSignals& closeSignals);
 
 private:
   [[noreturn]] static void Missing(const char* objectName);
