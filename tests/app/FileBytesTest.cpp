@@ -3,11 +3,12 @@
 // leaves the old file exactly as it was, also for the window's own close.
 #include "ground/FileBytes.h"
 #include "ground/ListModel.h"
+#include "ground/OwnFiles.h"
 #include "ground/QtFiles.h"
 #include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -202,16 +202,16 @@ TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
   ASSERT_TRUE(WriteBytes(Path("Bidwarden.ini"), oldIni));
   ASSERT_TRUE(WriteBytes(Path("DATA/log0.csv"), oldList));
   ASSERT_TRUE(WriteBytes(Path("DATA/log3.csv"), oldList));
-  auto form = std::make_unique<TMainForm>(outside, folder.path());
-  form->Tick.Timer1.stop();
+  test::TWindowDriver window(outside, folder.path());
+  window.HoldTick();
   // List 3 grows past the limit; list 0 stays small and is written.
   for (int i = 0; i < 40; ++i)
-    form->ListModel(3)->AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
-  form->ListModel(0)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
+    window.List(3).AppendRow({"row", {"x" + std::to_string(i), "1", "2", "3", "4"}});
+  window.List(0).AppendRow({"new", {"x9", "1", "2", "3", "4"}});
+  QSignalSpy closed(&window.Window(), SIGNAL(Closed()));
   {
     TFileSizeLimit full(600);  // the new settings file is larger
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(window.Close());
   }
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(ReadBytes(Path("Bidwarden.ini")), oldIni);
@@ -224,8 +224,8 @@ TEST_F(Files, CloseOnAFullDiskKeepsEveryOldFileAndSaysWhichInOneMessage) {
   const QString listLine =
       U("ﾌｧｲﾙ ") + QDir::toNativeSeparators(Path("DATA/log3.csv")) + U(" を作成できません") + full;
   EXPECT_EQ(outside.dialogTexts[0], settingsLine + QLatin1Char('\n') + listLine);
-  EXPECT_TRUE(form->Log->toPlainText().contains(settingsLine));
-  EXPECT_TRUE(form->Log->toPlainText().contains(listLine));
+  EXPECT_TRUE(window.LogText().contains(settingsLine));
+  EXPECT_TRUE(window.LogText().contains(listLine));
   EXPECT_EQ(Entries(Path("DATA")).filter(QStringLiteral(".csv.")), QStringList{});
 }
 

@@ -7,7 +7,7 @@
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,18 +38,18 @@ protected:
     ASSERT_TRUE(WriteBytes(path, bytes));
   }
   std::string Read(const QString& path) const { return ReadBytes(path, "<none>"); }
-  std::unique_ptr<TMainForm> Start() {
-    auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Tick.Timer1.stop();
-    return form;
+  std::unique_ptr<test::TWindowDriver> Start() {
+    auto window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->HoldTick();
+    return window;
   }
-  static QString Caption(QTreeView* view, int column) {
-    return view->model()->headerData(column, Qt::Horizontal).toString();
+  static QString Caption(QTreeView& view, int column) {
+    return view.model()->headerData(column, Qt::Horizontal).toString();
   }
 };
 
 TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
-  auto form = Start();
+  auto window = Start();
   struct Expect {
     int list;
     std::vector<int> widths;
@@ -79,19 +79,18 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
        {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
   };
   for (const Expect& e : expected) {
-    QTreeView* view = form->ListViewByIndex(e.list);
-    ASSERT_TRUE(view);
-    ASSERT_EQ(view->model(), form->ListModel(e.list));
-    ASSERT_EQ(view->model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
+    QTreeView& view = window->View(e.list);
+    ASSERT_EQ(view.model(), &window->List(e.list));
+    ASSERT_EQ(view.model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
     for (size_t c = 0; c < e.widths.size(); ++c) {
-      EXPECT_EQ(view->header()->sectionSize(static_cast<int>(c)), e.widths[c])
+      EXPECT_EQ(view.header()->sectionSize(static_cast<int>(c)), e.widths[c])
           << e.list << "/" << c;
       EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c]))
           << e.list << "/" << c;
     }
   }
   const auto align = [&](int list, int column) {
-    return form->ListModel(list)->Columns()[static_cast<size_t>(column)].Align &
+    return window->List(list).Columns()[static_cast<size_t>(column)].Align &
            Qt::AlignHorizontal_Mask;
   };
   EXPECT_EQ(align(0, 3), Qt::AlignLeft);
@@ -103,8 +102,8 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
 TEST_F(ListsWindow, HugeWidthsFromTheFileDoNotOverflow) {
   Write(folder.path() + QStringLiteral("/Bidwarden.ini"),
         "[Window]\nColumns4=2147483647\nColumns5=2147483647\n");
-  auto form = Start();
-  EXPECT_EQ(form->ListModel(3)->Columns()[4].Width, 2147483647);
+  auto window = Start();
+  EXPECT_EQ(window->List(3).Columns()[4].Width, 2147483647);
 }
 
 TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
@@ -117,17 +116,17 @@ TEST_F(ListsWindow, ListFilesLoadAtStartAndAreWrittenBack) {
   Write(ListPath(6), reserved);
   // Signed in already: the waiting reservation asks for nothing at start.
   Write(folder.path() + QStringLiteral("/Bidwarden.ini"), "[Regist]\r\nID=taro\r\nPass=pw\r\n");
-  auto form = Start();
-  TListModel* m0 = form->ListModel(0);
-  ASSERT_EQ(m0->RowCount(), 2);
-  EXPECT_EQ(m0->Row(0).Title, Sj("腕時計, \"美品\""));
-  EXPECT_EQ(m0->Row(0).SubItems.back(), "");
-  EXPECT_EQ(m0->Row(1).SubItems.size(), 6u);
-  ASSERT_EQ(form->ListModel(6)->RowCount(), 1);
-  EXPECT_EQ(form->ListModel(6)->Row(0).SubItems[4], Sj("入札待ち"));
+  auto window = Start();
+  const TListModel& m0 = window->List(0);
+  ASSERT_EQ(m0.RowCount(), 2);
+  EXPECT_EQ(m0.Row(0).Title, Sj("腕時計, \"美品\""));
+  EXPECT_EQ(m0.Row(0).SubItems.back(), "");
+  EXPECT_EQ(m0.Row(1).SubItems.size(), 6u);
+  ASSERT_EQ(window->List(6).RowCount(), 1);
+  EXPECT_EQ(window->List(6).Row(0).SubItems[4], Sj("入札待ち"));
 
-  form->ListModel(2)->AppendRow({"new", {"x9", "1", "2", "3", "4"}});
-  ASSERT_EQ(form->SaveListFiles(), std::vector<std::string>{});
+  window->List(2).AppendRow({"new", {"x9", "1", "2", "3", "4"}});
+  ASSERT_EQ(window->Engine().Lists().SaveListFiles(), std::vector<std::string>{});
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
   // The dropped line is gone, the others as they were (LF now CR LF).
   EXPECT_EQ(Read(ListPath(0)), "\"" + Sj("腕時計, \"\"美品\"\"") + "\",x1,\"" + Sj("1,000 円") +
@@ -151,18 +150,18 @@ TEST_F(ListsWindow, ListFilesThatAreNoRegularFileAreLeftAlone) {
     ASSERT_TRUE(huge.resize(qint64{65} << 20));
   }
   Write(ListPath(1), "\"a\",x1,1,2,3,4\r\n");
-  auto form = Start();
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  auto window = Start();
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
   QStringList expected;
   for (int i : {2, 3, 4, 5})
     expected << QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(i)) +
                     QString::fromUtf8(" は開けません");
   EXPECT_EQ(outside.dialogTexts, expected);
-  EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
-  for (int i : {2, 3, 4, 5}) EXPECT_EQ(form->ListModel(i)->RowCount(), 0) << i;
+  EXPECT_EQ(window->List(1).RowCount(), 1);
+  for (int i : {2, 3, 4, 5}) EXPECT_EQ(window->List(i).RowCount(), 0) << i;
 
-  form->ListModel(3)->AppendRow({"added", {"x7", "1", "2", "3", "4"}});
-  const std::vector<std::string> unsaved = form->SaveListFiles();
+  window->List(3).AppendRow({"added", {"x7", "1", "2", "3", "4"}});
+  const std::vector<std::string> unsaved = window->Engine().Lists().SaveListFiles();
   EXPECT_EQ(unsaved, std::vector<std::string>{SjBytes(
                          QString::fromUtf8("ﾌｧｲﾙ ") + QDir::toNativeSeparators(ListPath(3)) +
                          QString::fromUtf8(" は開けなかったため保存していません"))});
@@ -199,14 +198,14 @@ TEST_F(ListsWindow, OnlyTheUsersOwnDataFolderAndListFilesAreUsed) {
   ASSERT_TRUE(QFile::link(secret, ListPath(3)));
   ASSERT_TRUE(chownTo(ListPath(3), 65534));
   {
-    auto form = Start();
-    ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+    auto window = Start();
+    ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
     EXPECT_EQ(FileMode(Data()), 0700u);
     EXPECT_EQ(outside.dialogTexts, (QStringList{cannotOpen(ListPath(2)), cannotOpen(ListPath(3))}));
-    EXPECT_EQ(form->ListModel(1)->RowCount(), 1);
-    EXPECT_EQ(form->ListModel(2)->RowCount(), 0);
-    form->ListModel(3)->AppendRow({"added", {"x7", "1", "2", "3", "4"}});
-    EXPECT_EQ(form->SaveListFiles().size(), 1u);  // list 3's rows are said to be lost
+    EXPECT_EQ(window->List(1).RowCount(), 1);
+    EXPECT_EQ(window->List(2).RowCount(), 0);
+    window->List(3).AppendRow({"added", {"x7", "1", "2", "3", "4"}});
+    EXPECT_EQ(window->Engine().Lists().SaveListFiles().size(), 1u);  // list 3's rows are said to be lost
     EXPECT_EQ(Read(ListPath(2)), "\"planted\",x2,1,2,3,4\r\n");
     EXPECT_TRUE(QFileInfo(ListPath(3)).isSymLink());
     EXPECT_EQ(ReadBytes(secret), "secret");
@@ -218,23 +217,23 @@ TEST_F(ListsWindow, OnlyTheUsersOwnDataFolderAndListFilesAreUsed) {
                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(Data(), shared));
   outside.dialogTexts.clear();
-  auto form = Start();
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  auto window = Start();
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
   EXPECT_EQ(FileMode(Data()), 0707u);
   QStringList all;
   for (int i = 0; i < 8; ++i) all << cannotOpen(ListPath(i));
   EXPECT_EQ(outside.dialogTexts, all);
-  EXPECT_EQ(form->ListModel(1)->RowCount(), 0);
-  form->ListModel(1)->AppendRow({"b", {"x8", "1", "2", "3", "4"}});
-  EXPECT_EQ(form->SaveListFiles().size(), 1u);
+  EXPECT_EQ(window->List(1).RowCount(), 0);
+  window->List(1).AppendRow({"b", {"x8", "1", "2", "3", "4"}});
+  EXPECT_EQ(window->Engine().Lists().SaveListFiles().size(), 1u);
   EXPECT_EQ(Read(ListPath(1)), "\"a\",x1,1,2,3,4\r\n");
 }
 
 TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
-  auto form = Start();
-  form->ListModel(4)->AppendRow({"w", {"x1", "1", "2", "3", "4"}});
+  auto window = Start();
+  window->List(4).AppendRow({"w", {"x1", "1", "2", "3", "4"}});
   QDir().mkpath(ListPath(3));  // appears during the run
-  EXPECT_EQ(form->SaveListFiles(),
+  EXPECT_EQ(window->Engine().Lists().SaveListFiles(),
             std::vector<std::string>{SjBytes(QString::fromUtf8("ﾌｧｲﾙ ") +
                                              QDir::toNativeSeparators(ListPath(3)) +
                                              QString::fromUtf8(" を作成できません"))});
@@ -242,7 +241,8 @@ TEST_F(ListsWindow, AFileThatCannotBeCreatedIsReportedAndTheOthersWritten) {
   EXPECT_EQ(Read(ListPath(4)), "\"w\",x1,1,2,3,4\r\n");
   EXPECT_EQ(Read(ListPath(7)), "");
   // Export to a folder that does not exist.
-  EXPECT_FALSE(form->WriteListFile(folder.path() + QStringLiteral("/none/out.csv"), 4));
+  EXPECT_FALSE(
+      window->Engine().Lists().WriteListFile(folder.path() + QStringLiteral("/none/out.csv"), 4));
 }
 
 TEST_F(ListsWindow, ALongFileLoadsInOneInsertion) {
@@ -251,29 +251,43 @@ TEST_F(ListsWindow, ALongFileLoadsInOneInsertion) {
     file += "\"" + Sj("商品") + std::to_string(i) + "\",x" + std::to_string(i) + ",1,b,r,-\r\n";
   file += std::string("\"t\",a,b\0,c,d,e\r\n", 16);  // a NUL ends its line: 3 fields, dropped
   Write(ListPath(0), file);
-  auto form = Start();
-  EXPECT_EQ(form->ListModel(0)->RowCount(), 20000);
+  auto window = Start();
+  EXPECT_EQ(window->List(0).RowCount(), 20000);
 
-  TListModel* model = form->ListModel(7);
+  TListModel* model = &window->List(7);
   QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   int inserts = 0;
   QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&inserts] { ++inserts; });
   QFile::copy(ListPath(0), ListPath(7));
-  form->LoadListFile(7);
+  window->Engine().Lists().LoadListFile(7);
   EXPECT_EQ(inserts, 1);
   EXPECT_EQ(model->RowCount(), 20000);
   EXPECT_EQ(model->Row(19999).SubItems[0], "x19999");
 }
 
+// What the engine asks of the window: the list in front and the row chosen
+// in it, each list by its own view; an index of no list has no row.
 TEST_F(ListsWindow, ListsByIndexAndByTab) {
-  auto form = Start();
-  EXPECT_EQ(form->ListViewByIndex(-1), nullptr);
-  EXPECT_EQ(form->ListViewByIndex(8), nullptr);
-  EXPECT_EQ(form->ListModel(8), nullptr);
-  EXPECT_EQ(form->ListViewByIndex(7), form->ListView8);
+  auto window = Start();
+  TFace& face = window->Face();
+  EXPECT_EQ(window->Engine().Lists().Model(-1), nullptr);
+  EXPECT_EQ(window->Engine().Lists().Model(8), nullptr);
+  for (int list : {-1, 8}) {
+    EXPECT_EQ(face.SelectedRow(list), -1) << list;
+    EXPECT_TRUE(face.SelectedRows(list).empty()) << list;
+  }
+  auto& tabs = window->Find<QTabWidget>("PageControl1");
   for (int i = 0; i < 8; ++i) {
-    form->PageControl1->setCurrentIndex(i);
-    EXPECT_EQ(form->ActiveListIndex(), i);
+    tabs.setCurrentIndex(i);
+    EXPECT_EQ(face.ActiveListIndex(), i);
+  }
+  for (int i = 0; i < 8; ++i)
+    window->List(i).AppendRows({{"a", {"x1", "1", "2", "3", "4"}, 0}, {"b", {"x2", "1", "2", "3", "4"}, 0}});
+  for (int i = 0; i < 8; ++i) {
+    window->SelectRow(i, 1);
+    EXPECT_EQ(face.ActiveListIndex(), i);
+    for (int other = 0; other < 8; ++other)
+      EXPECT_EQ(face.SelectedRow(other), other <= i ? 1 : -1) << i << "/" << other;
   }
 }
 

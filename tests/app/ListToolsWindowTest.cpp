@@ -25,7 +25,7 @@
 #include "ground/SjisText.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -34,24 +34,24 @@ class ListToolsWindow : public testing::Test {
 protected:
   QTemporaryDir folder;
   TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
 
   void SetUp() override {
-    form = std::make_unique<TMainForm>(fake, folder.path());
-    form->Tick.Timer1.stop();
-    form->show();
+    window = std::make_unique<test::TWindowDriver>(fake, folder.path());
+    window->HoldTick();
+    window->Window().show();
   }
 
-  TListModel& List(int index) { return *form->ListModel(index); }
+  TListModel& List(int index) { return window->List(index); }
   void Fill(int index, const std::vector<ListRow>& rows) {
     List(index).Clear();
     List(index).AppendRows(rows);
   }
   // A real click on the heading of `column` of the list, its tab in front.
   void ClickHeading(int index, int column) {
-    form->PageControl1->setCurrentIndex(index);
-    QHeaderView* header = form->ListViewByIndex(index)->header();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    window->ShowTab(index);
+    QHeaderView* header = window->View(index).header();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->Window()));
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
   }
@@ -60,9 +60,7 @@ protected:
     for (const ListRow& r : List(index).Rows()) titles.push_back(r.Title);
     return titles;
   }
-  std::string Panel(int i) const {
-    return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text());
-  }
+  std::string Panel(int i) const { return SjBytes(window->Panel(i)); }
 };
 
 ListRow Row(const char* title, const char* id, const char* price, const char* left = "-",
@@ -103,12 +101,13 @@ TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection)
     ClickHeading(c.list, c.column);
     EXPECT_EQ(TitlesOf(c.list), c.titles) << c.why;
   }
-  EXPECT_EQ(form->SortColumn, 7);
   // Keys stay with their rows.
   const std::uint64_t key = List(0).Row(0).Key;
   ClickHeading(0, 0);
+  EXPECT_EQ(TitlesOf(0), (Titles{"d", "c", "b", "a"}))
+      << "the last heading clicked was column 6's: column 0 is another, the direction stays";
   ClickHeading(0, 0);
-  EXPECT_FALSE(form->SortDescending);
+  EXPECT_EQ(TitlesOf(0), (Titles{"a", "b", "c", "d"}));
   EXPECT_EQ(List(0).FindRowByKey(key), 3);
   EXPECT_EQ(List(0).Row(3).Title, "d");
 }
@@ -125,32 +124,33 @@ TEST_F(ListToolsWindow, TotalsInTheMessageAndThePanel) {
     icon = box.icon();
     return static_cast<int>(QMessageBox::Ok);
   };
-  form->PageControl1->setCurrentIndex(2);
-  form->PageControl1->setCurrentIndex(0);
+  window->ShowTab(2);
+  window->ShowTab(0);
   EXPECT_EQ(Panel(1), Sj("合計 3500 円"));
-  form->TotalClick();
+  ASSERT_TRUE(window->Trigger("Total"));
   EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("合計金額は 3500 円です。"));
   EXPECT_EQ(title, QStringLiteral("Bidwarden"));
   EXPECT_EQ(icon, QMessageBox::NoIcon);
-  form->PageControl1->setCurrentIndex(1);
+  window->ShowTab(1);
   EXPECT_EQ(Panel(1), Sj("合計 2147483647 円"));
-  form->PageControl1->setCurrentIndex(2);
+  window->ShowTab(2);
   EXPECT_EQ(Panel(1), Sj("合計 0 円"));
-  form->TotalClick();
+  ASSERT_TRUE(window->Trigger("Total"));
   EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("合計金額は 0 円です。"));
 
   // Search, reservations and the closed watch list: no total anywhere.
   const auto shown = fake.dialogTexts.size();
   for (int i : {5, 6, 7}) {
-    form->PageControl1->setCurrentIndex(i);
+    window->ShowTab(i);
     EXPECT_EQ(Panel(1), "") << i;
-    form->TotalClick();
+    ASSERT_TRUE(window->Trigger("Total"));
   }
   EXPECT_EQ(fake.dialogTexts.size(), shown);
   // The reserve button follows the tab.
+  const auto& reserve = window->Find<QToolButton>("mnBidReserve");
   for (int i = 0; i < 8; ++i) {
-    form->PageControl1->setCurrentIndex(i);
-    EXPECT_EQ(form->mnBidReserve->isEnabled(), i == 0 || i == 1 || i == 5) << i;
+    window->ShowTab(i);
+    EXPECT_EQ(reserve.isEnabled(), i == 0 || i == 1 || i == 5) << i;
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(ListToolsWindow, ExportWritesTheListFileFormAtTheChosenPath) {
   const std::vector<ListRow> rows = {Row("時計 \"限定\"", "x1", "12,300 円", "2日", "12/24 21:30"),
                                      Row("b", "x2", "-")};
   Fill(5, rows);
-  form->PageControl1->setCurrentIndex(5);
+  window->ShowTab(5);
   const QString target = folder.path() + QStringLiteral("/out/search");
   ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/out")));
   QString startFolder, filter, suffix;
@@ -173,7 +173,7 @@ TEST_F(ListToolsWindow, ExportWritesTheListFileFormAtTheChosenPath) {
     static_cast<QDialog&>(dialog).accept();  // as the user does: the default suffix is added
     return static_cast<int>(QDialog::Accepted);
   };
-  form->ExportClick();
+  ASSERT_TRUE(window->Trigger("Export"));
   EXPECT_EQ(startFolder, QDir(folder.path()).absolutePath());
   EXPECT_EQ(filter, QString::fromUtf8("CSV形式 (*.csv)"));
   EXPECT_EQ(suffix, QStringLiteral("csv"));
@@ -185,13 +185,13 @@ TEST_F(ListToolsWindow, ExportWritesTheListFileFormAtTheChosenPath) {
   // Cancelled: nothing written.
   fake.answer = {};
   ASSERT_TRUE(QFile::remove(target + QStringLiteral(".csv")));
-  form->ExportClick();
+  ASSERT_TRUE(window->Trigger("Export"));
   EXPECT_FALSE(QFile::exists(target + QStringLiteral(".csv")));
 }
 
 TEST_F(ListToolsWindow, ExportWhereNoFileCanBeMadeLeavesNothingAndSaysSo) {
   Fill(0, {Row("a", "x1", "1")});
-  form->PageControl1->setCurrentIndex(0);
+  window->ShowTab(0);
   // A folder without write permission (root writes there all the same), and
   // a "folder" that is a file.
   const QString locked = folder.path() + QStringLiteral("/locked");
@@ -209,7 +209,7 @@ TEST_F(ListToolsWindow, ExportWhereNoFileCanBeMadeLeavesNothingAndSaysSo) {
       }
       return static_cast<int>(QMessageBox::Ok);
     };
-    form->ExportClick();
+    ASSERT_TRUE(window->Trigger("Export"));
     EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(target))
         << target.toStdString();
   }
@@ -222,16 +222,27 @@ TEST_F(ListToolsWindow, ExportWhereNoFileCanBeMadeLeavesNothingAndSaysSo) {
 TEST_F(ListToolsWindow, ClearEmptiesOnlyTheSearchList) {
   Fill(0, {Row("a", "x1", "1")});
   Fill(5, {Row("s", "x2", "1"), Row("t", "x3", "1")});
+  auto& menu = window->Find<QMenu>("Show1");
   for (int i = 0; i < 8; ++i) {
-    form->PageControl1->setCurrentIndex(i);
-    form->Show1Click();
-    EXPECT_EQ(form->ListClear->isEnabled(), i == 5) << i;
-    if (i != 5) form->ListClearClick();
+    window->ShowTab(i);
+    emit menu.aboutToShow();
+    EXPECT_EQ(window->Action("ListClear").isEnabled(), i == 5) << i;
+    if (i != 5) {
+      EXPECT_FALSE(window->Trigger("ListClear")) << i;
+    }
+  }
+  // Enabled while the search list was in front, the item still clears only
+  // that list once another tab is.
+  window->ShowTab(5);
+  emit menu.aboutToShow();
+  for (int i : {0, 1, 2, 3, 4, 6, 7}) {
+    window->ShowTab(i);
+    ASSERT_TRUE(window->Trigger("ListClear")) << i;
   }
   EXPECT_EQ(List(5).RowCount(), 2);
   EXPECT_EQ(List(0).RowCount(), 1);
-  form->PageControl1->setCurrentIndex(5);
-  form->ListClearClick();
+  window->ShowTab(5);
+  ASSERT_TRUE(window->Trigger("ListClear"));
   EXPECT_EQ(List(5).RowCount(), 0);
   EXPECT_EQ(List(0).RowCount(), 1);
 }

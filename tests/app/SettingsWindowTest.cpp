@@ -7,7 +7,7 @@
 #include "platform/PasswordVault.h"
 #include "support/FakeOutside.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,10 +38,25 @@ protected:
   QString IniPath() const { return folder.path() + QStringLiteral("/Bidwarden.ini"); }
   void WriteIni(const std::string& bytes) { ASSERT_TRUE(WriteBytes(IniPath(), bytes)); }
   std::string ReadIni() const { return ReadBytes(IniPath()); }
-  std::unique_ptr<TMainForm> Start() {
-    auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Tick.Timer1.stop();
-    return form;
+  std::unique_ptr<test::TWindowDriver> Start() {
+    auto window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->HoldTick();
+    return window;
+  }
+  // The window's close writes the settings file; it says nothing when the
+  // file took what the window and the engine hold.
+  void CloseAndSave(test::TWindowDriver& window) {
+    const auto shown = outside.dialogTexts.size();
+    ASSERT_TRUE(window.Close());
+    ASSERT_EQ(outside.dialogTexts.size(), shown) << outside.dialogTexts.join(u'\n').toStdString();
+  }
+  // The engine's save alone, without the window's keys: for a file that must
+  // not be replaced, where there is nothing it could write.
+  static bool SaveWithoutTheWindow(test::TWindowDriver& window) {
+    return static_cast<bool>(window.Engine().SettingsFile().Save(TSettingsData{}));
+  }
+  static int Column(test::TWindowDriver& window, int list, int column) {
+    return window.View(list).header()->sectionSize(column);
   }
   static std::string Value(const std::string& file, const std::string& section,
                            const std::string& key) {
@@ -52,20 +67,22 @@ protected:
 };
 
 TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
-  auto form = Start();
-  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
-  EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
-  EXPECT_EQ(form->Refresh.State().WatchCountdown, 900);
-  EXPECT_EQ(form->Refresh.State().BiddingCountdown, 900);
-  EXPECT_EQ(form->Refresh.State().SellingCountdown, 0);
-  EXPECT_EQ(form->Refresh.State().WatchDetailCountdown, 0);
-  EXPECT_FALSE(form->Refresh.State().WatchDue);
-  EXPECT_TRUE(form->AppSettings.ConnectCheck);
-  EXPECT_TRUE(form->AppSettings.BiddingCountDown);
-  EXPECT_EQ(form->AppSettings.BiddingCount, 15);
-  EXPECT_TRUE(form->AppSettings.LogDisplay);
+  auto window = Start();
+  const TAppSettings& settings = window->Settings();
+  const TRefreshState& refresh = window->Engine().Refresh().State();
+  EXPECT_EQ(window->Title(), QString::fromUtf8("Bidwarden(ゲスト)"));
+  EXPECT_EQ(settings.WatchInitTime, 900);
+  EXPECT_EQ(refresh.WatchCountdown, 900);
+  EXPECT_EQ(refresh.BiddingCountdown, 900);
+  EXPECT_EQ(refresh.SellingCountdown, 0);
+  EXPECT_EQ(refresh.WatchDetailCountdown, 0);
+  EXPECT_FALSE(refresh.WatchDue);
+  EXPECT_TRUE(settings.ConnectCheck);
+  EXPECT_TRUE(settings.BiddingCountDown);
+  EXPECT_EQ(settings.BiddingCount, 15);
+  EXPECT_TRUE(settings.LogDisplay);
 
-  ASSERT_TRUE(form->SaveSettings());
+  CloseAndSave(*window);
   const std::string file = ReadIni();
   // Every key of the table, in table order, sections in order.
   std::vector<std::string> keys;
@@ -82,7 +99,7 @@ TEST_F(SettingsWindow, NoFileStartsWithDefaultsAndExitWritesEveryKey) {
   for (const TSettingsKey& k : SettingsKeys())
     expected.push_back(std::string(k.Section) + "/" + k.Key);
   EXPECT_EQ(keys, expected);
-  EXPECT_EQ(Value(file, "Window", "Width"), std::to_string(form->width()));
+  EXPECT_EQ(Value(file, "Window", "Width"), std::to_string(window->Window().width()));
   EXPECT_EQ(Value(file, "Window", "Columns0"), "300");
   EXPECT_EQ(Value(file, "Regist", "Pass"), "");
   EXPECT_EQ(FileMode(IniPath()), 0600u);
@@ -99,32 +116,34 @@ TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
       Sj("腕時計") +
       "\nCate=2084\n"
       "[Regist]\nID=taro\nPass=plainold\n");
-  auto form = Start();
-  EXPECT_EQ(form->windowTitle(), QStringLiteral("Bidwarden(taro)"));
-  EXPECT_EQ(form->SessionRecord.LoginID, "taro");
-  EXPECT_EQ(form->SessionRecord.Password, "plainold");
-  EXPECT_EQ(form->x(), 40);
-  EXPECT_EQ(form->width(), 700);
-  EXPECT_EQ(form->AppSettings.Port, 80);
-  EXPECT_TRUE(form->AppSettings.Alive);
-  EXPECT_FALSE(form->AppSettings.ConnectCheck);
-  EXPECT_EQ(form->Refresh.State().WatchCountdown, 90);
-  EXPECT_EQ(form->Refresh.State().SellingCountdown, 60);
-  EXPECT_TRUE(form->Refresh.State().WatchDue);
-  EXPECT_FALSE(form->Refresh.State().BiddingDue);
-  EXPECT_TRUE(form->Refresh.State().WonDue);
-  EXPECT_EQ(form->Find->text(), QString::fromUtf8("腕時計"));
-  EXPECT_EQ(form->Cate->text(), QStringLiteral("2084"));
+  auto window = Start();
+  const TAppSettings& settings = window->Settings();
+  const TRefreshState& refresh = window->Engine().Refresh().State();
+  EXPECT_EQ(window->Title(), QStringLiteral("Bidwarden(taro)"));
+  EXPECT_EQ(window->Session().LoginID, "taro");
+  EXPECT_EQ(window->Session().Password, "plainold");
+  EXPECT_EQ(window->Window().x(), 40);
+  EXPECT_EQ(window->Window().width(), 700);
+  EXPECT_EQ(settings.Port, 80);
+  EXPECT_TRUE(settings.Alive);
+  EXPECT_FALSE(settings.ConnectCheck);
+  EXPECT_EQ(refresh.WatchCountdown, 90);
+  EXPECT_EQ(refresh.SellingCountdown, 60);
+  EXPECT_TRUE(refresh.WatchDue);
+  EXPECT_FALSE(refresh.BiddingDue);
+  EXPECT_TRUE(refresh.WonDue);
+  EXPECT_EQ(window->Text("Find"), QString::fromUtf8("腕時計"));
+  EXPECT_EQ(window->Text("Cate"), QStringLiteral("2084"));
   // Columns0 reaches every list that copies ListView1.
-  EXPECT_EQ(form->ListView1->header()->sectionSize(0), 123);
-  EXPECT_EQ(form->ListView2->header()->sectionSize(0), 123);
-  EXPECT_EQ(form->ListView4->header()->sectionSize(4), 75);  // (61 + 90) / 2, toward zero
+  EXPECT_EQ(Column(*window, 0, 0), 123);
+  EXPECT_EQ(Column(*window, 1, 0), 123);
+  EXPECT_EQ(Column(*window, 3, 4), 75);  // (61 + 90) / 2, toward zero
 
   // A user's changes: wider column 0 in ListView1 is kept, in ListView2 not.
-  form->ListView1->header()->resizeSection(1, 99);
-  form->ListView2->header()->resizeSection(0, 250);
-  form->Find->setText(QString::fromUtf8("新しい検索"));
-  ASSERT_TRUE(form->SaveSettings());
+  window->View(0).header()->resizeSection(1, 99);
+  window->View(1).header()->resizeSection(0, 250);
+  window->SetText("Find", QString::fromUtf8("新しい検索"));
+  CloseAndSave(*window);
   const std::string file = ReadIni();
   EXPECT_EQ(Value(file, "Window", "Columns0"), "123");
   EXPECT_EQ(Value(file, "Window", "Columns1"), "99");
@@ -136,19 +155,20 @@ TEST_F(SettingsWindow, ValuesReachTheirPlacesAndComeBack) {
   EXPECT_EQ(file.find("plainold"), std::string::npos);
 
   auto next = Start();  // the next run reads the protected form back
-  EXPECT_EQ(next->SessionRecord.Password, "plainold");
-  EXPECT_EQ(next->ListView1->header()->sectionSize(1), 99);
+  EXPECT_EQ(next->Session().Password, "plainold");
+  EXPECT_EQ(Column(*next, 0, 1), 99);
 }
 
 // A stale or hand-edited size must not make a window of gigabytes.
 TEST_F(SettingsWindow, AWindowLargerThanTheDesktopIsHeldToIt) {
   WriteIni("[Window]\nLeft=10\nTop=20\nWidth=100000\nHeight=2147483647\n");
-  auto form = Start();
+  auto window = Start();
+  const QMainWindow& form = window->Window();
   const QSize most = QGuiApplication::primaryScreen()->availableVirtualSize();
-  EXPECT_LE(form->width(), most.width());
-  EXPECT_LE(form->height(), most.height());
-  EXPECT_EQ(form->x(), 10);
-  EXPECT_EQ(form->y(), 20);
+  EXPECT_LE(form.width(), most.width());
+  EXPECT_LE(form.height(), most.height());
+  EXPECT_EQ(form.x(), 10);
+  EXPECT_EQ(form.y(), 20);
 }
 
 // Hand-edited or broken values: none may hide the window or a column, cost
@@ -160,26 +180,28 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
   struct Case {
     const char* name;
     std::string ini;
-    std::function<void(TMainForm&)> atStart;
+    std::function<void(test::TWindowDriver&)> atStart;
     std::function<void(const std::string&)> saved;
   };
   const Case cases[] = {
       {"window where no screen is", "[Window]\nLeft=-99999\nTop=99999\nWidth=300\nHeight=200\n",
-       [&](TMainForm& f) {
-         EXPECT_TRUE(screen.contains(QRect(f.x(), f.y(), 300, 32))) << f.x() << "," << f.y();
+       [&](test::TWindowDriver& w) {
+         const QPoint at = w.Window().pos();
+         EXPECT_TRUE(screen.contains(QRect(at.x(), at.y(), 300, 32))) << at.x() << "," << at.y();
        },
        [&](const std::string& file) {
          EXPECT_GE(std::stoi(Value(file, "Window", "Top")), screen.top());
        }},
       {"title bar above the screen", "[Window]\nLeft=20\nTop=-500\nWidth=300\nHeight=200\n",
-       [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(20, screen.top())); }, nullptr},
+       [&](test::TWindowDriver& w) { EXPECT_EQ(w.Window().pos(), QPoint(20, screen.top())); },
+       nullptr},
       {"window partly off the left edge stays where it was put",
        "[Window]\nLeft=-100\nTop=30\nWidth=300\nHeight=200\n",
-       [&](TMainForm& f) { EXPECT_EQ(f.pos(), QPoint(-100, 30)); }, nullptr},
+       [&](test::TWindowDriver& w) { EXPECT_EQ(w.Window().pos(), QPoint(-100, 30)); }, nullptr},
       {"negative and zero column widths", "[Window]\nColumns0=-50\nColumns3=0\n",
-       [](TMainForm& f) {
-         EXPECT_EQ(f.ListView1->header()->sectionSize(0), kMinColumnWidth);
-         EXPECT_EQ(f.ListView2->header()->sectionSize(3), kMinColumnWidth);
+       [](test::TWindowDriver& w) {
+         EXPECT_EQ(Column(w, 0, 0), kMinColumnWidth);
+         EXPECT_EQ(Column(w, 1, 3), kMinColumnWidth);
        },
        [](const std::string& file) {
          EXPECT_EQ(Value(file, "Window", "Columns0"), std::to_string(kMinColumnWidth));
@@ -193,7 +215,7 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
        }},
       {"a NUL inside a value",
        std::string("[Window]\nLeft=1\0junk\n[Option]\nWatchInitTime=60\n[Mine]\nkeep=1\n", 60),
-       [](TMainForm& f) { EXPECT_EQ(f.AppSettings.WatchInitTime, 60); },
+       [](test::TWindowDriver& w) { EXPECT_EQ(w.Settings().WatchInitTime, 60); },
        [](const std::string& file) {
          EXPECT_EQ(Value(file, "Option", "WatchInitTime"), "60");
          EXPECT_EQ(Value(file, "Mine", "keep"), "1");
@@ -203,9 +225,9 @@ TEST_F(SettingsWindow, HostileValuesAreHeldOrKeptAsTheyStand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteIni(c.ini);
-    auto form = Start();
-    if (c.atStart) c.atStart(*form);
-    ASSERT_TRUE(form->SaveSettings());
+    auto window = Start();
+    if (c.atStart) c.atStart(*window);
+    CloseAndSave(*window);
     if (c.saved) c.saved(ReadIni());
   }
 }
@@ -240,11 +262,11 @@ TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileOrNotTheUsersIsLeftAlone)
         break;
     }
     outside.dialogTexts.clear();
-    auto form = Start();
-    EXPECT_EQ(form->AppSettings.WatchInitTime, 900);
-    EXPECT_FALSE(form->AppSettings.Alive);
-    EXPECT_FALSE(form->SaveSettings());
-    form->close();
+    auto window = Start();
+    EXPECT_EQ(window->Settings().WatchInitTime, 900);
+    EXPECT_FALSE(window->Settings().Alive);
+    EXPECT_FALSE(SaveWithoutTheWindow(*window));
+    EXPECT_TRUE(window->Close());
     ASSERT_EQ(outside.dialogTexts.size(), 1);
     EXPECT_EQ(outside.dialogTexts[0], QString::fromUtf8("ﾌｧｲﾙ ") +
                                           QDir::toNativeSeparators(IniPath()) +
@@ -259,34 +281,35 @@ TEST_F(SettingsWindow, ASettingsFileThatIsNoRegularFileOrNotTheUsersIsLeftAlone)
 }
 
 TEST_F(SettingsWindow, AFirstStartOpensInTheMiddleOfTheScreen) {
-  auto form = Start();
+  auto window = Start();
+  const QMainWindow& form = window->Window();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_NEAR(form->x() + form->width() / 2, screen.center().x(), 1);
-  EXPECT_NEAR(form->y() + form->height() / 2, screen.center().y(), 1);
+  EXPECT_NEAR(form.x() + form.width() / 2, screen.center().x(), 1);
+  EXPECT_NEAR(form.y() + form.height() / 2, screen.center().y(), 1);
 }
 
 TEST_F(SettingsWindow, OverlongCredentialsAreNotTaken) {
   const std::string id64(64, 'i'), pass64(64, 'p');
   WriteIni("[Regist]\nID=" + id64 + "\nPass=" + pass64 + "\n");
-  auto form = Start();
-  EXPECT_EQ(form->SessionRecord.LoginID, "");
-  EXPECT_EQ(form->SessionRecord.Password, "");
-  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bidwarden(ゲスト)"));
+  auto window = Start();
+  EXPECT_EQ(window->Session().LoginID, "");
+  EXPECT_EQ(window->Session().Password, "");
+  EXPECT_EQ(window->Title(), QString::fromUtf8("Bidwarden(ゲスト)"));
 }
 
 TEST_F(SettingsWindow, AValueThatCannotBeOpenedGivesNoPassword) {
   WriteIni(
       "[Regist]\nID=taro\nPass=BWP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
-  auto form = Start();
-  EXPECT_EQ(form->SessionRecord.LoginID, "taro");
-  EXPECT_EQ(form->SessionRecord.Password, "");
+  auto window = Start();
+  EXPECT_EQ(window->Session().LoginID, "taro");
+  EXPECT_EQ(window->Session().Password, "");
 }
 
 // A key store out of reach for one run (a keyring that answers late) must
 // not cost the stored password; a logout in such a run still removes it.
 TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
   WriteIni("[Regist]\nID=taro\nPass=secret1\n");
-  ASSERT_TRUE(Start()->SaveSettings());
+  CloseAndSave(*Start());
   const std::string sealed = Value(ReadIni(), "Regist", "Pass");
   ASSERT_EQ(sealed.substr(0, 5), "BWP1:");
   const QString key = TFileKeyStore::DefaultPath();
@@ -294,32 +317,32 @@ TEST_F(SettingsWindow, APasswordThatCannotBeOpenedNowIsKeptForALaterRun) {
   ASSERT_TRUE(QDir().mkdir(key));  // there, but cannot be read
 
   {
-    auto form = Start();
-    EXPECT_EQ(form->SessionRecord.Password, "");
-    ASSERT_TRUE(form->SaveSettings());
+    auto window = Start();
+    EXPECT_EQ(window->Session().Password, "");
+    CloseAndSave(*window);
   }
   const std::string kept = ReadIni();
   EXPECT_EQ(Value(kept, "Regist", "Pass"), sealed);
   {
-    auto form = Start();
-    form->SessionRecord.LoginID.clear();  // as logout leaves them
-    form->SessionRecord.Password.clear();
-    ASSERT_TRUE(form->SaveSettings());
+    auto window = Start();
+    window->Session().LoginID.clear();  // as logout leaves them
+    window->Session().Password.clear();
+    CloseAndSave(*window);
     EXPECT_EQ(Value(ReadIni(), "Regist", "Pass"), "");
   }
 
   ASSERT_TRUE(QDir().rmdir(key));
   ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
   WriteIni(kept);
-  EXPECT_EQ(Start()->SessionRecord.Password, "secret1");
+  EXPECT_EQ(Start()->Session().Password, "secret1");
 }
 
 TEST_F(SettingsWindow, AFileThatCannotBeWrittenIsReportedAtClose) {
-  auto form = Start();
+  auto window = Start();
   ASSERT_TRUE(QDir().mkdir(IniPath()));  // a folder where the file should go
-  EXPECT_FALSE(form->SaveSettings());
+  EXPECT_FALSE(SaveWithoutTheWindow(*window));
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
-  form->close();
+  EXPECT_TRUE(window->Close());
   ASSERT_EQ(outside.dialogTexts.size(), 1);
   EXPECT_EQ(outside.dialogTexts.back(),
             QDir::toNativeSeparators(IniPath()) + QString::fromUtf8(" に書き込めません"));

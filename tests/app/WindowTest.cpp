@@ -9,7 +9,7 @@
 #include "support/FakeOutside.h"
 #include "support/StartUpMessages.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -54,7 +54,9 @@ protected:
   void WriteFile(const char* name, const std::string& bytes) {
     ASSERT_TRUE(WriteBytes(Path(name), bytes));
   }
-  std::unique_ptr<TMainForm> Start() { return std::make_unique<TMainForm>(outside, folder.path()); }
+  std::unique_ptr<test::TWindowDriver> Start() {
+    return std::make_unique<test::TWindowDriver>(outside, folder.path());
+  }
   static ListRow Row(const char* titleUtf8, const char* id) {
     ListRow row;
     row.Title = Sj(titleUtf8);
@@ -63,109 +65,130 @@ protected:
   }
 };
 
-TEST_F(Window, StartsWithTheTickArmedAndCloseWritesEverythingBack) {
-  auto form = Start();
-  EXPECT_TRUE(QDir(Path("DATA")).exists());
-  EXPECT_TRUE(form->Tick.Timer1.isActive());
-  EXPECT_TRUE(form->Tray->Added());
-  EXPECT_EQ(form->Tray->Tip(), QStringLiteral("Bidwarden"));
-  EXPECT_EQ(form->windowTitle(), U("Bidwarden(ゲスト)"));
+// The close as the program's own signal: the window has written everything.
+std::unique_ptr<QSignalSpy> ClosedSpy(test::TWindowDriver& window) {
+  return std::make_unique<QSignalSpy>(&window.Window(), SIGNAL(Closed()));
+}
 
-  form->ListModel(0)->AppendRow(Row("腕時計 ウォッチ", "x1001"));
-  form->ListModel(6)->AppendRow(Row("予約の品", "y2002"));
-  form->LogDispClick();  // off: the next start must keep it off
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
-  EXPECT_TRUE(form->close());
+// The close was the quiet one: a message now goes to the log, no box waits.
+void ExpectQuietFromNowOn(test::TWindowDriver& window, TFakeOutside& outside) {
+  const auto shown = outside.dialogTexts.size();
+  EXPECT_EQ(window.Face().ShowMessage(Sj("閉じた後の知らせ"), TMessageIcon::Warning,
+                                      TMessageButtons::YesNo),
+            TAnswer::None);
+  EXPECT_EQ(outside.dialogTexts.size(), shown);
+  EXPECT_TRUE(window.LogText().endsWith(U("閉じた後の知らせ")));
+}
+
+TEST_F(Window, StartsWithTheTickArmedAndCloseWritesEverythingBack) {
+  auto window = Start();
+  QTimer& timer1 = window->Engine().Tick().Timer1;
+  EXPECT_TRUE(QDir(Path("DATA")).exists());
+  EXPECT_TRUE(timer1.isActive());
+  EXPECT_TRUE(window->Tray().Added());
+  EXPECT_EQ(window->Tray().Tip(), QStringLiteral("Bidwarden"));
+  EXPECT_EQ(window->Title(), U("Bidwarden(ゲスト)"));
+
+  window->List(0).AppendRow(Row("腕時計 ウォッチ", "x1001"));
+  window->List(6).AppendRow(Row("予約の品", "y2002"));
+  ASSERT_TRUE(window->Trigger("LogDisp"));  // off: the next start must keep it off
+  const auto closed = ClosedSpy(*window);
+  EXPECT_TRUE(window->Close());
   // No transfer runs, so nothing is asked.
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
-  EXPECT_EQ(closed.count(), 1);
-  EXPECT_TRUE(form->Closing);
-  EXPECT_FALSE(form->Tick.Timer1.isActive());
-  EXPECT_FALSE(form->Tray->Added());
+  EXPECT_EQ(closed->count(), 1);
+  EXPECT_TRUE(window->Closing());
+  EXPECT_FALSE(timer1.isActive());
+  EXPECT_FALSE(window->Tray().Added());
   // Nothing re-arms the tick once the close has begun.
-  form->Tick.ArmTimer1();
-  EXPECT_FALSE(form->Tick.Timer1.isActive());
+  window->Engine().Tick().ArmTimer1();
+  EXPECT_FALSE(timer1.isActive());
   EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
-  for (int i = 0; i < 8; ++i) EXPECT_TRUE(QFile::exists(form->ListFilePath(i))) << i;
-  form.reset();
+  for (int i = 0; i < 8; ++i)
+    EXPECT_TRUE(QFile::exists(window->Engine().Lists().ListFilePath(i))) << i;
+  window.reset();
 
   auto next = Start();
-  ASSERT_EQ(next->ListModel(0)->RowCount(), 1);
-  EXPECT_EQ(next->ListModel(0)->Row(0).Title, Sj("腕時計 ウォッチ"));
-  ASSERT_EQ(next->ListModel(6)->RowCount(), 1);
-  EXPECT_EQ(next->ListModel(6)->Row(0).SubItems.at(0), "y2002");
-  EXPECT_FALSE(next->AppSettings.LogDisplay);
-  EXPECT_FALSE(next->LogDisp->isChecked());
-  EXPECT_TRUE(next->Log->isHidden());
+  ASSERT_EQ(next->List(0).RowCount(), 1);
+  EXPECT_EQ(next->List(0).Row(0).Title, Sj("腕時計 ウォッチ"));
+  ASSERT_EQ(next->List(6).RowCount(), 1);
+  EXPECT_EQ(next->List(6).Row(0).SubItems.at(0), "y2002");
+  EXPECT_FALSE(next->Settings().LogDisplay);
+  EXPECT_FALSE(next->Action("LogDisp").isChecked());
+  EXPECT_FALSE(next->LogShown());
 }
 
 TEST_F(Window, LogDisplayOffHidesThePaneUntilToggled) {
   WriteFile("Bidwarden.ini", "[Option]\nLogDisplay=0\n");
-  auto form = Start();
-  form->show();
-  EXPECT_FALSE(form->LogDisp->isChecked());
-  EXPECT_FALSE(form->Log->isVisible());
-  form->LogDisp->trigger();
-  EXPECT_TRUE(form->LogDisp->isChecked());
-  EXPECT_TRUE(form->Log->isVisible());
-  ASSERT_TRUE(form->close());
-  form.reset();
+  auto window = Start();
+  window->Window().show();
+  auto& log = window->Find<QPlainTextEdit>("Log");
+  EXPECT_FALSE(window->Action("LogDisp").isChecked());
+  EXPECT_FALSE(log.isVisible());
+  ASSERT_TRUE(window->Trigger("LogDisp"));
+  EXPECT_TRUE(window->Action("LogDisp").isChecked());
+  EXPECT_TRUE(log.isVisible());
+  ASSERT_TRUE(window->Close());
+  window.reset();
   auto next = Start();
-  EXPECT_TRUE(next->LogDisp->isChecked());
-  EXPECT_FALSE(next->Log->isHidden());
+  EXPECT_TRUE(next->Action("LogDisp").isChecked());
+  EXPECT_TRUE(next->LogShown());
 }
 
 TEST_F(Window, TheLogKeepsItsLinesAgainstUndo) {
-  auto form = Start();
-  form->show();
-  form->AddLog(Sj("一行目"));
-  form->AddLog("second");
-  form->Log->setFocus();
-  QTest::keyClick(form->Log, Qt::Key_Z, Qt::ControlModifier);
-  QTest::keyClick(form->Log, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(form->Log->toPlainText(), U("一行目\nsecond"));
-  EXPECT_EQ(form->Log->document()->availableUndoSteps(), 0);
+  auto window = Start();
+  window->Window().show();
+  auto& log = window->Find<QPlainTextEdit>("Log");
+  window->Face().AddLog(Sj("一行目"));
+  window->Face().AddLog("second");
+  log.setFocus();
+  QTest::keyClick(&log, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&log, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(log.toPlainText(), U("一行目\nsecond"));
+  EXPECT_EQ(log.document()->availableUndoSteps(), 0);
 }
 
 // Every line stays in the pane as its own line, in what is shown, read and
 // copied, the view follows the last line unless the user scrolled up, and the
 // user may still type in it.
 TEST_F(Window, TheLogKeepsEveryLineAndStaysEditable) {
-  auto form = Start();
-  form->show();
+  auto window = Start();
+  window->Window().show();
+  auto& log = window->Find<QPlainTextEdit>("Log");
+  TFace& face = window->Face();
   QStringList lines;
   for (int i = 0; i < 40; ++i) {
     lines << U("%1行目 w%2").arg(i).arg(1000 + i);
-    form->AddLog(SjBytes(lines.back()));
+    face.AddLog(SjBytes(lines.back()));
   }
   const QString all = lines.join(QLatin1Char('\n'));
-  EXPECT_EQ(form->Log->toPlainText(), all);
-  form->Log->selectAll();
-  form->Log->copy();
+  EXPECT_EQ(log.toPlainText(), all);
+  log.selectAll();
+  log.copy();
   EXPECT_EQ(QApplication::clipboard()->text(), all);
 
-  QScrollBar* bar = form->Log->verticalScrollBar();
+  QScrollBar* bar = log.verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
   bar->setValue(0);
-  form->AddLog("read while scrolled up");
+  face.AddLog("read while scrolled up");
   EXPECT_EQ(bar->value(), 0);
 
-  form->Log->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->Log, QStringLiteral(" typed"));
-  form->AddLog("next");
-  EXPECT_EQ(form->Log->toPlainText(), all + U("\nread while scrolled up typed\nnext"));
+  log.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&log, QStringLiteral(" typed"));
+  face.AddLog("next");
+  EXPECT_EQ(log.toPlainText(), all + U("\nread while scrolled up typed\nnext"));
 
   // Lines that come while the pane is hidden are there at the bottom when it
   // is shown again.
   bar->setValue(bar->maximum());
-  form->LogDisp->trigger();
-  ASSERT_FALSE(form->Log->isVisible());
-  for (const char* line : {"hidden 1", "hidden 2", "hidden 3"}) form->AddLog(line);
-  form->LogDisp->trigger();
+  ASSERT_TRUE(window->Trigger("LogDisp"));
+  ASSERT_FALSE(log.isVisible());
+  for (const char* line : {"hidden 1", "hidden 2", "hidden 3"}) face.AddLog(line);
+  ASSERT_TRUE(window->Trigger("LogDisp"));
   QApplication::processEvents();
   EXPECT_EQ(bar->value(), bar->maximum());
-  EXPECT_TRUE(form->Log->toPlainText().endsWith(U("next\nhidden 1\nhidden 2\nhidden 3")));
+  EXPECT_TRUE(log.toPlainText().endsWith(U("next\nhidden 1\nhidden 2\nhidden 3")));
 }
 
 // The lists must not be lost because the settings could not be written, and
@@ -173,24 +196,25 @@ TEST_F(Window, TheLogKeepsEveryLineAndStaysEditable) {
 TEST_F(Window, ASettingsFileThatCannotBeWrittenCostsNoListAndStillEnds) {
   for (bool quiet : {false, true}) {
     SCOPED_TRACE(quiet ? "signal close" : "user close");
-    auto form = Start();
-    form->ListModel(1)->AppendRow(Row("入札中の品", "b3003"));
+    auto window = Start();
+    const QString listFile = window->Engine().Lists().ListFilePath(1);
+    window->List(1).AppendRow(Row("入札中の品", "b3003"));
     QFile::remove(Path("Bidwarden.ini"));
-    QFile::remove(form->ListFilePath(1));
+    QFile::remove(listFile);
     ASSERT_TRUE(QDir().mkpath(Path("Bidwarden.ini")));  // a folder where the file goes
     outside.dialogTexts.clear();
-    QSignalSpy closed(form.get(), &TMainForm::Closed);
+    const auto closed = ClosedSpy(*window);
     if (quiet)
-      form->CloseQuietly();
+      window->CloseQuietly();
     else
-      EXPECT_TRUE(form->close());
-    EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QFile::exists(form->ListFilePath(1)));
+      EXPECT_TRUE(window->Close());
+    EXPECT_EQ(closed->count(), 1);
+    EXPECT_TRUE(QFile::exists(listFile));
     const QString failure = U("に書き込めません");
     if (quiet) {
       // Nobody is there to answer: no box, the message is in the log.
       EXPECT_TRUE(outside.dialogTexts.isEmpty());
-      EXPECT_TRUE(form->Log->toPlainText().contains(failure));
+      EXPECT_TRUE(window->LogText().contains(failure));
     } else {
       ASSERT_EQ(outside.dialogTexts.size(), 1);
       EXPECT_TRUE(outside.dialogTexts[0].contains(failure));
@@ -202,10 +226,10 @@ TEST_F(Window, ASettingsFileThatCannotBeWrittenCostsNoListAndStillEnds) {
 // A signal while a modal dialog waits in its own loop must still close the
 // program and let that dialog's caller unwind, not hang.
 TEST_F(Window, ASignalClosesEvenWhileADialogIsOpen) {
-  auto form = Start();
+  auto window = Start();
   TCloseSignals closeSignals;
-  form->WatchCloseSignals(closeSignals);
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
+  window->WatchCloseSignals(closeSignals);
+  const auto closed = ClosedSpy(*window);
   bool dialogReturned = false;
   int dialogResult = -1;
   outside.answer = [&](QDialog& dialog) {
@@ -216,28 +240,29 @@ TEST_F(Window, ASignalClosesEvenWhileADialogIsOpen) {
     dialogReturned = true;
     return dialogResult;
   };
-  form->About1->trigger();
+  ASSERT_TRUE(window->Trigger("About1"));
   EXPECT_TRUE(dialogReturned);
   EXPECT_EQ(dialogResult, QDialog::Rejected);  // closed by the close, not by the rescue
-  EXPECT_EQ(closed.count(), 1);
-  EXPECT_TRUE(form->Closing);
-  EXPECT_TRUE(form->QuietClose);
+  EXPECT_EQ(closed->count(), 1);
+  EXPECT_TRUE(window->Closing());
   EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
-  EXPECT_TRUE(QFile::exists(form->ListFilePath(0)));
+  EXPECT_TRUE(QFile::exists(window->Engine().Lists().ListFilePath(0)));
   ASSERT_EQ(outside.dialogTexts.size(), 1);
   EXPECT_EQ(outside.dialogTexts[0], U("ﾊﾞｰｼﾞｮﾝ情報"));
+  outside.answer = {};
+  ExpectQuietFromNowOn(*window, outside);
 }
 
 TEST_F(Window, ASignalBeforeTheWindowWatchedStillCloses) {
   TCloseSignals closeSignals;
   std::raise(SIGHUP);
   QCoreApplication::processEvents();  // the handler's byte reaches the notifier
-  auto form = Start();                // the window watches the signals from its first step
-  EXPECT_TRUE(form->Closing);
-  EXPECT_TRUE(QFile::exists(form->SettingsFilePath()));
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
-  form->WatchCloseSignals(closeSignals);
-  EXPECT_EQ(closed.count(), 0);  // once is enough
+  auto window = Start();              // the window watches the signals from its first step
+  EXPECT_TRUE(window->Closing());
+  EXPECT_TRUE(QFile::exists(QFile::decodeName(window->Engine().SettingsFile().FilePath().c_str())));
+  const auto closed = ClosedSpy(*window);
+  window->WatchCloseSignals(closeSignals);
+  EXPECT_EQ(closed->count(), 0);  // once is enough
 }
 
 // What start-up has to say for each kind of message: a reservation missed
@@ -259,8 +284,8 @@ protected:
     WriteFile("DATA/log6.csv", rows);
     ASSERT_TRUE(QDir().mkpath(Path("DATA/log2.csv")));
   }
-  static std::string State(TMainForm& form, int row) {
-    return form.ListModel(ListIndex::Reservations)->Row(row).SubItems.at(4);
+  static std::string State(test::TWindowDriver& window, int row) {
+    return window.List(ListIndex::Reservations).Row(row).SubItems.at(4);
   }
   const QStringList kInOrder{
       U("起動していない間に予約時刻を過ぎた予約があります\n\n12/24 21:29:00 m1 品物 m1"),
@@ -272,25 +297,25 @@ protected:
 // after another in the order gathered, and while the first waits for its
 // click the reservation due meanwhile fires in its second.
 TEST_F(StartUpMessages, ComeOnlyOnceTheTickRunsInOrderAndABidDueMeanwhileFires) {
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   struct Opened {
     bool made, ticking;
   };
   std::vector<Opened> opened;
   bool firedWhileOpen = false;
   outside.answer = [&](QDialog& d) {
-    auto* owner = qobject_cast<TMainForm*>(d.parentWidget());
-    opened.push_back({form && owner == form.get(), owner && owner->Tick.Timer1.isActive()});
-    if (opened.size() == 1 && owner) {
+    const bool made = window && d.parentWidget() == &window->Window();
+    opened.push_back({made, made && window->Engine().Tick().Timer1.isActive()});
+    if (opened.size() == 1 && made) {
       // The user is away: the clock reaches the second of d1 with the box open.
       outside.now = outside.now.addSecs(2);
-      firedWhileOpen = QTest::qWaitFor([&] { return State(*owner, 1) == Sj("入札中"); }, 5000);
+      firedWhileOpen = QTest::qWaitFor([&] { return State(*window, 1) == Sj("入札中"); }, 5000);
     }
     return qobject_cast<QMessageBox*>(&d) ? int(QMessageBox::Ok) : int(QDialog::Rejected);
   };
-  form = Start();
+  window = Start();
   EXPECT_TRUE(outside.dialogTexts.isEmpty());
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
   EXPECT_EQ(outside.dialogTexts, kInOrder);
   ASSERT_EQ(opened.size(), 4u);
   for (std::size_t i = 0; i < opened.size(); ++i) {
@@ -298,12 +323,12 @@ TEST_F(StartUpMessages, ComeOnlyOnceTheTickRunsInOrderAndABidDueMeanwhileFires) 
     EXPECT_TRUE(opened[i].ticking) << i;
   }
   EXPECT_TRUE(firedWhileOpen);
-  EXPECT_EQ(State(*form, 0), Sj("入札待ち"));  // missed: reported, never fired
-  EXPECT_EQ(State(*form, 2), Sj("入札待ち"));
+  EXPECT_EQ(State(*window, 0), Sj("入札待ち"));  // missed: reported, never fired
+  EXPECT_EQ(State(*window, 2), Sj("入札待ち"));
   // The report is on the desktop and in the log as well.
   ASSERT_FALSE(outside.notifications.empty());
   EXPECT_EQ(outside.notifications[0].summary, U("予約時刻を過ぎた予約があります"));
-  EXPECT_TRUE(form->Log->toPlainText().contains(U("予約時刻を過ぎた予約: 12/24 21:29:00 m1")));
+  EXPECT_TRUE(window->LogText().contains(U("予約時刻を過ぎた予約: 12/24 21:29:00 m1")));
 }
 
 // A signal while the first of them is open closes the normal way: the box
@@ -311,7 +336,6 @@ TEST_F(StartUpMessages, ComeOnlyOnceTheTickRunsInOrderAndABidDueMeanwhileFires) 
 // and every file is written.
 TEST_F(StartUpMessages, ASignalWhileOneIsOpenClosesNormallyAndShowsNoMore) {
   TCloseSignals closeSignals;
-  std::unique_ptr<TMainForm> form;
   int result = -1;
   outside.answer = [&](QDialog& d) {
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
@@ -319,23 +343,26 @@ TEST_F(StartUpMessages, ASignalWhileOneIsOpenClosesNormallyAndShowsNoMore) {
     QTimer::singleShot(5000, &d, [&d] { d.done(QMessageBox::Ok); });
     return result = d.exec();
   };
-  form = Start();
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
-  ASSERT_TRUE(test::LetStartUpMessagesCome(*form));
+  auto window = Start();
+  const auto closed = ClosedSpy(*window);
+  ASSERT_TRUE(test::LetStartUpMessagesCome(*window));
   EXPECT_EQ(outside.dialogTexts, kInOrder.mid(0, 1));
   EXPECT_NE(result, QMessageBox::Ok);
-  EXPECT_EQ(closed.count(), 1);
-  EXPECT_TRUE(form->QuietClose);
-  const QString log = form->Log->toPlainText();
+  EXPECT_EQ(closed->count(), 1);
+  const QString log = window->LogText();
   EXPECT_TRUE(log.contains(kInOrder[1])) << log.toStdString();
   EXPECT_TRUE(log.contains(kInOrder[3])) << log.toStdString();
   EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
-  EXPECT_EQ(ParseListFile(ReadBytes(form->ListFilePath(ListIndex::Reservations))).size(), 3u);
+  EXPECT_EQ(ParseListFile(ReadBytes(window->Engine().Lists().ListFilePath(ListIndex::Reservations)))
+                .size(),
+            3u);
   EXPECT_TRUE(QFileInfo(Path("DATA/log2.csv")).isDir());
+  outside.answer = {};
+  ExpectQuietFromNowOn(*window, outside);
 }
 
 TEST_F(Window, FileMenuEnablesLoginOrLogout) {
-  auto form = Start();
+  auto window = Start();
   const struct {
     const char* id;
     const char* password;
@@ -346,96 +373,104 @@ TEST_F(Window, FileMenuEnablesLoginOrLogout) {
       {"", "secret", true},
       {"taro", "secret", false},
   };
+  auto& file = window->Find<QMenu>("File1");
   for (const auto& c : cases) {
-    form->SessionRecord.LoginID = c.id;
-    form->SessionRecord.Password = c.password;
-    emit form->File1->aboutToShow();
-    EXPECT_EQ(form->Login->isEnabled(), c.loginEnabled) << c.id << "/" << c.password;
-    EXPECT_EQ(form->Logout->isEnabled(), !c.loginEnabled) << c.id << "/" << c.password;
+    window->Session().LoginID = c.id;
+    window->Session().Password = c.password;
+    emit file.aboutToShow();
+    EXPECT_EQ(window->Action("Login").isEnabled(), c.loginEnabled) << c.id << "/" << c.password;
+    EXPECT_EQ(window->Action("Logout").isEnabled(), !c.loginEnabled) << c.id << "/" << c.password;
   }
 }
 
 TEST_F(Window, MinimizeHidesInTheTrayOnlyWhenATrayHostShowsIt) {
   for (bool host : {false, true}) {
     SCOPED_TRACE(host ? "tray host" : "no tray host");
-    auto form = Start();
-    form->Tray->ForceHost = host;
-    form->show();
-    form->showMinimized();
+    auto window = Start();
+    QMainWindow& form = window->Window();
+    window->Tray().ForceHost = host;
+    form.show();
+    form.showMinimized();
     QCoreApplication::processEvents();
     // Without a tray host nothing would bring a hidden window back.
-    EXPECT_EQ(form->isHidden(), host);
+    EXPECT_EQ(form.isHidden(), host);
     // A single click restores: many hosts send no double click.
-    emit form->Tray->Activated(QSystemTrayIcon::Trigger);
+    emit window->Tray().Activated(QSystemTrayIcon::Trigger);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isMinimized());
   }
 }
 
 TEST_F(Window, TheTrayMenuEndsTheProgramFromTheTray) {
-  auto form = Start();
-  form->Tray->ForceHost = true;
-  form->show();
-  form->showMinimized();
+  auto window = Start();
+  window->Tray().ForceHost = true;
+  window->Window().show();
+  window->Window().showMinimized();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(form->isHidden());
-  QSignalSpy closed(form.get(), &TMainForm::Closed);
-  form->Exit2->trigger();
-  EXPECT_EQ(closed.count(), 1);
+  ASSERT_TRUE(window->Window().isHidden());
+  const auto closed = ClosedSpy(*window);
+  ASSERT_TRUE(window->Trigger("Exit2"));
+  EXPECT_EQ(closed->count(), 1);
   EXPECT_TRUE(QFile::exists(Path("Bidwarden.ini")));
 
   auto again = Start();
-  again->Tray->ForceHost = true;
-  again->showMinimized();
+  again->Tray().ForceHost = true;
+  again->Window().showMinimized();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(again->isHidden());
-  again->Show->trigger();
-  EXPECT_TRUE(again->isVisible());
-  EXPECT_FALSE(again->isMinimized());
+  ASSERT_TRUE(again->Window().isHidden());
+  ASSERT_TRUE(again->Trigger("Show"));
+  EXPECT_TRUE(again->Window().isVisible());
+  EXPECT_FALSE(again->Window().isMinimized());
 }
 
 TEST_F(Window, HintsGoToPanelZeroAndLeaveTheOtherPanels) {
-  auto form = Start();
-  form->show();
-  form->SetStatusPanel(1, Sj("ウォッチリストを取得中"));
+  auto window = Start();
+  window->Window().show();
+  window->Face().SetStatusPanel(1, Sj("ウォッチリストを取得中"));
   // A toolbar button's hint arrives as a status-tip event from the button.
-  QStatusTipEvent tip(form->btnRefresh->statusTip());
-  QApplication::sendEvent(form->btnRefresh, &tip);
-  EXPECT_EQ(form->StatusPanels[0]->text(), U("全ての項目を更新します"));
-  EXPECT_TRUE(form->StatusPanels[1]->isVisible());
-  EXPECT_EQ(form->StatusPanels[1]->text(), U("ウォッチリストを取得中"));
+  auto& refresh = window->Find<QToolButton>("btnRefresh");
+  QStatusTipEvent tip(refresh.statusTip());
+  QApplication::sendEvent(&refresh, &tip);
+  EXPECT_EQ(window->Panel(0), U("全ての項目を更新します"));
+  EXPECT_TRUE(window->Find<QLabel>("Panel1").isVisible());
+  EXPECT_EQ(window->Panel(1), U("ウォッチリストを取得中"));
   // A menu item's hint, also in the item menus.
-  emit form->PopupMenu1->hovered(form->BidNow);
-  EXPECT_EQ(form->StatusPanels[0]->text(), U("入札を行います"));
-  emit form->PopupMenu1->aboutToHide();
-  EXPECT_EQ(form->StatusPanels[0]->text(), QString());
+  auto& items = window->Find<QMenu>("PopupMenu1");
+  emit items.hovered(&window->Action("BidNow"));
+  EXPECT_EQ(window->Panel(0), U("入札を行います"));
+  emit items.aboutToHide();
+  EXPECT_EQ(window->Panel(0), QString());
 }
 
 TEST_F(Window, ListsAndTabsAsTheHandlersExpectThem) {
-  auto form = Start();
-  ASSERT_EQ(form->PageControl1->count(), 8);
+  auto window = Start();
+  auto& tabs = window->Find<QTabWidget>("PageControl1");
+  ASSERT_EQ(tabs.count(), 8);
   const char* captions[] = {"ウォッチリスト", "入札", "出品中",   "落札",
                             "終了分",         "検索", "入札予約", "ウォッチ(終了)"};
   for (int i = 0; i < 8; ++i) {
-    QTreeView* view = form->ListViewByIndex(i);
-    EXPECT_EQ(form->PageControl1->tabText(i), U(captions[i]));
-    EXPECT_TRUE(form->PageControl1->widget(i)->isAncestorOf(view)) << i;
-    EXPECT_EQ(view->objectName(), QStringLiteral("ListView") + QString::number(i + 1));
-    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(view->selectionMode(),
+    QTreeView& view = window->View(i);
+    EXPECT_EQ(tabs.tabText(i), U(captions[i]));
+    EXPECT_TRUE(tabs.widget(i)->isAncestorOf(&view)) << i;
+    EXPECT_EQ(view.model(), &window->List(i)) << i;
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view.selectionMode(),
               i == 6 ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   }
-  EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-  EXPECT_FALSE(form->btnStop->isEnabled());  // not busy at start
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  EXPECT_FALSE(window->Find<QToolButton>("btnStop").isEnabled());  // not busy at start
   const int widths[] = {300, 200, 100};
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(form->StatusPanels[static_cast<size_t>(i)]->width(), widths[i]);
-  EXPECT_EQ(form->Log->height(), 65);
-  EXPECT_EQ(form->NewList->shortcut(), QKeySequence(Qt::Key_F5));
-  EXPECT_FALSE(form->LumpAdd->isEnabled());
-  EXPECT_FALSE(form->LumpDelete->isEnabled());
-  EXPECT_FALSE(form->NextPage->isVisibleTo(form->TabSheet6));
+  for (int i = 0; i < 3; ++i) {
+    const std::string panel = "Panel" + std::to_string(i);
+    EXPECT_EQ(window->Find<QLabel>(panel.c_str()).width(), widths[i]);
+  }
+  EXPECT_EQ(window->Find<QPlainTextEdit>("Log").height(), 65);
+  EXPECT_EQ(window->Action("NewList").shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_FALSE(window->Action("LumpAdd").isEnabled());
+  EXPECT_FALSE(window->Action("LumpDelete").isEnabled());
+  EXPECT_FALSE(
+      window->Find<QPushButton>("NextPage").isVisibleTo(&window->Find<QWidget>("TabSheet6")));
 }
 
 }  // namespace

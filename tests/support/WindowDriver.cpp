@@ -119,6 +119,9 @@ void TWindowDriver::OpenMenu(const char* menuName) { emit Find<QMenu>(menuName).
 bool TWindowDriver::Close() { return form->close(); }
 void TWindowDriver::CloseQuietly() { form->CloseQuietly(); }
 bool TWindowDriver::Closing() { return form->IsClosing(); }
+void TWindowDriver::WatchCloseSignals(TCloseSignals& closeSignals) {
+  form->WatchCloseSignals(closeSignals);
+}
 
 void TWindowDriver::Missing(const char* objectName) {
   std::fprintf(stderr, "the window has no control named %s\n", objectName);

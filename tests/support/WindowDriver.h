@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/run/Face.h"
 #include "platform/FileLocations.h"
 
 namespace bw {
 
+class TCloseSignals;
 class TMainForm;
 class TOutside;
 class TTray;
@@ -96,6 +98,8 @@ public:
   // The close on a signal: no question.
   void CloseQuietly();
   bool Closing();
+  // Closes quietly on SIGTERM, SIGINT and SIGHUP, also one that came before.
+  void WatchCloseSignals(TCloseSignals& closeSignals);
 
 private:
   [[noreturn]] static void Missing(const char* objectName);
