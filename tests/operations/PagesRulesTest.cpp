@@ -203,7 +203,7 @@ TEST(Mail, FirstRequestIsTheItemFormOrTheMobileConfirmation) {
   sender.MobileMail = true;
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
             "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=to@x.jp&mobmail2=to@x.jp"
-            "&login=alice&passwd=pw&1&dest=2&.chpw=" +
+            "&login=alice&passwd=pw%261&dest=2&.chpw=" +
                 Sj("URLを送信"));
   // Past its limit a mail has no request at all.
   sender.MobileMail = false;

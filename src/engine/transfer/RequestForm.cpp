@@ -90,6 +90,24 @@ std::optional<TUrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
+std::string InsertedValue(std::string_view value) {
+  static constexpr std::string_view kSyntax = "&=%+#";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    if (kSyntax.find(c) == std::string_view::npos) {
+      out.push_back(c);
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back('%');
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0F]);
+  }
+  return out;
+}
+
 bool IsPostQuery(std::string_view extra) {
   return extra.find("sendmail") != std::string_view::npos;
 }
