@@ -282,6 +282,7 @@ QMessageBox::StandardButton TMainForm::ShowMessage(std::string_view sjisText,
   }
   static const QString caption = QStr(Sj("確認"));
   QMessageBox box(icon, caption, QStr(sjisText), buttons, this);
+  box.setTextFormat(Qt::PlainText);  // messages may quote a page or a list file
   return static_cast<QMessageBox::StandardButton>(Outside.RunModal(box));
 }
 

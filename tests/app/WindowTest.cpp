@@ -412,6 +412,24 @@ TEST_F(Window, HintsGoToPanelZeroAndLeaveTheOtherPanels) {
   EXPECT_EQ(form->StatusPanels[0]->text(), QString());
 }
 
+TEST_F(Window, PanelsAndMessagesShowAPagesMarkupAsText) {
+  auto form = Start();
+  form->show();
+  // As rich text the image would make a panel or the message 300 pixels high.
+  const std::string markup = "<img src=\"x.png\" width=\"20\" height=\"300\"><b>x</b>";
+  form->SetStatusPanel(1, markup);
+  EXPECT_EQ(form->StatusPanels[1]->text(), QStr(markup));
+  EXPECT_LT(form->StatusPanels[1]->sizeHint().height(), 100);
+  for (const QLabel* panel : form->StatusPanels) EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+  std::optional<Qt::TextFormat> shown;
+  outside.answer = [&](QDialog& d) {
+    if (auto* box = qobject_cast<QMessageBox*>(&d)) shown = box->textFormat();
+    return int(QMessageBox::Ok);
+  };
+  form->ShowMessage("'" + markup + "'", QMessageBox::Warning, QMessageBox::Ok);
+  EXPECT_EQ(shown, Qt::PlainText);
+}
+
 TEST_F(Window, ListsAndTabsAsTheHandlersExpectThem) {
   auto form = Start();
   ASSERT_EQ(form->PageControl1->count(), 8);

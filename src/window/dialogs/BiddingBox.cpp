@@ -21,6 +21,7 @@ namespace {
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
   auto* label = new QLabel(QStr(Sj(text)), parent);
   label->setObjectName(QLatin1String(name));
+  label->setTextFormat(Qt::PlainText);  // titles come from pages: "<img ...>" is text
   return label;
 }
 
