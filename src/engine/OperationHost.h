@@ -17,6 +17,7 @@
 #include "engine/refresh/RefreshRules.h"
 #include "ground/AppSettings.h"
 #include "ground/ListIndex.h"
+#include "ground/Secret.h"
 
 class QDateTime;
 class QDialog;
@@ -64,8 +65,8 @@ using TTransferDone = std::function<void(const TTransferOutcome&)>;
 
 // The session record: who is signed in, and the bid in flight.
 struct TSessionRecord {
-  std::string LoginID;   // at most 63 bytes
-  std::string Password;  // at most 63 bytes; never logged
+  std::string LoginID;  // at most 63 bytes
+  TSecret Password;     // at most 63 bytes; never logged
   std::string BidItemID;
   std::string BidAmount;
 };

@@ -2,6 +2,6 @@
 # form, list rows, list files and their models, whole-file bytes.
 bw_sources(
   CORE SjisText.h SjisText.cpp SettingsFile.h SettingsFile.cpp AppSettings.h ListRow.h ListIndex.h
-       ListFile.h ListFile.cpp FileBytes.h FileBytes.cpp ListTools.h ListTools.cpp
+       ListFile.h ListFile.cpp FileBytes.h FileBytes.cpp ListTools.h ListTools.cpp Secret.h Secret.cpp
   ENGINE QtText.h QtText.cpp QtFiles.h ListModel.h ListModel.cpp CivilTime.h
 )

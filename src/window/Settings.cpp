@@ -129,7 +129,7 @@ void TMainForm::LoadSettings() {
   // Credentials. A plain password from an older file is taken as it is;
   // SaveSettings always writes the protected form.
   std::string& LoginID = SessionRecord.LoginID;
-  std::string& Password = SessionRecord.Password;
+  TSecret& Password = SessionRecord.Password;
   LoginID = data.ID;
   Password.clear();
   UnopenedPass.clear();
@@ -184,7 +184,8 @@ TWriteResult TMainForm::SaveSettings() {
   data.ID = session.LoginID;
   const bool keepUnopened =
       session.Password.empty() && !UnopenedPass.empty() && session.LoginID == UnopenedPassID;
-  data.Pass = keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(session.Password);
+  data.Pass =
+      keepUnopened ? UnopenedPass : TPasswordVault(KeysOf(*this)).Protect(session.Password.View());
   WriteSettings(ini, data);
 
   if (QFile::exists(DataFolder))

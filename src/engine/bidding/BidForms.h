@@ -7,6 +7,7 @@
 #include "engine/bidding/ReservationRules.h"
 #include "engine/readers/ItemPage.h"
 #include "ground/ListRow.h"
+#include "ground/Secret.h"
 
 namespace bw {
 
@@ -33,14 +34,14 @@ struct TBidForm {
   std::string EndTime;
   std::string Amount;
   std::string Quantity = "1";  // as typed: a reservation row keeps the text
-  std::string Password;
+  TSecret Password;
   TLeadTime Lead{0, 15, 0};
 };
 
 // The login dialog's ID and password, as typed.
 struct TLoginForm {
   std::string LoginID;
-  std::string Password;
+  TSecret Password;
 };
 
 // The lead-time fields read as the settings file reads a number; a field

@@ -53,11 +53,11 @@ void TBidding::BidNowClick() {
   TBidForm form;
   form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
   form.EndTime = SubItemOf(source, TSubItem::kEndTime);
-  form.Password = host.Session().Password;
+  form.Password = host.Session().Password.View();
   const std::optional<TBidForm> typed =
       AskBid(host, ItemViewOfRow(TBiddingMode::BidNow, source, detail), form);
   if (typed && !host.IsClosing()) {
-    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    host.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), typed->Amount,
                           QuantityOf(typed->Quantity), 0));
   }
@@ -134,7 +134,7 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   if (!host.StartTransfer(
           TSlot::BidThread,
           BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
-                        session.Password),
+                        session.Password.View()),
           false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
     EndAttempt();
 }

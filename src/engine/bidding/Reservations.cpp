@@ -99,7 +99,7 @@ void TReservations::BidReserveClick() {
   TBidForm form;
   form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
-  form.Password = host.Session().Password;
+  form.Password = host.Session().Password.View();
   form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
 
   const std::optional<TBidForm> typed =
@@ -116,7 +116,7 @@ void TReservations::BidReserveClick() {
                                        typed->Amount, *time, Waiting(), typed->Quantity},
                                       0});
     }
-    host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    host.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     Save();
   }
   host.SetPagesEnabled(true);
@@ -138,7 +138,7 @@ void TReservations::BidChangeClick() {
   form.AuctionId = detail.Rows[TItemDetail::kAuctionId];
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
   form.Amount = SubItemOf(current, C::kAmount);
-  form.Password = host.Session().Password;
+  form.Password = host.Session().Password.View();
   const std::optional<TLeadTime> lead =
       LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime),
                  host.World().Now().date().year());
@@ -159,7 +159,7 @@ void TReservations::BidChangeClick() {
   model->SetSubItem(now, C::kQuantity, typed->Quantity);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
   bidding.Forget(current.Key);
-  host.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+  host.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
   Save();
 }
 
@@ -228,7 +228,7 @@ void TReservations::StartupCredentialsPrompt() {
   // A longer entry is not taken: cut, it would be another ID or password.
   TSessionRecord& session = host.Session();
   if (typed->LoginID.size() <= kBidFieldLimit) session.LoginID = typed->LoginID;
-  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password;
+  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password.View();
 }
 
 bool TReservations::AnyWaitingAhead() const {

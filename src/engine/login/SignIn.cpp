@@ -21,7 +21,7 @@ void TSignIn::LoginClick() {
   if (host.IsClosing() || !host.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログイン中");
   host.StartTransfer(
-      TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password), false,
+      TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password.View()), false,
       QStringLiteral("watchlist.html"), [this](const TTransferOutcome& o) { LoginDone(o); }, text);
   host.EnterBusy();
 }

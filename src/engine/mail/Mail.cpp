@@ -47,7 +47,7 @@ void TMail::Stop() {
 TMailSender TMail::Sender() const {
   const TAppSettings& s = host.Settings();
   const TSessionRecord& session = host.Session();
-  return {s.SendAddress, s.FromAddress, s.MobileMail, session.LoginID, session.Password};
+  return {s.SendAddress, s.FromAddress, s.MobileMail, session.LoginID, session.Password.Copy()};
 }
 
 void TMail::StartNextMail() {

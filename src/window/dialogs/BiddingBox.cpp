@@ -203,7 +203,7 @@ TBidForm TBiddingBox::Form() const {
   form.EndTime = SjBytes(Finish->text());
   form.Amount = SjBytes(Bid->text());
   form.Quantity = SjBytes(Count->text());
-  form.Password = SjBytes(Pass->text());
+  form.Password = SjSecret(Pass->text());
   form.Lead = LeadTimeOfFields(SjBytes(Hour->text()), SjBytes(Min->text()), SjBytes(Sec->text()));
   return form;
 }
