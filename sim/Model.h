@@ -48,7 +48,8 @@ struct Auction {
 struct Mail {
   std::string kind;  // "item" (the mail form) or "mobile" (the mobile send)
   std::string user;  // the signed-in user who sent it
-  // Values as they arrived: raw bytes, nothing decoded (emsg stays %-encoded).
+  // Values decoded as the service decodes them, but the message, which stays
+  // as it arrived (percent-encoded EUC-JP). Recipients are joined by ",".
   std::string recipients, fullName, sender, subject, message, auctionId, title;
   std::string body;  // the whole POST body, or the query of the mobile request
   TimePoint at{};
@@ -74,6 +75,8 @@ struct WorldData {
   std::map<std::string, std::vector<std::string>> watch;  // user -> auction IDs
   std::map<std::string, std::string> sessions;            // cookie value -> user
   std::map<std::string, BidToken> bidTokens;
+  // Handed out by the next bid preview in place of a fresh token, once.
+  std::string nextBidToken;
   std::map<std::string, MobileToken> mobileTokens;
   std::vector<Mail> mails;
   // Who the service takes a request without its cookie for: the sign-in that

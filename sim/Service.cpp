@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "Pages.h"
 #include "Target.h"
@@ -26,8 +27,7 @@ Response Redirect(const std::string& location) {
 }
 
 // A whole number, commas allowed; -1 when the text is not one.
-long long ParseAmount(std::string s) {
-  s = PercentDecode(s);
+long long ParseAmount(const std::string& s) {
   std::string digits;
   for (char ch : s) {
     if (ch == ',' || ch == ' ') continue;
@@ -204,7 +204,7 @@ Response BidPreview(TExchange& x) {
   const long long quantity = ParseAmount(params.Get("Quantity", "1"));
   if (quantity < 1 || quantity > a.quantity)
     return x.Page(ErrorPage(ctx, "数量が正しくありません", "出品数以内の数量を指定してください。"));
-  const std::string token = NewToken(w);
+  const std::string token = w.nextBidToken.empty() ? NewToken(w) : std::exchange(w.nextBidToken, {});
   w.bidTokens[token] = BidToken{id, user, x.now};
   return x.Page(BidPreviewPage(ctx, a, token, amount, static_cast<int>(quantity)));
 }
@@ -244,7 +244,7 @@ Response PlaceBid(TExchange& x) {
 // Search: the first page by "p", the later ones by "desc" and "apg".
 Response Search(TExchange& x) {
   const bool first = x.req.path == "/search/auc";
-  const std::string words = Utf8FromSjis(PercentDecode(x.params.Get(first ? "p" : "desc")));
+  const std::string words = Utf8FromSjis(x.params.Get(first ? "p" : "desc"));
   const std::string cate = x.params.Get("auccat");
   int category = 0;
   try {
@@ -269,10 +269,8 @@ Response Search(TExchange& x) {
 Response LoginOrLogout(TExchange& x) {
   WorldData& w = x.w;
   if (x.req.method == "POST") {
-    const Params more = Params::Parse(x.req.body.rfind('?', 0) == 0 ? x.req.body.substr(1) : x.req.body);
-    std::string merged = x.req.query;
-    for (const auto& [k, v] : more.Items()) merged += "&" + k + "=" + v;
-    x.params = Params::Parse(merged);
+    const std::string& body = x.req.body;
+    x.params = Params::Parse(x.req.query + "&" + (body.rfind('?', 0) == 0 ? body.substr(1) : body));
   }
   const std::string done = x.params.Get(".done");
   if (x.params.Get("logout") == "1") {
@@ -337,17 +335,14 @@ Response ItemMail(TExchange& x) {
   Mail m;
   m.kind = "item";
   m.user = x.user;
-  m.recipients = form.Get("emlists");
+  // Every "emlists" of the form is a recipient, as the service takes them.
+  for (const std::string& to : form.All("emlists")) m.recipients += (m.recipients.empty() ? "" : ",") + to;
   m.fullName = form.Get("fullName");
   m.sender = form.Get("fromAddr");
   m.subject = form.Get("subject");
-  m.message = form.Get("emsg");
+  m.message = form.Raw("emsg");  // as stored: percent-encoded EUC-JP
   m.auctionId = form.Get("aID");
-  // The title is the last field and arrives unescaped: take all of it.
-  if (auto t = body.find("&Title="); t != std::string::npos)
-    m.title = body.substr(t + 7);
-  else
-    m.title = form.Get("Title");
+  m.title = form.Get("Title");
   m.body = req.body;
   m.at = x.now;
   x.w.mails.push_back(m);
@@ -405,7 +400,7 @@ Response LeaveFeedback(TExchange& x) {
 Response User(TExchange& x) {
   return x.Page(UserPage(x.ctx, PercentDecode(x.req.path.substr(std::string_view("/jp/user/").size()))));
 }
-Response Rating(TExchange& x) { return x.Page(RatingPage(x.ctx, PercentDecode(x.params.Get("userID")))); }
+Response Rating(TExchange& x) { return x.Page(RatingPage(x.ctx, x.params.Get("userID"))); }
 Response Front(TExchange& x) { return x.Page(FrontPage(x.ctx)); }
 
 // Every address the service answers: a path, or a path prefix (ending in

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Text.h"
+
 namespace bw::sim {
 namespace {
 
@@ -57,10 +59,9 @@ Params Params::Parse(std::string_view query) {
     const std::string_view piece = query.substr(start, end - start);
     if (!piece.empty()) {
       const auto eq = piece.find('=');
-      if (eq == std::string_view::npos)
-        p.items_.emplace_back(std::string(piece), std::string());
-      else
-        p.items_.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+      const std::string_view raw = eq == std::string_view::npos ? std::string_view{} : piece.substr(eq + 1);
+      p.items_.emplace_back(std::string(piece.substr(0, eq)), PercentDecode(raw));
+      p.raw_.emplace_back(raw);
     }
     start = end + 1;
   }
@@ -71,6 +72,12 @@ std::string Params::Get(std::string_view key, std::string_view fallback) const {
   for (const auto& [k, v] : items_)
     if (k == key) return v;
   return std::string(fallback);
+}
+
+std::string Params::Raw(std::string_view key) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].first == key) return raw_[i];
+  return {};
 }
 
 bool Params::Has(std::string_view key) const {

@@ -1,7 +1,8 @@
 #pragma once
 // Request targets as the program sends them: absolute form through a proxy,
-// query values unescaped (Shift-JIS bytes, "&&" or "&" between parameters).
-// Everything here works on the raw bytes.
+// Shift-JIS bytes, "&&" or "&" between parameters, the bytes that would
+// change the syntax percent-encoded. Targets are split on the raw bytes;
+// values are decoded as a server decodes them.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,14 +24,17 @@ class Params final {
  public:
   // Pieces between "&" separators; empty pieces (from "&&") carry nothing.
   static Params Parse(std::string_view query);
-  // The first value of key, or fallback when absent.
+  // The first value of key, percent-decoded, or fallback when absent.
   std::string Get(std::string_view key, std::string_view fallback = {}) const;
+  // The first value of key as it arrived, not decoded.
+  std::string Raw(std::string_view key) const;
   bool Has(std::string_view key) const;
   std::vector<std::string> All(std::string_view key) const;
   const std::vector<std::pair<std::string, std::string>>& Items() const { return items_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> items_;
+  std::vector<std::string> raw_;  // items_'s values as they arrived
 };
 
 // Server group of a host: the digit written directly after its first label

@@ -16,6 +16,14 @@ std::uint64_t NextRowKey() {
   return ++last;
 }
 
+// Qt shows a tooltip as rich text whenever it looks like markup: a title's
+// "<img ...>" goes escaped, on one line as a plain tooltip is.
+QString PlainToolTip(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 }  // namespace
 
 TListModel::TListModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -44,8 +52,8 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
   const ListRow& row = rows_[static_cast<size_t>(index.row())];
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
+    case Qt::ToolTipRole: return PlainToolTip(data(index, Qt::DisplayRole).toString());
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       if (column == 0) return QStr(row.Title);
       if (column - 1 < row.SubItems.size()) return QStr(row.SubItems[column - 1]);
       return QString();

@@ -7,6 +7,22 @@
 
 namespace bw {
 
+QString NotificationText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'&')
+      out += QStringLiteral("&amp;");
+    else if (c == u'<')
+      out += QStringLiteral("&lt;");
+    else if (c == u'>')
+      out += QStringLiteral("&gt;");
+    else
+      out += c;
+  }
+  return out;
+}
+
 TDesktopNotifier::TDesktopNotifier(const QDBusConnection& bus, QObject* parent)
     : QObject(parent),
       Bus(bus),
@@ -27,10 +43,10 @@ void TDesktopNotifier::Show(const QString& summary, const QString& body,
   // "default" is the action of a click on the notification itself.
   const QStringList actions{QStringLiteral("default"), QStringLiteral("開く")};
   const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("Bidwarden")}};
-  auto* watcher = new QDBusPendingCallWatcher(Service->Notify(QStringLiteral("Bidwarden"), 0,
-                                                              QStringLiteral("bidwarden"), summary,
-                                                              body, actions, hints, -1),
-                                              this);
+  auto* watcher = new QDBusPendingCallWatcher(
+      Service->Notify(QStringLiteral("Bidwarden"), 0, QStringLiteral("bidwarden"),
+                      NotificationText(summary), NotificationText(body), actions, hints, -1),
+      this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, clicked = std::move(clicked)](QDBusPendingCallWatcher* call) {
             call->deleteLater();

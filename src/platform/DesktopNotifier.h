@@ -14,11 +14,16 @@ class OrgFreedesktopNotificationsInterface;
 
 namespace bw {
 
+// Text as a notification carries it: daemons read markup in the body (and
+// some in the summary), so "&", "<" and ">" of a title go as entities.
+QString NotificationText(const QString& text);
+
 class TDesktopNotifier final : public QObject {
 public:
   explicit TDesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
   ~TDesktopNotifier() override;
 
+  // Plain texts; they are escaped here.
   void Show(const QString& summary, const QString& body, std::function<void()> clicked);
 
 private:

@@ -213,8 +213,7 @@ std::string TPasswordVault::Protect(std::string_view password) {
 
 TUnprotected TPasswordVault::Unprotect(std::string_view stored) {
   if (stored.empty()) return {};
-  if (stored.substr(0, kPasswordPrefix.size()) != kPasswordPrefix)
-    return {std::string(stored), true};
+  if (stored.substr(0, kPasswordPrefix.size()) != kPasswordPrefix) return {TSecret(stored), true};
   std::string sealed;
   if (!FromBase64(stored.substr(kPasswordPrefix.size()), sealed)) return {};
   if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return {};
@@ -222,9 +221,10 @@ TUnprotected TPasswordVault::Unprotect(std::string_view stored) {
   if (key.Status != TKeyStatus::Found) return {};
   const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data());
   const size_t cipherSize = sealed.size() - crypto_secretbox_NONCEBYTES;
-  std::string plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
+  // Opened straight into guarded memory: no other copy of the password is made.
+  TSecret plain = TSecret::Zeroed(cipherSize - crypto_secretbox_MACBYTES);
   const auto opens = [&](const QByteArray& k) {
-    return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+    return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.Data()),
                                       nonce + crypto_secretbox_NONCEBYTES, cipherSize, nonce,
                                       reinterpret_cast<const unsigned char*>(k.constData())) == 0;
   };

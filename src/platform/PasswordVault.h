@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/Secret.h"
+
 namespace bw {
 
 inline constexpr std::string_view kPasswordPrefix = "BWP1:";
@@ -82,7 +84,7 @@ private:
 };
 
 struct TUnprotected {
-  std::string Password;
+  TSecret Password;
   // True for a value without the prefix: a plain password from an older
   // file, to be written back protected.
   bool WasPlain = false;

@@ -245,6 +245,7 @@ TAnswer TMainForm::ShowMessage(std::string_view sjisText, TMessageIcon icon,
   const QMessageBox::StandardButtons offered =
       buttons == TMessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QMessageBox box(shown, caption, QStr(sjisText), offered, this);
+  box.setTextFormat(Qt::PlainText);  // messages may quote a page or a list file
   switch (engine.World().RunModal(box)) {
     case QMessageBox::Ok: return TAnswer::Ok;
     case QMessageBox::Yes: return TAnswer::Yes;

@@ -291,6 +291,7 @@ void TMainForm::CreateStatusBar() {
   constexpr std::array<int, 4> widths{300, 200, 100, 50};
   for (size_t i = 0; i < widths.size(); ++i) {
     auto* panel = new QLabel(StatusBar1);
+    panel->setTextFormat(Qt::PlainText);  // panels may quote a page
     panel->setObjectName(QStringLiteral("Panel") + QString::number(i));
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);  // where one panel ends
     // The last panel reaches the right edge; the others keep their width.

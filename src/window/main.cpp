@@ -11,6 +11,7 @@
 #include "platform/FileLocations.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemOutside.h"
+#include "platform/Undumpable.h"
 #include "window/Main.h"
 #include "window/QtJapanese.h"
 
@@ -44,6 +45,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything holds the password: a crash dumps no core.
+  bw::MakeProcessUndumpable();
   // First of all: a close signal from now on waits for the window's normal
   // close instead of ending the process before anything can be written.
   bw::TCloseSignals::HoldEarly();

@@ -83,8 +83,7 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
     ASSERT_EQ(view.model(), &window->List(e.list));
     ASSERT_EQ(view.model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
     for (size_t c = 0; c < e.widths.size(); ++c) {
-      EXPECT_EQ(view.header()->sectionSize(static_cast<int>(c)), e.widths[c])
-          << e.list << "/" << c;
+      EXPECT_EQ(view.header()->sectionSize(static_cast<int>(c)), e.widths[c]) << e.list << "/" << c;
       EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c]))
           << e.list << "/" << c;
     }
@@ -205,7 +204,8 @@ TEST_F(ListsWindow, OnlyTheUsersOwnDataFolderAndListFilesAreUsed) {
     EXPECT_EQ(window->List(1).RowCount(), 1);
     EXPECT_EQ(window->List(2).RowCount(), 0);
     window->List(3).AppendRow({"added", {"x7", "1", "2", "3", "4"}});
-    EXPECT_EQ(window->Engine().Lists().SaveListFiles().size(), 1u);  // list 3's rows are said to be lost
+    EXPECT_EQ(window->Engine().Lists().SaveListFiles().size(),
+              1u);  // list 3's rows are said to be lost
     EXPECT_EQ(Read(ListPath(2)), "\"planted\",x2,1,2,3,4\r\n");
     EXPECT_TRUE(QFileInfo(ListPath(3)).isSymLink());
     EXPECT_EQ(ReadBytes(secret), "secret");
@@ -282,7 +282,8 @@ TEST_F(ListsWindow, ListsByIndexAndByTab) {
     EXPECT_EQ(face.ActiveListIndex(), i);
   }
   for (int i = 0; i < 8; ++i)
-    window->List(i).AppendRows({{"a", {"x1", "1", "2", "3", "4"}, 0}, {"b", {"x2", "1", "2", "3", "4"}, 0}});
+    window->List(i).AppendRows(
+        {{"a", {"x1", "1", "2", "3", "4"}, 0}, {"b", {"x2", "1", "2", "3", "4"}, 0}});
   for (int i = 0; i < 8; ++i) {
     window->SelectRow(i, 1);
     EXPECT_EQ(face.ActiveListIndex(), i);

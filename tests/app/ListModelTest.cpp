@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
+#include <QTextDocument>
 
 namespace bw {
 namespace {
@@ -43,6 +44,28 @@ TEST(ListModel, ShowsTitleAndSubItemsByColumn) {
             Qt::AlignRight);
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("id"));
   EXPECT_EQ(model.Row(0).SubItems.size(), 6u);  // a seventh field is kept, not shown
+}
+
+TEST(ListModel, TooltipsShowASellersMarkupAsText) {
+  TListModel model;
+  model.SetColumns({{"t", 300, Qt::AlignLeft}, {"id", 70, Qt::AlignRight}});
+  const std::string titles[] = {"<img src=\"file:///etc/x.png\">", "<b>bold</b> & \"q\"", "a < b",
+                                Sj("時計  2個"), ""};
+  for (const std::string& t : titles) model.AppendRow(Row(t, "<i>x1</i>"));
+  // What a tooltip shows: rich text when Qt takes it for markup, else the text.
+  const auto shown = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+  };
+  for (int r = 0; r < model.rowCount(); ++r) {
+    for (int c = 0; c < 2; ++c) {
+      const QModelIndex i = model.index(r, c);
+      EXPECT_EQ(shown(model.data(i, Qt::ToolTipRole).toString()).toStdString(),
+                model.data(i).toString().toStdString());
+    }
+  }
 }
 
 TEST(ListModel, KeysFollowTheirRows) {

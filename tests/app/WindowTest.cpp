@@ -443,6 +443,25 @@ TEST_F(Window, HintsGoToPanelZeroAndLeaveTheOtherPanels) {
   EXPECT_EQ(window->Panel(0), QString());
 }
 
+TEST_F(Window, PanelsAndMessagesShowAPagesMarkupAsText) {
+  auto window = Start();
+  window->Window().show();
+  // As rich text the image would make a panel or the message 300 pixels high.
+  const std::string markup = "<img src=\"x.png\" width=\"20\" height=\"300\"><b>x</b>";
+  window->Face().SetStatusPanel(1, markup);
+  EXPECT_EQ(window->Panel(1), QStr(markup));
+  EXPECT_LT(window->Find<QLabel>("Panel1").sizeHint().height(), 100);
+  for (const char* panel : {"Panel0", "Panel1", "Panel2", "Panel3"})
+    EXPECT_EQ(window->Find<QLabel>(panel).textFormat(), Qt::PlainText);
+  std::optional<Qt::TextFormat> shown;
+  outside.answer = [&](QDialog& d) {
+    if (auto* box = qobject_cast<QMessageBox*>(&d)) shown = box->textFormat();
+    return int(QMessageBox::Ok);
+  };
+  window->Face().ShowMessage("'" + markup + "'", TMessageIcon::Warning, TMessageButtons::Ok);
+  EXPECT_EQ(shown, Qt::PlainText);
+}
+
 TEST_F(Window, ListsAndTabsAsTheHandlersExpectThem) {
   auto window = Start();
   auto& tabs = window->Find<QTabWidget>("PageControl1");

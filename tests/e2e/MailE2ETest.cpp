@@ -98,7 +98,7 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
             "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
             "&subject=Bidwarden Send&emsg=" +
                 std::string(BidSucceededMailMessage) +
-                "&aID=b1001&doit=1&u=&action=sendmail&Title=" + title);
+                "&aID=b1001&doit=1&u=&action=sendmail&Title=" + Sj("腕時計 セイコー%26箱付き"));
   const auto stored = ParseListFile(ReadBytes(prog + QStringLiteral("/DATA/log6.csv")));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].SubItems.at(4), Sj("入札成功"));

@@ -107,7 +107,8 @@ TEST(Engine, AReservationFiresInItsSecondAndItsResultReachesTheListFile) {
   settings.Port = service.HttpPort();
   settings.BidResultMail = false;
   settings.BiddingOK = false;
-  engine.Run().Session() = {"alice", "pw123", {}, {}};
+  engine.Run().Session().LoginID = "alice";
+  engine.Run().Session().Password = std::string_view("pw123");
   engine.Start();
   engine.ArmTick();
   engine.Tick().Timer1.stop();

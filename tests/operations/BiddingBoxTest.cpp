@@ -69,5 +69,20 @@ TEST(BiddingBox, AClickNeverChangesTheAutoExtensionIndicator) {
   EXPECT_EQ(box.CheckBox1->focusPolicy(), Qt::NoFocus);
 }
 
+TEST(BiddingBox, ASellersMarkupIsShownAsText) {
+  // As rich text the image would make the title 300 pixels high.
+  const std::string title = Sj("<img src=\"x.png\" width=\"20\" height=\"300\"><b>時計</b>");
+  TBidItemView item;
+  item.Title = title;
+  item.OnOffer = "<i>5</i>";
+  TBiddingBox box;
+  box.ShowItem(item);
+  EXPECT_EQ(box.Label1->text(), QStr(title));
+  EXPECT_LT(box.Label1->sizeHint().height(), 100);
+  EXPECT_EQ(box.Label16->text(), QStringLiteral("/<i>5</i>"));
+  for (const QLabel* label : box.findChildren<QLabel*>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
 }  // namespace
 }  // namespace bw

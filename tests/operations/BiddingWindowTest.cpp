@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "Sim.h"
+#include "Target.h"
 #include "engine/readers/EucText.h"
 #include "engine/readers/OperationPages.h"
 #include "engine/transfer/Endpoints.h"
@@ -267,6 +268,30 @@ TEST_F(BiddingWindow, BidNowSendsTheChosenQuantityThenThePreviewsTokenAndRefresh
     EXPECT_EQ(List(kBidding).FindRowById(c.id) >= 0, true);
     EXPECT_TRUE(ListsEnabled());
   }
+}
+
+TEST_F(BiddingWindow, ATokenHoldingRequestSyntaxGoesEncodedAndTheServiceSeesOneBid) {
+  SignIn();
+  service.PutAuction(Auction("b101", kEnd));
+  const std::string token = "t0k&&Bid=99999999";
+  service.Model().With([&](sim::WorldData& w) { w.nextBidToken = token; });
+  AddWatchRow("b101");
+  Select(kWatch, {0});
+  AnswerBidBox("1500");
+  const std::size_t before = service.Requests().size();
+  Command("BidNow");
+  ASSERT_TRUE(Settle());
+  const auto all = service.Requests();
+  const auto place = std::find_if(all.begin() + static_cast<long>(before), all.end(),
+                                  [](const auto& r) { return r.path == "/jp/config/placebid"; });
+  ASSERT_NE(place, all.end()) << ::testing::PrintToString(Paths());
+  EXPECT_EQ(place->query.substr(place->query.find("&&a=")), "&&a=t0k%26%26Bid%3D99999999");
+  const sim::Params params = sim::Params::Parse(place->query);
+  EXPECT_EQ(params.All("Bid"), std::vector<std::string>{"1500"});
+  EXPECT_EQ(params.Get("a"), token);
+  // The service took the token back as it gave it, and the bid as typed.
+  EXPECT_EQ(service.GetAuction("b101")->price, 1500);
+  EXPECT_EQ(service.GetAuction("b101")->bidder, "alice");
 }
 
 TEST_F(BiddingWindow, CancelSendsNothingAndKeepsTheFetchedDetails) {

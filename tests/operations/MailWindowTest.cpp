@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
-  const std::string title = Sj("赤い 傘&帽子");
+  // A title that would add a recipient if it went as it is.
+  const std::string title = Sj("赤い 傘&emlists=someone@example.net");
   AddRow(0, Row("b101", title));
   Select(0, 0);
   const std::size_t before = service.Requests().size();
@@ -58,15 +59,17 @@ TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].host, "edit2.auctions.yahoo.co.jp");
   EXPECT_EQ(requests[0].path, "/jp/config/amgr");
-  // Single "&" separators, the blank of the subject and the Shift-JIS title
-  // as they are, the message percent-encoded as it is stored.
+  // Single "&" separators, the blank of the subject and the Shift-JIS bytes
+  // as they are, the title's "&" and "=" encoded, the message percent-encoded
+  // as it is stored and not again.
   EXPECT_EQ(requests[0].body,
             "?&emlists=to@example.jp&fullName=Bidwarden&fromAddr=me@example.jp"
             "&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1&u=&action=sendmail"
             "&Title=" +
-                title);
+                Sj("赤い 傘%26emlists%3Dsomeone@example.net"));
   ASSERT_EQ(service.Mails().size(), 1u);
   EXPECT_EQ(service.Mails()[0].title, title);
+  EXPECT_EQ(service.Mails()[0].recipients, "to@example.jp");
   EXPECT_FALSE(form->IsMailSending());
   EXPECT_TRUE(PanelsClear());
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("メール送信")));

@@ -194,7 +194,7 @@ TEST(WatchEdit, RemovalListNamesEndedRowsInListOrder) {
 
 TEST(Mail, FirstRequestIsTheItemFormOrTheMobileConfirmation) {
   const TQueuedMail mail{"b101", Sj("赤い 傘"), std::string(MailToMessage)};
-  TMailSender sender{"to@x.jp", "me@y.jp", false, "alice", "pw&1"};
+  TMailSender sender{"to@x.jp", "me@y.jp", false, "alice", TSecret("pw&1")};
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
             "http://edit2.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x.jp&fullName=Bidwarden"
             "&fromAddr=me@y.jp&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1"
@@ -203,7 +203,7 @@ TEST(Mail, FirstRequestIsTheItemFormOrTheMobileConfirmation) {
   sender.MobileMail = true;
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
             "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=to@x.jp&mobmail2=to@x.jp"
-            "&login=alice&passwd=pw&1&dest=2&.chpw=" +
+            "&login=alice&passwd=pw%261&dest=2&.chpw=" +
                 Sj("URLを送信"));
   // Past its limit a mail has no request at all.
   sender.MobileMail = false;

@@ -1,5 +1,5 @@
-#include "ground/ListRow.h"
 #include "engine/refresh/RefreshRules.h"
+#include "ground/ListRow.h"
 
 #include <gtest/gtest.h>
 

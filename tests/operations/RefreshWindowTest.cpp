@@ -21,8 +21,8 @@
 #include <array>
 
 #include "Sim.h"
-#include "engine/run/Face.h"
 #include "engine/refresh/RefreshRules.h"
+#include "engine/run/Face.h"
 #include "engine/transfer/Endpoints.h"
 #include "ground/ListFile.h"
 #include "ground/ListModel.h"

@@ -229,6 +229,20 @@ TEST_F(DesktopBus, ANotificationCarriesItsTextsAndItsClickRunsOnce) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return clicksB == 1; }, 5000));
 }
 
+TEST_F(DesktopBus, ASellersMarkupReachesTheNotificationServiceAsText) {
+  StandInNotifications notifications;
+  Serve(&notifications, QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"));
+  TDesktopNotifier notifier(client);
+  notifier.Show(QStringLiteral("<b>a</b>&b"),
+                QStringLiteral("<img src=\"file:///etc/x.png\"> 傘&amp;帽子\n入札額 1000"), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.shown.size() == 1; }, 5000));
+  EXPECT_EQ(notifications.shown[0].summary, QStringLiteral("&lt;b&gt;a&lt;/b&gt;&amp;b"));
+  // An entity already in the title is shown as the seller wrote it, too.
+  EXPECT_EQ(notifications.shown[0].body,
+            QStringLiteral("&lt;img src=\"file:///etc/x.png\"&gt; 傘&amp;amp;帽子\n入札額 1000"));
+}
+
 TEST_F(DesktopBus, WithoutANotificationServiceNothingIsShownAndNothingBreaks) {
   TDesktopNotifier notifier(client);
   int clicks = 0;

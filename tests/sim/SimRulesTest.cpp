@@ -241,7 +241,7 @@ TEST_F(SimTest, MailFormPostsAreRecordedAsTheyArrive) {
   const std::string body =
       "?&emlists=me@example.jp&fullName=Bidwarden&fromAddr=from@example.jp&subject=Bidwarden Send"
       "&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1&u=&action=sendmail&Title=" +
-      title;
+      Sj("テスト %26 ギター");
   ASSERT_EQ(c.Post(Edit(2) + "/jp/config/amgr", body).status, 200);
   // Sent as GET, or without the sign-in, the form sends nothing.
   const std::string asQuery =

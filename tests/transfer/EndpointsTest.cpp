@@ -102,6 +102,7 @@ TEST(Endpoints, OnlyTheServiceHostsMayBeFollowed) {
 
 TEST(Endpoints, EveryBuilder) {
   const std::string title = Sj("腕時計") + " a&b=c";
+  const std::string sentTitle = Sj("腕時計") + " a%26b%3Dc";
   struct Case {
     std::string got, want;
   };
@@ -123,19 +124,22 @@ TEST(Endpoints, EveryBuilder) {
       {PlaceBidUrl("d9", "me", "1500", "tok"),
        "http://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
        "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
+      {PlaceBidUrl("d9", "me", "1500", "tok&&Bid=99999999"),
+       "http://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
+       "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok%26%26Bid%3D99999999"},
       {PlaceBidUrl("9", "me", "1500", "tok"),
        "http://bid.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=9"
        "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
       {FirstSearchUrl(title, "2084").value_or("refused"),
-       "http://search.auctions.yahoo.co.jp/search/auc?p=" + title +
+       "http://search.auctions.yahoo.co.jp/search/auc?p=" + sentTitle +
            "&&auccat=2084&&alocale=0jp&&acc=jp"},
       {LaterSearchUrl(title, "0", 3).value_or("refused"),
-       "http://search.auctions.yahoo.co.jp/search?sb=desc&&desc=" + title +
+       "http://search.auctions.yahoo.co.jp/search?sb=desc&&desc=" + sentTitle +
            "&&acc=jp&&auccat=0&&apg=3&&f=0x12&&o1=a&&alocale=0jp"},
       {LoginUrl("me", "p%s&"),
        "http://login.yahoo.co.jp/config/login?.tries=1&&.src=auc&&.laste=&&promo=&&lg="
        "&&.intl=&&.bypass=&&.chkP=Y&&.done=http://page.auctions.yahoo.co.jp/jp/show/mystatus"
-       "?select=watchlist&&login=me&&passwd=p%s&"},
+       "?select=watchlist&&login=me&&passwd=p%25s%26"},
       {LogoutUrl(),
        "http://login.yahoo.co.jp/config/login?.lg=jp&&.intl=jp&&logout=1&&.src=auc"
        "&&.done=http://auctions.yahoo.co.jp/jp"},
@@ -145,10 +149,11 @@ TEST(Endpoints, EveryBuilder) {
        "&&watchclosed=0"},
       {WatchRemoveUrl("aidlist=b1", true).value_or("refused"),
        "http://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&watchclosed=1"},
-      {MailSendUrl("to@x", "from@y", "%41msg", "x1c", "T").value_or("refused"),
+      // The message is stored percent-encoded and goes as it is; the title is encoded.
+      {MailSendUrl("to@x", "from@y", "%41msg", "x1c", "T&emlists=e@x").value_or("refused"),
        "http://edit3.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x&fullName=Bidwarden"
        "&fromAddr=from@y&subject=Bidwarden Send&emsg=%41msg&aID=x1c&doit=1&u="
-       "&action=sendmail&Title=T"},
+       "&action=sendmail&Title=T%26emlists%3De@x"},
       {MobileConfirmUrl("m@x", "me", "pw").value_or("refused"),
        "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=m@x&mobmail2=m@x&login=me"
        "&passwd=pw&dest=2&.chpw=" +
@@ -207,9 +212,9 @@ TEST(Endpoints, LimitsRefuseRatherThanCut) {
   EXPECT_FALSE(MobileOkUrl("m", "me", std::string(MobileOkUrlMax, 'v')));
 }
 
-TEST(Endpoints, TemplatesKeepValuesRaw) {
+TEST(Endpoints, TemplatesFillEachValueOnce) {
   // A value holding a placeholder is not filled again; a short list leaves the rest empty.
-  EXPECT_EQ(FillTemplate("a=%s&&b=%d&&c=%s", {"%s", "7"}), "a=%s&&b=7&&c=");
+  EXPECT_EQ(FillTemplate("a=%s&&b=%d&&c=%s", {"%s", "7"}), "a=%25s&&b=7&&c=");
   EXPECT_EQ(FillTemplate("100%&&x=%s", {"v"}), "100%&&x=v");
   EXPECT_EQ(BuildGroupUrl("http://user.auctions.yahoo.co.jp/jp/user/", "bob"),
             "http://user.auctions.yahoo.co.jp/jp/user/bob");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/SjisText.h"
+
 namespace bw {
 namespace {
 
@@ -78,6 +80,33 @@ TEST(RequestForm, RequestLineBytesAndMethod) {
   EXPECT_TRUE(IsPostQuery("?a=1&action=sendmail"));
   EXPECT_TRUE(IsPostQuery("?emsg=xsendmailx"));
   EXPECT_FALSE(IsPostQuery("?action=sendMail"));
+}
+
+TEST(RequestForm, InsertedValueEncodesOnlyTheSyntaxBytes) {
+  struct Case {
+    std::string value, want;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"abc-123_x.y@z", "abc-123_x.y@z"},
+      {"&=%+#", "%26%3D%25%2B%23"},
+      {"tok&&Bid=99999999", "tok%26%26Bid%3D99999999"},
+      {"T&emlists=someone@example.net", "T%26emlists%3Dsomeone@example.net"},
+      // Already encoded text is encoded once more: only stored messages may
+      // go in as they are, and they do not pass through here.
+      {"%41", "%2541"},
+      // "?" and "/" cannot end a query value; a blank waits for the request line.
+      {"a b?c/d", "a b?c/d"},
+      // Shift-JIS pairs whose trail bytes are ASCII ("ソ" 83 5C, "ー" 81 5B,
+      // "＠" 81 97, "・" 81 45) and a half-width kana stay byte for byte.
+      {Sj("ソー＠・ｱ"), Sj("ソー＠・ｱ")},
+      {Sj("表&示"), Sj("表") + "%26" + Sj("示")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InsertedValue(c.value), c.want) << c.value;
+  // A control byte is kept, so the transfer still fails on it.
+  EXPECT_EQ(InsertedValue("a\r\nb"), "a\r\nb");
+  EXPECT_FALSE(RequestLineBytes("/x?v=" + InsertedValue("a\r\nB=1")));
+  EXPECT_EQ(RequestLineBytes("/x?v=" + InsertedValue("a b&c")), "/x?v=a%20b%26c");
 }
 
 }  // namespace

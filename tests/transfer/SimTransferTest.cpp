@@ -118,7 +118,7 @@ TEST_F(SimTransfer, GroupHostsAndRawQueryBytes) {
   const std::string title = Sj("腕時計") + " a&b=c";
   Fetch(*FirstSearchUrl(title, "0"), "find.html");
   EXPECT_EQ(LastRequest().target, "http://search.auctions.yahoo.co.jp/search/auc?p=" +
-                                      Sj("腕時計") + "%20a&b=c&&auccat=0&&alocale=0jp&&acc=jp");
+                                      Sj("腕時計") + "%20a%26b%3Dc&&auccat=0&&alocale=0jp&&acc=jp");
 }
 
 TEST_F(SimTransfer, MailFormGoesAsPost) {

@@ -71,11 +71,11 @@ void TBidding::BidNowClick() {
   TBidForm form;
   form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
   form.EndTime = SubItemOf(source, TSubItem::kEndTime);
-  form.Password = run.Session().Password;
+  form.Password = run.Session().Password.View();
   const std::optional<TBidForm> typed =
       face.AskBid(ItemViewOfRow(TBiddingMode::BidNow, source, detail), form);
   if (typed && !run.IsClosing()) {
-    run.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), typed->Amount,
                           QuantityOf(typed->Quantity), 0));
   }
@@ -152,7 +152,7 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   if (!transfers.StartTransfer(
           TSlot::BidThread,
           BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
-                        session.Password),
+                        session.Password.View()),
           false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
     EndAttempt();
 }

@@ -109,7 +109,7 @@ void TReservations::BidReserveClick() {
   TBidForm form;
   form.AuctionId = SubItemOf(source, TSubItem::kAuctionId);
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
-  form.Password = run.Session().Password;
+  form.Password = run.Session().Password.View();
   form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
 
   const std::optional<TBidForm> typed =
@@ -126,7 +126,7 @@ void TReservations::BidReserveClick() {
                                        typed->Amount, *time, Waiting(), typed->Quantity},
                                       0});
     }
-    run.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+    run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     Save();
   }
   face.SetPagesEnabled(true);
@@ -148,7 +148,7 @@ void TReservations::BidChangeClick() {
   form.AuctionId = detail.Rows[TItemDetail::kAuctionId];
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
   form.Amount = SubItemOf(current, C::kAmount);
-  form.Password = run.Session().Password;
+  form.Password = run.Session().Password.View();
   const std::optional<TLeadTime> lead =
       LeadTimeOf(SubItemOf(current, C::kEndTime), SubItemOf(current, C::kTime),
                  run.World().Now().date().year());
@@ -169,7 +169,7 @@ void TReservations::BidChangeClick() {
   model->SetSubItem(now, C::kQuantity, typed->Quantity);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
   bidding.Forget(current.Key);
-  run.Session().Password = std::string(CutText(typed->Password, kBidFieldLimit));
+  run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
   Save();
 }
 
@@ -238,7 +238,7 @@ void TReservations::StartupCredentialsPrompt() {
   // A longer entry is not taken: cut, it would be another ID or password.
   TSessionRecord& session = run.Session();
   if (typed->LoginID.size() <= kBidFieldLimit) session.LoginID = typed->LoginID;
-  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password;
+  if (typed->Password.size() <= kBidFieldLimit) session.Password = typed->Password.View();
 }
 
 bool TReservations::AnyWaitingAhead() const {

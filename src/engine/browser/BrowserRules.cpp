@@ -1,6 +1,7 @@
 #include "engine/browser/BrowserRules.h"
 
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/RequestForm.h"
 #include "ground/ListRow.h"
 
 namespace bw {
@@ -35,21 +36,10 @@ std::optional<std::string> BrowserPageKey(TBrowserPage page, const ListRow& row)
 }
 
 std::string PercentEncodeKey(std::string_view key) {
-  static constexpr std::string_view kMustEncode = "\"#%<>[\\]^`{|}";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(key.size());
-  for (const char c : key) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b >= 0x7F || kMustEncode.find(c) != std::string_view::npos) {
-      out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0x0F]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
+  return PercentEncodeBytes(key, [](unsigned char b) {
+    return b <= 0x20 || b >= 0x7F ||
+           std::string_view("\"#%<>[\\]^`{|}").find(static_cast<char>(b)) != std::string_view::npos;
+  });
 }
 
 std::optional<std::string> BrowserAddress(std::string_view urlTemplate, std::string_view key) {

@@ -24,7 +24,7 @@ void TSignIn::LoginClick() {
   if (run.IsClosing() || !transfers.SlotFree(TSlot::LoginThread)) return;
   static const std::string text = Sj("ログイン中");
   transfers.StartTransfer(
-      TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password), false,
+      TSlot::LoginThread, LoginUrl(typed->LoginID, typed->Password.View()), false,
       QStringLiteral("watchlist.html"), [this](const TTransferOutcome& o) { LoginDone(o); }, text);
   transfers.EnterBusy();
 }

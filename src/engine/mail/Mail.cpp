@@ -51,7 +51,7 @@ void TMail::Stop() {
 TMailSender TMail::Sender() const {
   const TAppSettings& s = run.Settings();
   const TSessionRecord& session = run.Session();
-  return {s.SendAddress, s.FromAddress, s.MobileMail, session.LoginID, session.Password};
+  return {s.SendAddress, s.FromAddress, s.MobileMail, session.LoginID, session.Password.Copy()};
 }
 
 void TMail::StartNextMail() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ground/Secret.h"
+
 namespace bw {
 
 inline constexpr std::string_view MailToMessage = "%B8%AB%A4%C6%A4%CD";  // 見てね
@@ -27,7 +29,7 @@ struct TMailSender {
   std::string FromAddress;
   bool MobileMail = false;
   std::string LoginId;
-  std::string Password;
+  TSecret Password;
 };
 
 // The first request of a mail: the item form (POST), or with MobileMail the

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ground/Secret.h"
+
 namespace bw {
 
 // The lead time that separates a reservation's second from its auction's end.
@@ -34,14 +36,14 @@ struct TBidForm {
   std::string EndTime;
   std::string Amount;
   std::string Quantity = "1";  // as typed: a reservation row keeps the text
-  std::string Password;
+  TSecret Password;
   TLeadTime Lead{0, 15, 0};
 };
 
 // The login dialog's ID and password, as typed.
 struct TLoginForm {
   std::string LoginID;
-  std::string Password;
+  TSecret Password;
 };
 
 }  // namespace bw

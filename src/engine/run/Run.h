@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ground/AppSettings.h"
+#include "ground/Secret.h"
 #include "platform/FileLocations.h"
 
 namespace bw {
@@ -15,8 +16,8 @@ class TOutside;
 
 // Who is signed in, and the bid in flight.
 struct TSessionRecord {
-  std::string LoginID;   // at most 63 bytes
-  std::string Password;  // at most 63 bytes; never logged
+  std::string LoginID;  // at most 63 bytes
+  TSecret Password;     // at most 63 bytes; never logged
   std::string BidItemID;
   std::string BidAmount;
 };

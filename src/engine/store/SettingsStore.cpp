@@ -10,8 +10,8 @@
 #include "engine/store/ListStore.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
-#include "ground/QtFiles.h"
 #include "ground/OwnFiles.h"
+#include "ground/QtFiles.h"
 #include "ground/SettingsFile.h"
 #include "platform/PasswordVault.h"
 
@@ -86,7 +86,7 @@ TWriteResult TSettingsStore::Save(const TSettingsData& window) {
   data.ID = session.LoginID;
   const bool keepUnopened =
       session.Password.empty() && !unopenedPass.empty() && session.LoginID == unopenedPassID;
-  data.Pass = keepUnopened ? unopenedPass : TPasswordVault(Keys()).Protect(session.Password);
+  data.Pass = keepUnopened ? unopenedPass : TPasswordVault(Keys()).Protect(session.Password.View());
   WriteSettings(ini, data);
   const QString dataFolder = run.Files().DataFolder;
   if (QFile::exists(dataFolder)) ClaimOwnFolder(QFile::encodeName(dataFolder).toStdString());

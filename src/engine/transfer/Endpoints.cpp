@@ -125,7 +125,7 @@ std::string FillTemplate(std::string_view urlTemplate,
     const char c = urlTemplate[i];
     if (c == '%' && i + 1 < urlTemplate.size() &&
         (urlTemplate[i + 1] == 's' || urlTemplate[i + 1] == 'd')) {
-      if (next != values.end()) out.append(*next++);
+      if (next != values.end()) out.append(InsertedValue(*next++));
       ++i;
       continue;
     }
@@ -152,7 +152,7 @@ std::string WonListUrl() { return StatusPage("select=won"); }
 std::string ClosedListUrl() { return StatusPage("select=closed"); }
 
 std::string ItemPageUrl(std::string_view auctionId) {
-  return BuildGroupUrl(ItemPageTemplate(), auctionId);
+  return BuildGroupUrl(ItemPageTemplate(), InsertedValue(auctionId));
 }
 
 std::string BidPreviewUrl(std::string_view auctionId, std::string_view loginId, int quantity,
@@ -207,7 +207,7 @@ std::string LogoutUrl() {
 }
 
 std::string WatchAddUrl(std::string_view auctionId) {
-  return BuildGroupUrl(WatchAddTemplate(), auctionId);
+  return BuildGroupUrl(WatchAddTemplate(), InsertedValue(auctionId));
 }
 
 std::optional<std::string> WatchRemoveUrl(std::string_view removalList, bool closedView) {
@@ -220,11 +220,11 @@ std::optional<std::string> WatchRemoveUrl(std::string_view removalList, bool clo
 std::optional<std::string> MailSendUrl(std::string_view sendAddress, std::string_view fromAddress,
                                        std::string_view message, std::string_view auctionId,
                                        std::string_view title) {
-  const std::string url =
-      Cat({HostUrl(THostRole::Edit), "/jp/config/amgr?",
-           FillTemplate("&emlists=%s&fullName=Bidwarden&fromAddr=%s&subject=%s&emsg=%s&aID=%s"
-                        "&doit=1&u=&action=sendmail&Title=%s",
-                        {sendAddress, fromAddress, "Bidwarden Send", message, auctionId, title})});
+  const std::string url = Cat(
+      {HostUrl(THostRole::Edit), "/jp/config/amgr?",
+       FillTemplate("&emlists=%s&fullName=Bidwarden&fromAddr=%s&subject=%s&emsg=",
+                    {sendAddress, fromAddress, "Bidwarden Send"}),
+       message, FillTemplate("&aID=%s&doit=1&u=&action=sendmail&Title=%s", {auctionId, title})});
   return WithinLimit(MoveToGroup(url, THostRole::Edit, ServerGroupByAnyLetter(auctionId)),
                      MailUrlMax);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Every address the program sends to the auction service, or opens in the
-// browser, is built here from a fixed template. Values are inserted as they
-// are: no percent-encoding, Japanese as its CP932 bytes, "&" and "=" kept.
+// browser, is built here from a fixed template. Values are inserted as
+// InsertedValue gives them: Japanese as its CP932 bytes, only the bytes that
+// would change the request's syntax percent-encoded.
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -31,7 +32,8 @@ int ServerGroupByAnyLetter(std::string_view auctionId);
 std::string MoveToGroup(std::string_view url, THostRole role, int group);
 
 // Template followed by the auction ID; a template on the item-page or edit
-// host is moved to the ID's group by its first letter.
+// host is moved to the ID's group by its first letter. The ID is appended as
+// given: a caller encodes it.
 std::string BuildGroupUrl(std::string_view urlTemplate, std::string_view auctionId);
 
 // The role whose group-1 host the address is on, if any.
@@ -43,8 +45,9 @@ std::optional<THostRole> RoleOfUrl(std::string_view url);
 // the host. Relative links, IP literals and every other host: no.
 bool IsServiceUrl(std::string_view url);
 
-// Fills "%s" and "%d" of a template in order with the given texts (the caller
-// gives a %d its decimal form). Inserted text is never scanned again.
+// Fills "%s" and "%d" of a template in order with the given texts, each as
+// InsertedValue gives it (the caller gives a %d its decimal form). Inserted
+// text is never scanned again.
 std::string FillTemplate(std::string_view urlTemplate,
                          std::initializer_list<std::string_view> values);
 
@@ -88,6 +91,7 @@ std::string WatchAddUrl(std::string_view auctionId);
 // Refused when base address plus removal list reach WatchRemoveBaseAndListLimit.
 std::optional<std::string> WatchRemoveUrl(std::string_view removalList, bool closedView);
 // POST (its query holds "sendmail"); edit host by the letter-anywhere test.
+// The message goes as it is: the messages are stored percent-encoded.
 std::optional<std::string> MailSendUrl(std::string_view sendAddress, std::string_view fromAddress,
                                        std::string_view message, std::string_view auctionId,
                                        std::string_view title);

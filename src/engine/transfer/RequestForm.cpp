@@ -90,6 +90,29 @@ std::optional<TUrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
+std::string PercentEncodeBytes(std::string_view text, bool (*encode)(unsigned char)) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!encode(b)) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0F]);
+  }
+  return out;
+}
+
+std::string InsertedValue(std::string_view value) {
+  return PercentEncodeBytes(value, [](unsigned char b) {
+    return std::string_view("&=%+#").find(static_cast<char>(b)) != std::string_view::npos;
+  });
+}
+
 bool IsPostQuery(std::string_view extra) {
   return extra.find("sendmail") != std::string_view::npos;
 }

@@ -25,6 +25,16 @@ struct TUrlParts {
 // host, or a port that is not 1..65535.
 std::optional<TUrlParts> SplitUrl(std::string_view url);
 
+// `text` with every byte for which `encode` holds written as %XX.
+std::string PercentEncodeBytes(std::string_view text, bool (*encode)(unsigned char));
+
+// A value as a template takes it: each byte that would change the request's
+// syntax ("&", "=", "%", "+", "#") becomes %XX, so a title or a token can add
+// no parameter of its own. Every other byte stays: Shift-JIS goes as it is
+// (no trail byte is one of these), a blank becomes %20 on the request line,
+// and a control byte still fails the transfer there.
+std::string InsertedValue(std::string_view value);
+
 // The mail form goes out as POST: its query holds "sendmail" somewhere.
 bool IsPostQuery(std::string_view extra);
 

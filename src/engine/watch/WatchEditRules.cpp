@@ -1,5 +1,6 @@
 #include "engine/watch/WatchEditRules.h"
 
+#include "engine/transfer/RequestForm.h"
 #include "ground/ListRow.h"
 #include "ground/SjisText.h"
 
@@ -9,7 +10,7 @@ std::string RemovalList(const std::vector<std::string>& auctionIds) {
   std::string list;
   for (const std::string& id : auctionIds) {
     if (!list.empty()) list.append("&&");
-    list.append("aidlist=").append(id);
+    list.append("aidlist=").append(InsertedValue(id));
   }
   return list;
 }

@@ -10,7 +10,7 @@ namespace bw {
 struct ListRow;
 
 // "aidlist=<id>" per auction, joined by "&&", nothing after the last; IDs
-// inserted as they are.
+// inserted as InsertedValue gives them.
 std::string RemovalList(const std::vector<std::string>& auctionIds);
 
 // The auction IDs of the rows whose time-left column (sub-item 3) is exactly

@@ -22,6 +22,7 @@ namespace {
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
   auto* label = new QLabel(QStr(Sj(text)), parent);
   label->setObjectName(QLatin1String(name));
+  label->setTextFormat(Qt::PlainText);  // titles come from pages: "<img ...>" is text
   return label;
 }
 
@@ -203,7 +204,7 @@ TBidForm TBiddingBox::Form() const {
   form.EndTime = SjBytes(Finish->text());
   form.Amount = SjBytes(Bid->text());
   form.Quantity = SjBytes(Count->text());
-  form.Password = SjBytes(Pass->text());
+  form.Password = SjSecret(Pass->text());
   form.Lead = LeadTimeOfFields(SjBytes(Hour->text()), SjBytes(Min->text()), SjBytes(Sec->text()));
   return form;
 }

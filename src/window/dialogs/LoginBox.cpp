@@ -57,7 +57,7 @@ std::optional<TLoginForm> AskLogin(TDialogRunner& host, const TLoginForm& form) 
   box.Edit1->setText(QStr(form.LoginID));
   box.Edit2->setText(QStr(form.Password));
   if (host.RunDialog(box) != QDialog::Accepted) return std::nullopt;
-  return TLoginForm{SjBytes(box.Edit1->text()), SjBytes(box.Edit2->text())};
+  return TLoginForm{SjBytes(box.Edit1->text()), SjSecret(box.Edit2->text())};
 }
 
 }  // namespace bw

@@ -1,0 +1,2 @@
+# No core dump of the running program.
+bw_sources(CORE Undumpable.h Undumpable.cpp)
