@@ -2,5 +2,5 @@
 # worker and the slots.
 bw_sources(
   CORE Endpoints.h Endpoints.cpp RequestForm.h RequestForm.cpp
-  ENGINE HttpThread.h HttpThread.cpp TransferSlots.h TransferSlots.cpp
+  ENGINE HttpThread.h HttpThread.cpp TlsTrust.h TlsTrust.cpp TransferSlots.h TransferSlots.cpp
 )
