@@ -86,9 +86,14 @@ class Stream final {
   int Fd() const { return fd_; }
   bool Tls() const { return ssl_ != nullptr; }
   // The server's side of the handshake; `resumed` tells whether the client took up an earlier session.
-  bool StartTls(SSL_CTX* ctx, bool& resumed) {
+  bool StartTls(SSL_CTX* ctx, bool tickets, bool& resumed) {
     ssl_ = SSL_new(ctx);
-    if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || SSL_accept(ssl_) != 1) return false;
+    if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) return false;
+    if (!tickets) {
+      SSL_set_num_tickets(ssl_, 0);
+      SSL_set_options(ssl_, SSL_OP_NO_TICKET);
+    }
+    if (SSL_accept(ssl_) != 1) return false;
     resumed = SSL_session_reused(ssl_) == 1;
     return true;
   }
@@ -426,6 +431,7 @@ void HttpServer::Serve(Connection& conn) {
     Request req;
     bool keepAlive = false;
     if (!ReadRequest(stream, in, req, keepAlive)) return;
+    keepAlive = keepAlive && keepAliveAllowed_;
     // A tunnel is not a request of the service: it stays out of the log.
     if (req.method == "CONNECT") {
       if (!OpenTunnel(stream, !in.buf.empty())) return;
@@ -470,7 +476,7 @@ bool HttpServer::OpenTunnel(Stream& stream, bool bytesWaiting) {
   }
   if (!stream.Send("HTTP/1.1 200 Connection established\r\n\r\n")) return false;
   bool resumed = false;
-  if (!stream.StartTls(tls_->ServerContext(), resumed)) return false;
+  if (!stream.StartTls(tls_->ServerContext(), ticketsAllowed_, resumed)) return false;
   ++(resumed ? resumedHandshakes_ : fullHandshakes_);
   return true;
 }

@@ -95,6 +95,10 @@ class HttpServer final {
 
   std::vector<LoggedRequest> Requests() const;
   TlsHandshakes Handshakes() const;
+  // For measuring what a connection costs: off, every answer closes its
+  // connection; without tickets, no TLS session can be resumed.
+  void SetKeepAlive(bool on) { keepAliveAllowed_ = on; }
+  void SetSessionTickets(bool on) { ticketsAllowed_ = on; }
   void ClearRequests();
   void SetLogLimit(size_t entries);
   // Called after each answer, on the connection's thread.
@@ -133,6 +137,8 @@ class HttpServer final {
   std::shared_ptr<TlsAuthority> tls_;
   std::atomic<unsigned long long> fullHandshakes_{0};
   std::atomic<unsigned long long> resumedHandshakes_{0};
+  std::atomic<bool> keepAliveAllowed_{true};
+  std::atomic<bool> ticketsAllowed_{true};
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

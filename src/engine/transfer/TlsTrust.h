@@ -16,9 +16,10 @@ bool TrustAuthorityFile(const std::string& path, std::string* error);
 bool TrustAuthorityPem(std::string_view pem, std::string* error);
 
 // Sets a libcurl handle to verify the peer and its name against that trust.
-// The store is loaded once for the run, not for each connection as libcurl
-// would load the system's bundle: on this OpenSSL that costs some 50 ms a
-// connection, which a bid on a new connection must not wait for.
+// The store is loaded once for the run and shared by every connection:
+// libcurl would read the system's bundle again for each multi handle, some
+// 50 ms on OpenSSL 3 for Debian's 145 certificates, and a bid on a new
+// connection must not wait for that.
 void UseTrust(void* curlEasy);
 
 // Loads the store now (the main thread at start), before any transfer waits for it.
