@@ -174,6 +174,9 @@ void BM_FireLatency(benchmark::State& state) {
     for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows())
       won += r.SubItems[4] == Sj("入札成功");
     state.counters["reservations"] = gRows;
+    // Every fire after the first finds its hosts' connections open.
+    state.counters["full_handshakes"] = static_cast<double>(service.Http().Handshakes().full);
+    state.counters["resumed_handshakes"] = static_cast<double>(service.Http().Handshakes().resumed);
     state.counters["list_rows"] = kListRows;
     state.counters["busy_threads"] = gBusy;
     state.counters["busy_elsewhere_threads"] = gBusyElsewhere;

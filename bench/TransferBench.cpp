@@ -2,7 +2,11 @@
 // does in the program (no polling: a wake-up of the loop is part of each
 // figure).
 //   BM_StartToRequest: from StartTransfer on the window to the request's
-//     arrival at the sim (through its proxy address); median and p99 counters.
+//     arrival at the sim (through its proxy address, in its TLS tunnel);
+//     median and p99 counters. /0: on the connection the request before left
+//     open; /1: the sim closes every connection, and each request opens a new
+//     one, resuming its TLS session; /2: the same with no session to resume,
+//     a full handshake. full_handshakes and resumed_handshakes count them.
 //   BM_BodyWorkerVsPlainCurl: a 10 MB body from a loopback server into a
 //     file, through the worker (1024-byte pieces, reports to status panel 2)
 //     and through plain libcurl writing the same file, in turns, both by wall
@@ -59,6 +63,8 @@ void BM_StartToRequest(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  service.Http().SetKeepAlive(state.range(0) == 0);
+  service.Http().SetSessionTickets(state.range(0) != 2);
   sim::Auction a;
   a.id = "b101";
   a.title = "bench";
@@ -78,6 +84,17 @@ void BM_StartToRequest(benchmark::State& state) {
   const std::string url = ItemPageUrl("b101");
 
   std::vector<double> micros;
+  // The first request's handshake, made before the measured ones; in the
+  // first case it is the process's first TLS connection.
+  const auto first = std::chrono::system_clock::now();
+  TransferAndWait(form, url, QStringLiteral("b101.html"));
+  if (!service.Requests().empty())
+    state.counters["first_ms"] =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                service.Requests().front().wallTime - first)
+                                .count()) /
+        1000.0;
+  const sim::TlsHandshakes before = service.Http().Handshakes();
   for (auto _ : state) {
     service.Http().ClearRequests();
     const auto t0 = std::chrono::system_clock::now();
@@ -93,9 +110,17 @@ void BM_StartToRequest(benchmark::State& state) {
   }
   state.counters["median_ms"] = Percentile(micros, 0.5) / 1000.0;
   state.counters["p99_ms"] = Percentile(micros, 0.99) / 1000.0;
+  const sim::TlsHandshakes after = service.Http().Handshakes();
+  state.counters["full_handshakes"] = static_cast<double>(after.full - before.full);
+  state.counters["resumed_handshakes"] = static_cast<double>(after.resumed - before.resumed);
   service.Stop();
 }
-BENCHMARK(BM_StartToRequest)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToRequest)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kBody = 10 * 1024 * 1024;
 

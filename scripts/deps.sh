@@ -3,7 +3,7 @@
 BW_PACKAGES=(
   cmake ninja-build g++ pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
-  libcurl4-openssl-dev libsimpleini-dev qtkeychain-qt6-dev libsodium-dev libglib2.0-dev
+  libcurl4-openssl-dev libssl-dev libsimpleini-dev qtkeychain-qt6-dev libsodium-dev libglib2.0-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   clang libclang-rt-14-dev clang-format

@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -57,37 +60,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool SendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Head and body in one call without joining them: pages run to 100 KB.
-bool SendBoth(int fd, std::string_view head, std::string_view body) {
-  while (!head.empty() || !body.empty()) {
-    iovec iov[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
-    msghdr msg{};
-    msg.msg_iov = head.empty() ? iov + 1 : iov;
-    msg.msg_iovlen = head.empty() ? 1 : 2;
-    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    const size_t fromHead = std::min(static_cast<size_t>(n), head.size());
-    head.remove_prefix(fromHead);
-    body.remove_prefix(static_cast<size_t>(n) - fromHead);
-  }
-  return true;
-}
-
 std::string Head(const Response& r, bool keepAlive) {
   std::string h = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
   h += "Server: bidwarden-sim\r\n";
@@ -102,7 +74,85 @@ std::string Head(const Response& r, bool keepAlive) {
 
 }  // namespace
 
-HttpServer::HttpServer(Handler handler, SimClock& clock) : handler_(std::move(handler)), clock_(clock) {}
+// The bytes of one connection: the socket itself, or TLS over it once a
+// CONNECT has made the connection a tunnel.
+class Stream final {
+ public:
+  explicit Stream(int fd) : fd_(fd) {}
+  ~Stream() { SSL_free(ssl_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  int Fd() const { return fd_; }
+  bool Tls() const { return ssl_ != nullptr; }
+  // The server's side of the handshake; `resumed` tells whether the client took up an earlier session.
+  bool StartTls(SSL_CTX* ctx, bool tickets, bool& resumed) {
+    ssl_ = SSL_new(ctx);
+    if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1) return false;
+    if (!tickets) {
+      SSL_set_num_tickets(ssl_, 0);
+      SSL_set_options(ssl_, SSL_OP_NO_TICKET);
+    }
+    if (SSL_accept(ssl_) != 1) return false;
+    resumed = SSL_session_reused(ssl_) == 1;
+    return true;
+  }
+  // Decrypted bytes already here, which a poll of the socket would not show.
+  bool Pending() const { return ssl_ && SSL_pending(ssl_) > 0; }
+  ssize_t Recv(char* buf, size_t n) {
+    if (!ssl_) return ::recv(fd_, buf, n, 0);
+    const int got = SSL_read(ssl_, buf, static_cast<int>(std::min<size_t>(n, 1 << 30)));
+    return got > 0 ? got : -1;
+  }
+  bool Send(std::string_view data) {
+    while (!data.empty()) {
+      if (ssl_) {
+        const int n = SSL_write(ssl_, data.data(), static_cast<int>(std::min<size_t>(data.size(), 1 << 30)));
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // Head and body in one call without joining them: pages run to 100 KB.
+  // Under TLS each goes in records of its own.
+  bool SendBoth(std::string_view head, std::string_view body) {
+    if (ssl_) return Send(head) && Send(body);
+    while (!head.empty() || !body.empty()) {
+      iovec iov[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+      msghdr msg{};
+      msg.msg_iov = head.empty() ? iov + 1 : iov;
+      msg.msg_iovlen = head.empty() ? 1 : 2;
+      ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      const size_t fromHead = std::min(static_cast<size_t>(n), head.size());
+      head.remove_prefix(fromHead);
+      body.remove_prefix(static_cast<size_t>(n) - fromHead);
+    }
+    return true;
+  }
+  // The orderly end of TLS; a fault's close leaves it out, as a cut connection would.
+  void CloseNotify() {
+    if (ssl_) SSL_shutdown(ssl_);
+  }
+
+ private:
+  int fd_;
+  SSL* ssl_ = nullptr;
+};
+
+HttpServer::HttpServer(Handler handler, SimClock& clock, std::shared_ptr<TlsAuthority> tls)
+    : handler_(std::move(handler)), clock_(clock), tls_(std::move(tls)) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -175,6 +225,12 @@ HttpServer::Connection* HttpServer::StartWaitingConnection() {
   // a number the system has handed out again.
   raw->thread = std::thread([this, raw] {
     NameThisThread("sim-http");
+    // OpenSSL writes with write(), not send(MSG_NOSIGNAL): a client gone
+    // must give EPIPE, not end the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     {
       std::unique_lock lock(raw->m);
       raw->given.wait(lock, [&] { return raw->fd >= 0 || stopping_.load(); });
@@ -239,16 +295,16 @@ namespace {
 // The bytes of one connection as they come, those not yet taken in buf.
 class TIncoming final {
  public:
-  TIncoming(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+  TIncoming(Stream& stream, const std::atomic<bool>& stopping) : stream_(stream), stopping_(stopping) {}
   // Reads more bytes into buf; false on close, error, stop or idle time-out.
   bool ReadMore() {
     auto idleSince = std::chrono::steady_clock::now();
     while (!stopping_) {
-      pollfd p{fd_, POLLIN, 0};
-      const int rc = ::poll(&p, 1, 200);
+      pollfd p{stream_.Fd(), POLLIN, 0};
+      const int rc = stream_.Pending() ? 1 : ::poll(&p, 1, 200);
       if (rc < 0 && errno != EINTR) return false;
       if (rc > 0) {
-        const ssize_t n = ::recv(fd_, chunk_, sizeof chunk_, 0);
+        const ssize_t n = stream_.Recv(chunk_, sizeof chunk_);
         if (n <= 0) return false;
         buf.append(chunk_, static_cast<size_t>(n));
         return true;
@@ -260,7 +316,7 @@ class TIncoming final {
   std::string buf;
 
  private:
-  int fd_;
+  Stream& stream_;
   const std::atomic<bool>& stopping_;
   char chunk_[16384];
 };
@@ -316,7 +372,7 @@ bool ReadHead(const std::string& head, Request& req, THead& out) {
 
 // The next request of the connection with its body; false when the connection
 // ends first (closed, idle, stopped, a head too long) or the request is refused.
-bool ReadRequest(int fd, TIncoming& in, Request& req, bool& keepAlive) {
+bool ReadRequest(Stream& stream, TIncoming& in, Request& req, bool& keepAlive) {
   size_t headEnd;
   while ((headEnd = in.buf.find("\r\n\r\n")) == std::string::npos) {
     if (in.buf.size() > kMaxHead || !in.ReadMore()) return false;
@@ -325,16 +381,16 @@ bool ReadRequest(int fd, TIncoming& in, Request& req, bool& keepAlive) {
   in.buf.erase(0, headEnd + 4);
   THead h;
   if (!ReadHead(head, req, h)) {
-    SendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    stream.Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     return false;
   }
   keepAlive = h.keepAlive;
   if (h.chunked || h.contentLength > kMaxBody) {
-    SendAll(fd, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    stream.Send("HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     return false;
   }
   if (h.expect == "100-continue" && in.buf.size() < h.contentLength) {
-    if (!SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return false;
+    if (!stream.Send("HTTP/1.1 100 Continue\r\n\r\n")) return false;
   }
   while (in.buf.size() < h.contentLength)
     if (!in.ReadMore()) return false;
@@ -369,13 +425,19 @@ std::string FaultName(const Fault& fault) {
 }  // namespace
 
 void HttpServer::Serve(Connection& conn) {
-  const int fd = conn.fd;
-  TIncoming in(fd, stopping_);
+  Stream stream(conn.fd);
+  TIncoming in(stream, stopping_);
   while (!stopping_) {
     Request req;
     bool keepAlive = false;
-    if (!ReadRequest(fd, in, req, keepAlive)) return;
-    const unsigned long long seq = LogArrival(req);
+    if (!ReadRequest(stream, in, req, keepAlive)) return;
+    keepAlive = keepAlive && keepAliveAllowed_;
+    // A tunnel is not a request of the service: it stays out of the log.
+    if (req.method == "CONNECT") {
+      if (!OpenTunnel(stream, !in.buf.empty())) return;
+      continue;
+    }
+    const unsigned long long seq = LogArrival(req, stream.Tls());
 
     // The faults that act before there is an answer.
     Fault taken;
@@ -388,7 +450,7 @@ void HttpServer::Serve(Connection& conn) {
     if (fault && fault->kind == Fault::Kind::Stall && !SleepFor(fault->delay)) return;
     if (fault && fault->kind == Fault::Kind::EndlessBody) {
       FinishLog(seq, 200, faultName, nullptr);
-      SendEndlessBody(fd, fault->bytes);
+      SendEndlessBody(stream, fault->bytes);
       return;
     }
     if (fault && fault->kind == Fault::Kind::NextLink) req.nextLink = fault->location;
@@ -397,12 +459,31 @@ void HttpServer::Serve(Connection& conn) {
     const Response r = Answer(req, fault);
     const std::string headText = Head(r, keepAlive && !(fault && fault->kind == Fault::Kind::CutBody));
     FinishLog(seq, r.status, faultName, &r);
-    if (!SendAnswer(fd, headText, r.body, fault)) return;
-    if (!keepAlive) return;
+    if (!SendAnswer(stream, headText, r.body, fault)) return;
+    if (!keepAlive) {
+      stream.CloseNotify();
+      return;
+    }
   }
 }
 
-unsigned long long HttpServer::LogArrival(const Request& req) {
+bool HttpServer::OpenTunnel(Stream& stream, bool bytesWaiting) {
+  // A client sends nothing more before the proxy's answer; bytes already
+  // there, or a tunnel inside a tunnel, are no client of ours.
+  if (!tls_ || stream.Tls() || bytesWaiting) {
+    stream.Send("HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return false;
+  }
+  if (!stream.Send("HTTP/1.1 200 Connection established\r\n\r\n")) return false;
+  bool resumed = false;
+  if (!stream.StartTls(tls_->ServerContext(), ticketsAllowed_, resumed)) return false;
+  ++(resumed ? resumedHandshakes_ : fullHandshakes_);
+  return true;
+}
+
+TlsHandshakes HttpServer::Handshakes() const { return {fullHandshakes_.load(), resumedHandshakes_.load()}; }
+
+unsigned long long HttpServer::LogArrival(const Request& req, bool tls) {
   LoggedRequest entry;
   entry.method = req.method;
   entry.host = req.host;
@@ -413,6 +494,7 @@ unsigned long long HttpServer::LogArrival(const Request& req) {
   entry.hostGroup = HostGroup(req.host);
   entry.simTime = clock_.Now();
   entry.wallTime = SimClock::System();
+  entry.tls = tls;
   return Log(std::move(entry));
 }
 
@@ -436,41 +518,41 @@ Response HttpServer::Answer(const Request& req, const Fault* fault) {
   return r;
 }
 
-bool HttpServer::SendAnswer(int fd, const std::string& headText, const std::string& body, const Fault* fault) {
+bool HttpServer::SendAnswer(Stream& stream, const std::string& headText, const std::string& body, const Fault* fault) {
   if (fault && fault->kind == Fault::Kind::SlowBody) {
-    if (!SendAll(fd, headText)) return false;
+    if (!stream.Send(headText)) return false;
     const size_t piece = std::max<size_t>(1, fault->bytes);
     for (size_t off = 0; off < body.size(); off += piece) {
       if (off > 0 && !SleepFor(fault->delay)) return false;
-      if (!SendAll(fd, std::string_view(body).substr(off, piece))) return false;
+      if (!stream.Send(std::string_view(body).substr(off, piece))) return false;
     }
     return true;
   }
   if (fault && fault->kind == Fault::Kind::CutBody) {
-    SendAll(fd, headText + body.substr(0, std::min(fault->bytes, body.size())));
+    stream.Send(headText + body.substr(0, std::min(fault->bytes, body.size())));
     return false;
   }
   if (fault && fault->kind == Fault::Kind::Trickle) {
     const size_t burst = std::min(fault->bytes, body.size());
-    if (!SendBoth(fd, headText, std::string_view(body).substr(0, burst))) return false;
+    if (!stream.SendBoth(headText, std::string_view(body).substr(0, burst))) return false;
     for (size_t off = burst; off < body.size(); ++off) {
       if (!SleepFor(fault->delay)) return false;
-      if (!SendAll(fd, std::string_view(body).substr(off, 1))) return false;
+      if (!stream.Send(std::string_view(body).substr(off, 1))) return false;
     }
     return true;
   }
-  return SendBoth(fd, headText, body);
+  return stream.SendBoth(headText, body);
 }
 
-void HttpServer::SendEndlessBody(int fd, size_t length) {
+void HttpServer::SendEndlessBody(Stream& stream, size_t length) {
   std::string head = "HTTP/1.1 200 OK\r\nServer: bidwarden-sim\r\nContent-Type: text/html; charset=EUC-JP\r\n";
   if (length > 0) head += "Content-Length: " + std::to_string(length) + "\r\n";
   head += "Connection: close\r\n\r\n";
-  if (!SendAll(fd, head)) return;
+  if (!stream.Send(head)) return;
   const std::string filler(64 * 1024, 'x');
   for (size_t sent = 0; !stopping_ && (length == 0 || sent < length); sent += filler.size()) {
     const size_t n = length == 0 ? filler.size() : std::min(filler.size(), length - sent);
-    if (!SendAll(fd, std::string_view(filler).substr(0, n))) return;
+    if (!stream.Send(std::string_view(filler).substr(0, n))) return;
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // HTTP/1.1 on loopback, answering as a proxy would: requests arrive in
-// absolute form with their real host. Plain sockets rather than a library, for
-// the faults: a connection closed before any byte, a stall before the status
-// line and a body cut short under a full Content-Length need the socket itself.
+// absolute form with their real host, or, after a CONNECT, over TLS in the
+// tunnel it opens, as the service's https hosts. Plain sockets rather than a
+// library, for the faults: a connection closed before any byte, a stall
+// before the status line and a body cut short under a full Content-Length
+// need the socket itself (under TLS, its records).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +21,7 @@
 
 #include "Service.h"
 #include "SimClock.h"
+#include "Tls.h"
 
 namespace bw::sim {
 
@@ -61,12 +64,22 @@ struct LoggedRequest {
   int status = 0;          // 0 while unanswered; -1 closed without an answer
   TimePoint answerTime{};  // the answer made and about to go (or the close), by the system clock
   std::string fault;       // the fault applied, empty for none
+  bool tls = false;        // came through a CONNECT tunnel, over TLS
 };
+
+// TLS handshakes the server finished, full ones and resumed sessions.
+struct TlsHandshakes {
+  unsigned long long full = 0;
+  unsigned long long resumed = 0;
+};
+
+class Stream;
 
 class HttpServer final {
  public:
   using Handler = std::function<Response(const Request&)>;
-  HttpServer(Handler handler, SimClock& clock);
+  // `tls` serves the tunnels of CONNECT requests; without one a CONNECT gets 501.
+  HttpServer(Handler handler, SimClock& clock, std::shared_ptr<TlsAuthority> tls = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -81,6 +94,11 @@ class HttpServer final {
   void ClearFaults();
 
   std::vector<LoggedRequest> Requests() const;
+  TlsHandshakes Handshakes() const;
+  // For measuring what a connection costs: off, every answer closes its
+  // connection; without tickets, no TLS session can be resumed.
+  void SetKeepAlive(bool on) { keepAliveAllowed_ = on; }
+  void SetSessionTickets(bool on) { ticketsAllowed_ = on; }
   void ClearRequests();
   void SetLogLimit(size_t entries);
   // Called after each answer, on the connection's thread.
@@ -100,20 +118,27 @@ class HttpServer final {
   Connection* StartWaitingConnection();  // under connMutex_
   void AcceptLoop();
   void Serve(Connection& conn);
-  unsigned long long LogArrival(const Request& req);  // the entry's number
+  unsigned long long LogArrival(const Request& req, bool tls);  // the entry's number
+  // Answers a CONNECT and takes TLS up inside its tunnel; false when the connection is to end.
+  bool OpenTunnel(Stream& stream, bool bytesWaiting);
   // The fault's own answer where it makes one, else the service's.
   Response Answer(const Request& req, const Fault* fault);
   // Head and body, the way the fault has them go; false when the connection is to end.
-  bool SendAnswer(int fd, const std::string& headText, const std::string& body, const Fault* fault);
+  bool SendAnswer(Stream& stream, const std::string& headText, const std::string& body, const Fault* fault);
   bool TakeFault(const std::string& path, Fault& out);
   unsigned long long Log(LoggedRequest entry);
   void FinishLog(unsigned long long seq, int status, const std::string& fault, const Response* r);
   bool SleepFor(std::chrono::milliseconds d);  // false when stopping
   // Filler under a 200 head until the client goes (or `length` bytes, announced); then the caller closes.
-  void SendEndlessBody(int fd, size_t length);
+  void SendEndlessBody(Stream& stream, size_t length);
 
   Handler handler_;
   SimClock& clock_;
+  std::shared_ptr<TlsAuthority> tls_;
+  std::atomic<unsigned long long> fullHandshakes_{0};
+  std::atomic<unsigned long long> resumedHandshakes_{0};
+  std::atomic<bool> keepAliveAllowed_{true};
+  std::atomic<bool> ticketsAllowed_{true};
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -18,6 +18,8 @@ Response Html(std::string body, int status = 200) {
   return r;
 }
 
+bool IsAbsolute(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
 Response Redirect(const std::string& location) {
   Response r;
   r.status = 302;
@@ -278,7 +280,7 @@ Response LoginOrLogout(TExchange& x) {
     w.browserUser.clear();
     x.ctx.user.clear();
     x.user.clear();
-    Response r = done.rfind("http://", 0) == 0 ? Redirect(done) : Html(LoggedOutPage(x.ctx, done));
+    Response r = IsAbsolute(done) ? Redirect(done) : Html(LoggedOutPage(x.ctx, done));
     r.headers.emplace_back("Set-Cookie", x.CookieHeader("", true));
     return x.Finish(std::move(r));
   }
@@ -290,7 +292,7 @@ Response LoginOrLogout(TExchange& x) {
   w.sessions[token] = id;
   x.user = id;
   x.ctx.user = id;
-  Response r = done.rfind("http://", 0) == 0 ? Redirect(done) : Html(LoggedInPage(x.ctx, done));
+  Response r = IsAbsolute(done) ? Redirect(done) : Html(LoggedInPage(x.ctx, done));
   r.headers.emplace_back("Set-Cookie", x.CookieHeader(token, false));
   return x.Finish(std::move(r));
 }

@@ -13,13 +13,18 @@ namespace bw::sim {
 
 Sim::Sim(SimOptions options)
     : options_(std::move(options)),
+      authority_(options_.authority ? options_.authority : TlsAuthority::OfProcess()),
       service_(world_, clock_),
-      http_([this](const Request& r) { return service_.Handle(r); }, clock_),
+      http_([this](const Request& r) { return service_.Handle(r); }, clock_, authority_),
       sntp_(clock_) {}
 
 Sim::~Sim() { Stop(); }
 
 bool Sim::Start(std::string* error) {
+  if (!authority_) {
+    if (error) *error = "no TLS authority (OpenSSL)";
+    return false;
+  }
   if (!http_.Start(options_.address, options_.httpPort, error)) return false;
   if (options_.sntp && !sntp_.Start(options_.address, options_.sntpPort, error)) {
     http_.Stop();
@@ -45,6 +50,14 @@ void Sim::Stop() {
   if (rivalThread_.joinable()) rivalThread_.join();
   http_.Stop();
   sntp_.Stop();
+}
+
+bool Sim::WriteAuthority(const std::string& path, std::string* error) const {
+  if (!authority_) {
+    if (error) *error = "no TLS authority (OpenSSL)";
+    return false;
+  }
+  return authority_->WritePem(path, error);
 }
 
 std::string Sim::ProxyAddress() const { return options_.address + ":" + std::to_string(http_.Port()); }

@@ -22,6 +22,9 @@
 namespace bw::sim {
 
 struct SimOptions {
+  // Signs the certificate the CONNECT tunnels serve; null: the process's own
+  // (TlsAuthority::OfProcess), which the tests trust.
+  std::shared_ptr<TlsAuthority> authority = nullptr;
   std::string address = "127.0.0.1";
   uint16_t httpPort = 0;  // 0: any free port
   uint16_t sntpPort = 0;
@@ -49,6 +52,9 @@ class Sim final {
   uint16_t SntpPort() const { return sntp_.Port(); }
   // "127.0.0.1:port", for a client's proxy setting.
   std::string ProxyAddress() const;
+  // The authority a client must trust to reach the sim's https hosts, as PEM.
+  std::string AuthorityPem() const { return authority_ ? authority_->CertificatePem() : std::string(); }
+  bool WriteAuthority(const std::string& path, std::string* error) const;
 
   SimClock& Clock() { return clock_; }
   World& Model() { return world_; }
@@ -78,6 +84,7 @@ class Sim final {
   void RivalLoop();
 
   SimOptions options_;
+  std::shared_ptr<TlsAuthority> authority_;
   SimClock clock_;
   World world_;
   Service service_;

@@ -1,9 +1,11 @@
 // bidwarden-sim: the auction service's stand-in as a program, for the demo
 // and for trying the client by hand.
 //   bidwarden-sim --port P --sntp-port Q --scenario FILE [--address A]
-//                 [--ports-file F] [--log] [--bodies F]
+//                 [--ports-file F] [--log] [--bodies F] [--ca-out F]
 // Port 0 takes a free port; --ports-file then tells which ("http P" and
-// "sntp Q" lines), written once both listen. --bodies appends the body of
+// "sntp Q" lines), written once both listen (and the authority written).
+// --ca-out writes the certificate authority the sim made at start, as PEM:
+// the client trusts it (--ca-file) to reach the sim's https hosts. --bodies appends the body of
 // every request that has one, byte for byte: a line "<method> <path>
 // <length>", the bytes, a newline.
 #include <csignal>
@@ -23,7 +25,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: bidwarden-sim [--port P] [--sntp-port Q] [--scenario FILE] [--address A]\n"
-               "                     [--ports-file F] [--log] [--bodies F]\n");
+               "                     [--ports-file F] [--log] [--bodies F] [--ca-out F]\n");
 }
 
 bool ParsePort(const char* text, uint16_t& out) {
@@ -40,7 +42,7 @@ std::string Printable(const std::string& sjis) { return bw::sim::Utf8FromSjis(sj
 // What the command line asks for.
 struct TArguments {
   bw::sim::SimOptions options;
-  std::string scenario, portsFile, bodiesFile;
+  std::string scenario, portsFile, bodiesFile, caOut;
   bool log = false;
 };
 
@@ -70,6 +72,8 @@ std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
       args.log = true;
     } else if (arg == "--bodies") {
       args.bodiesFile = value();
+    } else if (arg == "--ca-out") {
+      args.caOut = value();
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -98,7 +102,9 @@ void TraceRequests(bw::sim::Sim& sim, bool log, std::FILE* bodies) {
     if (log) {
       // Arrival by the system clock, in microseconds since 1970, last.
       const long long us = r.wallTime.time_since_epoch().count();
-      std::printf("%s %s -> %d%s%s%s @%lld.%06lld\n", r.method.c_str(), Printable(r.target).c_str(), r.status,
+      // A request in a tunnel names its host in the Host header alone: the line shows the address asked for.
+      const std::string asked = r.tls ? "https://" + r.host + r.target : r.target;
+      std::printf("%s %s -> %d%s%s%s @%lld.%06lld\n", r.method.c_str(), Printable(asked).c_str(), r.status,
                   r.user.empty() ? "" : " (", r.user.c_str(), r.user.empty() ? "" : ")", us / 1000000, us % 1000000);
       std::fflush(stdout);
     }
@@ -147,8 +153,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
     return 1;
   }
+  if (!args.caOut.empty() && !sim.WriteAuthority(args.caOut, &error)) {
+    std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
+    return 1;
+  }
   const size_t auctions = sim.Model().With([](const bw::sim::WorldData& w) { return w.auctions.size(); });
-  std::printf("bidwarden-sim: HTTP proxy on %s:%u, SNTP on %s:%u (UDP), %zu auctions%s%s\n",
+  std::printf("bidwarden-sim: HTTP proxy (CONNECT to TLS) on %s:%u, SNTP on %s:%u (UDP), %zu auctions%s%s\n",
               args.options.address.c_str(), sim.HttpPort(), args.options.address.c_str(), sim.SntpPort(), auctions,
               args.scenario.empty() ? "" : " from ", args.scenario.c_str());
   std::fflush(stdout);

@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include "Tls.h"
+#include "engine/transfer/TlsTrust.h"
 #include "ground/SjisText.h"
 
 namespace bw {
@@ -28,6 +30,9 @@ int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd) {
   setenv("XDG_RUNTIME_DIR", path.constData(), 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The workers reach the in-process sims over TLS, as the program its sim with --ca-file.
+  if (const auto authority = sim::TlsAuthority::OfProcess())
+    TrustAuthorityPem(authority->CertificatePem(), nullptr);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

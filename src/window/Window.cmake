@@ -1,6 +1,7 @@
 # The main window: its layout, menus, log pane, start-up and shutdown, the
 # version box, Qt's own texts in Japanese, the program's pictures and help page.
 bw_sources(
+  CORE CommandLine.h CommandLine.cpp
   WINDOW Main.h Main.cpp MainLayout.cpp Settings.cpp Lists.cpp
          ListCommands.cpp ItemMenus.cpp Options.cpp LogPane.h LogPane.cpp QtJapanese.h QtJapanese.cpp
          About.h About.cpp

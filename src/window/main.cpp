@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "engine/transfer/TlsTrust.h"
 #include "platform/CloseSignals.h"
 #include "platform/FileLocations.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemOutside.h"
 #include "platform/Undumpable.h"
+#include "window/CommandLine.h"
 #include "window/Main.h"
 #include "window/QtJapanese.h"
 
@@ -23,6 +26,29 @@ void ShowError(const QString& text) {
 }
 
 QString ExceptionText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+}  // namespace
+
+namespace bw {
+
+// The exit status when the command line ends the run (help, a mistake, an
+// authority that cannot be trusted); -1 when the program is to run.
+int TakeCommandLine(int argc, char** argv) {
+  const TCommandLine line = ReadCommandLine(argc, argv);
+  if (line.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  std::string error = line.error;
+  if (error.empty() && !line.caFile.empty()) TrustAuthorityFile(line.caFile, &error);
+  if (error.empty()) return -1;
+  std::fprintf(stderr, "Bidwarden: %s\n%s", error.c_str(), UsageText());
+  return 2;
+}
+
+}  // namespace bw
+
+namespace {
 
 // An error that leaves a handler is shown, and the program goes on, as the
 // window's event handlers expect of their framework.
@@ -50,6 +76,8 @@ int main(int argc, char** argv) {
   // First of all: a close signal from now on waits for the window's normal
   // close instead of ending the process before anything can be written.
   bw::TCloseSignals::HoldEarly();
+  // Help and the trust of the run are settled before anything else starts.
+  if (const int status = bw::TakeCommandLine(argc, argv); status >= 0) return status;
   // Before any window, and before the display is even opened: a second copy
   // ends at once and shows nothing.
   bw::TSingleInstance instance;

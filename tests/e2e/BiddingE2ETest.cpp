@@ -45,6 +45,7 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
 
   TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--log")}};
   ASSERT_TRUE(service.Ready());
+  program.TrustAuthority(service.CaFile());
   QProcess& sim = service.Process();
 
   // Two rows in one second, a third two seconds later with quantity 2, and
@@ -119,12 +120,12 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
                              "&&");
     ASSERT_EQ(previews.size(), 1u) << log;
     ASSERT_EQ(places.size(), 1u) << log;
-    EXPECT_NE(previews[0].line.find("GET http://" + HostName(THostRole::ItemPage, w.group) + "/"),
+    EXPECT_NE(previews[0].line.find("GET https://" + HostName(THostRole::ItemPage, w.group) + "/"),
               std::string::npos)
         << previews[0].line;
     EXPECT_NE(previews[0].line.find("&&Quantity=" + std::string(w.quantity) + "&&"),
               std::string::npos);
-    EXPECT_NE(places[0].line.find("GET http://" + HostName(THostRole::Bid, w.group) + "/"),
+    EXPECT_NE(places[0].line.find("GET https://" + HostName(THostRole::Bid, w.group) + "/"),
               std::string::npos)
         << places[0].line;
     EXPECT_NE(places[0].line.find("&&Quantity=1&&"), std::string::npos);

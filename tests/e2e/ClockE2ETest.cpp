@@ -50,6 +50,7 @@ protected:
                                              "auctions": [{"id": "x1", "price": 1000, "endsIn": 300}]})",
                                          QStringList{QStringLiteral("--log")});
     ASSERT_TRUE(service->Ready());
+    program.TrustAuthority(service->CaFile());
     httpPort = QString::number(service->HttpPort());
     sntpPort = QString::number(service->SntpPort());
 
@@ -57,8 +58,8 @@ protected:
     QProcess curl;
     curl.start(QStringLiteral("curl"),
                {QStringLiteral("-sf"), QStringLiteral("-x"),
-                QStringLiteral("http://127.0.0.1:") + httpPort,
-                QString::fromStdString(ItemPageUrl("x1")), QStringLiteral("-o"),
+                QStringLiteral("http://127.0.0.1:") + httpPort, QStringLiteral("--cacert"),
+                service->CaFile(), QString::fromStdString(ItemPageUrl("x1")), QStringLiteral("-o"),
                 prog + QStringLiteral("/DATA/x1.html")});
     ASSERT_TRUE(curl.waitForFinished(10000));
     ASSERT_EQ(curl.exitCode(), 0);

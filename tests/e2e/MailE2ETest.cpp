@@ -59,6 +59,7 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
                    kScenario,
                    {QStringLiteral("--bodies"), bodiesFile}};
   ASSERT_TRUE(service.Ready());
+  program.TrustAuthority(service.CaFile());
   QProcess& sim = service.Process();
 
   const std::string title = Sj("腕時計 セイコー&箱付き");

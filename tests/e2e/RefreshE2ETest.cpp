@@ -49,6 +49,7 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   // The sim, on free ports, logging every request to its standard output.
   TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--log")}};
   ASSERT_TRUE(service.Ready());
+  program.TrustAuthority(service.CaFile());
   QProcess& sim = service.Process();
 
   // Every start-up refresh on, the detail walks a few seconds in, nothing
@@ -123,7 +124,7 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
   // The sim's log: the status pages on the user host, the watch list in two
   // pages, the item pages on the host of their server group, all taken as
   // the signed-in user.
-  const std::string user = "http://" + HostName(THostRole::User);
+  const std::string user = "https://" + HostName(THostRole::User);
   for (const char* q : {"select=watchlist&&watchclosed=0", "select=bidding", "select=selling",
                         "select=won", "select=closed"})
     EXPECT_NE(log.find("GET " + user + "/jp/show/mystatus?" + std::string(q) +
@@ -137,7 +138,7 @@ TEST(RefreshE2E, StartUpRefreshesFillTheListFilesFromTheSim) {
                                                         {"1003", 1},
                                                         {"d1004", 4}};
   for (const auto& [id, group] : groups)
-    EXPECT_NE(log.find("GET http://" + HostName(THostRole::ItemPage, group) + "/jp/auction/" + id +
+    EXPECT_NE(log.find("GET https://" + HostName(THostRole::ItemPage, group) + "/jp/auction/" + id +
                        " -> 200 (e2e_user)"),
               std::string::npos)
         << id << "\n"

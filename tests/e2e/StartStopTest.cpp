@@ -132,6 +132,39 @@ void ExpectFreshFile(const std::string& file) {
   }
 }
 
+// The one option of the program's own: --help shows it; an authority that
+// cannot be trusted ends the run before anything starts.
+TEST(StartStop, TheCommandLineTrustsOnlyAnAuthorityItCanRead) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+  };
+  TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
+  ASSERT_TRUE(program.Ready());
+  const QString notPem = program.Folder() + QStringLiteral("/not.pem");
+  ASSERT_TRUE(bw::WriteBytes(notPem, "[Proxy]\r\nAlive=1\r\n"));
+  const Case cases[] = {
+      {"help", {QStringLiteral("--help")}, 0},
+      {"a file that is not there",
+       {QStringLiteral("--ca-file"), program.Folder() + QStringLiteral("/none.pem")},
+       2},
+      {"a file without a certificate", {QStringLiteral("--ca-file=") + notPem}, 2},
+      {"no file named", {QStringLiteral("--ca-file")}, 2},
+      {"an empty name", {QStringLiteral("--ca-file=")}, 2},
+  };
+  for (const Case& c : cases) {
+    auto process = program.Start(RLIM_INFINITY, c.arguments);
+    ASSERT_TRUE(process->waitForFinished(10000)) << c.name;
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit) << c.name;
+    EXPECT_EQ(process->exitCode(), c.exitCode) << c.name;
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(process->readAllStandardOutput().contains("--ca-file FILE")) << c.name;
+    }
+    EXPECT_FALSE(QDir(program.Data()).exists()) << c.name << ": the program started";
+  }
+}
+
 TEST(StartStop, EachEndingSignalClosesNormallyAndWritesEverything) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);

@@ -117,6 +117,7 @@ TEST(StartUpE2E, ABidDueWhileTheStartUpBoxesWaitFiresInItsSecond) {
   ASSERT_TRUE(QDir().mkpath(program.Data()));
   TRealSim service{QStringLiteral(BW_SIM), program.Root(), kScenario, {QStringLiteral("--log")}};
   ASSERT_TRUE(service.Ready());
+  program.TrustAuthority(service.CaFile());
   QProcess& sim = service.Process();
 
   const QDateTime due = QDateTime::currentDateTime().addSecs(10);

@@ -39,15 +39,15 @@ TEST_F(BrowserPagesWindow, EveryPageCommandOpensItsAddressOnEveryTab) {
     for (QAction* a :
          {form->Info, form->Hist, form->QandA, form->CountDown, form->UserInfo, form->Rating})
       a->trigger();
-    const std::string id = c.id, host = std::string("http://") + c.group + ".auctions.yahoo.co.jp";
+    const std::string id = c.id, host = std::string("https://") + c.group + ".auctions.yahoo.co.jp";
     const std::string user = std::string(c.user).substr(0, std::string(c.user).find(' '));
     const std::vector<QString> expected = {
         Q(host + "/jp/auction/" + id),
         Q(host + "/jp/show/bid_hist?aID=" + id),
         Q(host + "/jp/show/qanda?aID=" + id),
         Q(host + "/jp/show/countdown?aID=" + id),
-        Q("http://user.auctions.yahoo.co.jp/jp/user/" + user),
-        Q("http://rating.auctions.yahoo.co.jp/jp/show/rating?userID=" + user),
+        Q("https://user.auctions.yahoo.co.jp/jp/user/" + user),
+        Q("https://rating.auctions.yahoo.co.jp/jp/show/rating?userID=" + user),
     };
     EXPECT_EQ(Opened(), expected) << "tab " << c.tab;
   }
@@ -65,7 +65,7 @@ TEST_F(BrowserPagesWindow, DoubleClickOpensTheItemPageAndNothingOpensWithoutAKey
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(Opened(), std::vector<QString>{
-                          QStringLiteral("http://page4.auctions.yahoo.co.jp/jp/auction/d9")});
+                          QStringLiteral("https://page4.auctions.yahoo.co.jp/jp/auction/d9")});
 
   // "-" names nobody; a Shift-JIS name is percent-encoded only where a URL must.
   fake.shellCalls.clear();
@@ -73,7 +73,7 @@ TEST_F(BrowserPagesWindow, DoubleClickOpensTheItemPageAndNothingOpensWithoutAKey
   Select(0, 1);
   form->UserInfo->trigger();
   EXPECT_EQ(Opened(), std::vector<QString>{
-                          QStringLiteral("http://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C")});
+                          QStringLiteral("https://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C")});
 
   // No selected row: nothing at all.
   fake.shellCalls.clear();
@@ -103,7 +103,7 @@ TEST_F(BrowserPagesWindow, DefaultBrowChoosesTheDesktopBrowserOrTheHtmlProgram) 
     form->Info->trigger();
     ASSERT_EQ(fake.shellCalls.size(), 1u);
     EXPECT_EQ(fake.shellCalls[0].target,
-              QStringLiteral("http://page3.auctions.yahoo.co.jp/jp/auction/c5"));
+              QStringLiteral("https://page3.auctions.yahoo.co.jp/jp/auction/c5"));
     EXPECT_EQ(fake.shellCalls[0].program, QString::fromLatin1(c.program)) << c.defaultBrow;
   }
 }

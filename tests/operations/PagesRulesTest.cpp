@@ -41,26 +41,27 @@ TEST(BrowserPages, EachCommandOpensItsPageWithTheRowsKey) {
     const char* address;  // nullptr: nothing opens
   };
   const Case cases[] = {
-      {TBrowserPage::Info, Row("d123", "bob"), "http://page4.auctions.yahoo.co.jp/jp/auction/d123"},
-      {TBrowserPage::Info, Row("123", "bob"), "http://page.auctions.yahoo.co.jp/jp/auction/123"},
+      {TBrowserPage::Info, Row("d123", "bob"),
+       "https://page4.auctions.yahoo.co.jp/jp/auction/d123"},
+      {TBrowserPage::Info, Row("123", "bob"), "https://page.auctions.yahoo.co.jp/jp/auction/123"},
       {TBrowserPage::Hist, Row("b5", "bob"),
-       "http://page2.auctions.yahoo.co.jp/jp/show/bid_hist?aID=b5"},
+       "https://page2.auctions.yahoo.co.jp/jp/show/bid_hist?aID=b5"},
       {TBrowserPage::QandA, Row("c7", "bob"),
-       "http://page3.auctions.yahoo.co.jp/jp/show/qanda?aID=c7"},
+       "https://page3.auctions.yahoo.co.jp/jp/show/qanda?aID=c7"},
       {TBrowserPage::CountDown, Row("x9d", "bob"),
-       "http://page.auctions.yahoo.co.jp/jp/show/countdown?aID=x9d"},
+       "https://page.auctions.yahoo.co.jp/jp/show/countdown?aID=x9d"},
       {TBrowserPage::Info, Row("", "bob"), nullptr},
       // The user pages take the name before the first blank and never move
       // to a group, whatever the name begins with.
       {TBrowserPage::UserInfo, Row("d1", "bidder1 (12) more"),
-       "http://user.auctions.yahoo.co.jp/jp/user/bidder1"},
+       "https://user.auctions.yahoo.co.jp/jp/user/bidder1"},
       {TBrowserPage::Rating, Row("c1", "carol"),
-       "http://rating.auctions.yahoo.co.jp/jp/show/rating?userID=carol"},
+       "https://rating.auctions.yahoo.co.jp/jp/show/rating?userID=carol"},
       {TBrowserPage::UserInfo, Row("1", "-"), nullptr},
       {TBrowserPage::Rating, Row("1", ""), nullptr},
       {TBrowserPage::UserInfo, Row("1", " lead"), nullptr},
       // "-" is a marker only when it is the whole column.
-      {TBrowserPage::UserInfo, Row("1", "-x"), "http://user.auctions.yahoo.co.jp/jp/user/-x"},
+      {TBrowserPage::UserInfo, Row("1", "-x"), "https://user.auctions.yahoo.co.jp/jp/user/-x"},
       {TBrowserPage::UserInfo, ListRow{"short", {"1", "2"}, 0}, nullptr},
   };
   for (const Case& c : cases) {
@@ -78,7 +79,7 @@ TEST(BrowserPages, AShiftJisNameIsEncodedOnlyWhereAUrlMustBe) {
   // does not; the blank ends the name.
   const std::string name = Sj("山表 様");
   EXPECT_EQ(BrowserAddress(UserPageTemplate(), *UserNameOf(name)).value_or("nothing"),
-            "http://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C");
+            "https://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C");
   EXPECT_EQ(PercentEncodeKey("a b%c#d\"<>[]^`{|}~@&=?/\x7f\x01"),
             "a%20b%25c%23d%22%3C%3E%5B%5D%5E%60%7B%7C%7D~@&=?/%7F%01");
 }
@@ -196,13 +197,13 @@ TEST(Mail, FirstRequestIsTheItemFormOrTheMobileConfirmation) {
   const TQueuedMail mail{"b101", Sj("赤い 傘"), std::string(MailToMessage)};
   TMailSender sender{"to@x.jp", "me@y.jp", false, "alice", TSecret("pw&1")};
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
-            "http://edit2.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x.jp&fullName=Bidwarden"
+            "https://edit2.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x.jp&fullName=Bidwarden"
             "&fromAddr=me@y.jp&subject=Bidwarden Send&emsg=%B8%AB%A4%C6%A4%CD&aID=b101&doit=1"
             "&u=&action=sendmail&Title=" +
                 Sj("赤い 傘"));
   sender.MobileMail = true;
   EXPECT_EQ(FirstMailUrl(mail, sender).value_or("nothing"),
-            "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=to@x.jp&mobmail2=to@x.jp"
+            "https://mobile.yahoo.co.jp/web/easy/confirm?mobmail=to@x.jp&mobmail2=to@x.jp"
             "&login=alice&passwd=pw%261&dest=2&.chpw=" +
                 Sj("URLを送信"));
   // Past its limit a mail has no request at all.

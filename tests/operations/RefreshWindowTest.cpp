@@ -1019,7 +1019,7 @@ TEST_F(LoginWindow, LoginSendsTheFormThenTheWatchListNamesTheUser) {
   // The fixed part, the watch-list address on the item-page host, then the
   // typed ID and password as they are.
   EXPECT_EQ(logins[0].query,
-            ".tries=1&&.src=auc&&.laste=&&promo=&&lg=&&.intl=&&.bypass=&&.chkP=Y&&.done=http://" +
+            ".tries=1&&.src=auc&&.laste=&&promo=&&lg=&&.intl=&&.bypass=&&.chkP=Y&&.done=https://" +
                 HostName(THostRole::ItemPage) +
                 "/jp/show/mystatus?select=watchlist&&login=alice&&passwd=pw123");
   // The session record learns the ID from the page that follows, not from
@@ -1086,7 +1086,7 @@ TEST_F(LoginWindow, LogoutForgetsTheUser) {
   ASSERT_TRUE(Settle());
   const auto logins = LoginRequests();
   ASSERT_EQ(logins.size(), 1u);
-  EXPECT_EQ(logins[0].query, ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=http://" +
+  EXPECT_EQ(logins[0].query, ".lg=jp&&.intl=jp&&logout=1&&.src=auc&&.done=https://" +
                                  HostName(THostRole::Front) + "/jp");
   EXPECT_EQ(window->Title(), QStr(Sj("Bidwarden(ゲスト)")));
   EXPECT_TRUE(window->Session().LoginID.empty());

@@ -25,7 +25,8 @@ TRealProgram::TRealProgram(const QString& binary) {
           QFile::copy(binary, Binary());
 }
 
-std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
+std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit,
+                                              const QStringList& extraArguments) const {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (display.isEmpty()) {
@@ -52,6 +53,9 @@ std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });
   }
+  QStringList arguments;
+  if (!caFile.isEmpty()) arguments << QStringLiteral("--ca-file") << caFile;
+  arguments << extraArguments;
   if (::geteuid() == 0) {
     // setpriv execs the program in its own process, so processId() is the
     // program's and signals reach it.
@@ -60,11 +64,12 @@ std::unique_ptr<QProcess> TRealProgram::Start(rlim_t fileSizeLimit) const {
         << "running as root without setpriv: the program would hold the right "
            "to set the system clock";
     if (setpriv.isEmpty()) return process;
-    process->start(setpriv,
-                   {QStringLiteral("--bounding-set=-sys_time"),
-                    QStringLiteral("--inh-caps=-sys_time"), QStringLiteral("--"), Binary()});
+    process->start(setpriv, QStringList{QStringLiteral("--bounding-set=-sys_time"),
+                                        QStringLiteral("--inh-caps=-sys_time"),
+                                        QStringLiteral("--"), Binary()} +
+                                arguments);
   } else {
-    process->start(Binary(), {});
+    process->start(Binary(), arguments);
   }
   EXPECT_TRUE(process->waitForStarted(5000));
   return process;
@@ -141,12 +146,14 @@ TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::s
                    const QStringList& extraArgs) {
   const QString scenario = folder + QStringLiteral("/scenario.json");
   const QString portsFile = folder + QStringLiteral("/ports");
+  const QString authority = folder + QStringLiteral("/sim-ca.pem");
   if (!WriteBytes(scenario, scenarioJson)) return;
-  process.start(simBinary, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                       QStringLiteral("--sntp-port"), QStringLiteral("0"),
-                                       QStringLiteral("--scenario"), scenario,
-                                       QStringLiteral("--ports-file"), portsFile} +
-                               extraArgs);
+  process.start(simBinary,
+                QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                            QStringLiteral("--sntp-port"), QStringLiteral("0"),
+                            QStringLiteral("--scenario"), scenario, QStringLiteral("--ports-file"),
+                            portsFile, QStringLiteral("--ca-out"), authority} +
+                    extraArgs);
   if (!process.waitForStarted(5000)) return;
   // The ports file appears whole once both servers listen.
   if (!QTest::qWaitFor([&] { return QFile::exists(portsFile); }, 10000)) return;
@@ -155,6 +162,8 @@ TRealSim::TRealSim(const QString& simBinary, const QString& folder, const std::s
   const auto sntp = QRegularExpression(QStringLiteral("sntp (\\d+)")).match(ports);
   if (sntp.hasMatch()) sntpPort = sntp.captured(1).toInt();
   if (http.hasMatch()) httpPort = http.captured(1).toInt();
+  // Written before the ports file.
+  if (QFile::exists(authority)) caFile = authority;
 }
 
 TRealSim::~TRealSim() { EndHelper(process); }

@@ -35,16 +35,22 @@ public:
   // taken from it before it starts (and nothing starts where that cannot be
   // done). With `fileSizeLimit`, every write past that many bytes fails as
   // on a full disk, and stderr is kept for the caller.
-  std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY) const;
+  // `arguments` go on its command line after --ca-file (TrustAuthority).
+  std::unique_ptr<QProcess> Start(rlim_t fileSizeLimit = RLIM_INFINITY,
+                                  const QStringList& arguments = {}) const;
   // Copies started from now on show their windows on the X display
   // `display` (":N") instead of offscreen, where a test can see them.
   void ShowOn(const QString& display) { this->display = display; }
+  // Copies started from now on trust the authority in `pemFile` (--ca-file):
+  // that of the sim they are to reach.
+  void TrustAuthority(const QString& pemFile) { caFile = pemFile; }
   // Start-up has made its data folder (or 10 s have passed).
   bool WaitForData() const;
 
 private:
   QTemporaryDir dir;
   QString display;
+  QString caFile;
   bool ready = false;
 };
 
@@ -81,7 +87,8 @@ std::vector<TSimLogLine> SimLogLines(const std::string& log, const std::string& 
 class TRealSim final {
 public:
   // `extraArgs` are added to the command line (e.g. "--log", "--bodies" F).
-  // Ready() tells whether it listens; HttpPort() and SntpPort() where.
+  // Ready() tells whether it listens; HttpPort() and SntpPort() where;
+  // CaFile() holds the authority it made (the program's --ca-file).
   TRealSim(const QString& simBinary, const QString& folder, const std::string& scenarioJson,
            const QStringList& extraArgs = {});
   ~TRealSim();
@@ -89,12 +96,14 @@ public:
   bool Ready() const { return httpPort > 0; }
   int HttpPort() const { return httpPort; }
   int SntpPort() const { return sntpPort; }
+  QString CaFile() const { return caFile; }
   QProcess& Process() { return process; }
 
 private:
   QProcess process;
   int httpPort = 0;
   int sntpPort = 0;
+  QString caFile;
 };
 
 }  // namespace bw

@@ -1,4 +1,5 @@
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/RequestForm.h"
 
 #include "ground/SjisText.h"
 
@@ -34,18 +35,18 @@ TEST(Endpoints, GroupTests) {
 }
 
 TEST(Endpoints, MoveToGroupTouchesOnlyTheGroupOneHost) {
-  const std::string item = "http://page.auctions.yahoo.co.jp/jp/auction/x?aID=page.";
+  const std::string item = "https://page.auctions.yahoo.co.jp/jp/auction/x?aID=page.";
   EXPECT_EQ(MoveToGroup(item, THostRole::ItemPage, 2),
-            "http://page2.auctions.yahoo.co.jp/jp/auction/x?aID=page.");
+            "https://page2.auctions.yahoo.co.jp/jp/auction/x?aID=page.");
   EXPECT_EQ(MoveToGroup(item, THostRole::ItemPage, 1), item);
   // Another role's host, an address already moved, a look-alike host: untouched.
   EXPECT_EQ(MoveToGroup(item, THostRole::Edit, 3), item);
   const std::string moved = MoveToGroup(item, THostRole::ItemPage, 2);
   EXPECT_EQ(MoveToGroup(moved, THostRole::ItemPage, 4), moved);
-  const std::string lookAlike = "http://page.auctions.yahoo.co.jpx/";
+  const std::string lookAlike = "https://page.auctions.yahoo.co.jpx/";
   EXPECT_EQ(MoveToGroup(lookAlike, THostRole::ItemPage, 2), lookAlike);
-  EXPECT_EQ(MoveToGroup("http://user.auctions.yahoo.co.jp/jp/user/b", THostRole::User, 2),
-            "http://user.auctions.yahoo.co.jp/jp/user/b");
+  EXPECT_EQ(MoveToGroup("https://user.auctions.yahoo.co.jp/jp/user/b", THostRole::User, 2),
+            "https://user.auctions.yahoo.co.jp/jp/user/b");
 }
 
 TEST(Endpoints, OnlyTheServiceHostsMayBeFollowed) {
@@ -100,6 +101,33 @@ TEST(Endpoints, OnlyTheServiceHostsMayBeFollowed) {
   for (const Case& c : cases) EXPECT_EQ(IsServiceUrl(c.url), c.follow) << c.url;
 }
 
+// What the service's pages still link over http is asked for over https;
+// nothing else changes scheme or port.
+TEST(Endpoints, ServiceAddressesGoOverTls) {
+  struct Case {
+    const char* url;
+    const char* scheme;
+    int port;
+  };
+  const Case cases[] = {
+      {"http://page2.auctions.yahoo.co.jp/jp/auction/b1", "https", 443},
+      {"http://LOGIN.yahoo.co.jp/config/login", "https", 443},
+      {"https://user.auctions.yahoo.co.jp/x", "https", 443},
+      {"http://user.auctions.yahoo.co.jp:8080/x", "http", 8080},
+      {"http://example.org/x", "http", 80},
+      {"http://127.0.0.1:4000/x", "http", 4000},
+  };
+  for (const Case& c : cases) {
+    std::optional<TUrlParts> parts = SplitUrl(c.url);
+    ASSERT_TRUE(parts) << c.url;
+    const std::string path = parts->Path + parts->Extra;
+    TakeServiceToTls(*parts);
+    EXPECT_EQ(parts->Scheme, c.scheme) << c.url;
+    EXPECT_EQ(parts->Port, c.port) << c.url;
+    EXPECT_EQ(parts->Path + parts->Extra, path) << c.url;
+  }
+}
+
 TEST(Endpoints, EveryBuilder) {
   const std::string title = Sj("腕時計") + " a&b=c";
   const std::string sentTitle = Sj("腕時計") + " a%26b%3Dc";
@@ -108,77 +136,77 @@ TEST(Endpoints, EveryBuilder) {
   };
   const Case cases[] = {
       {WatchListUrl(false),
-       "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=0"},
+       "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=0"},
       {WatchListUrl(true),
-       "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=1"},
-      {BiddingListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding"},
-      {SellingListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=selling"},
-      {WonListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=won"},
-      {ClosedListUrl(), "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=closed"},
-      {ItemPageUrl("c12345"), "http://page3.auctions.yahoo.co.jp/jp/auction/c12345"},
-      {ItemPageUrl("123"), "http://page.auctions.yahoo.co.jp/jp/auction/123"},
-      {ItemPageUrl(""), "http://page.auctions.yahoo.co.jp/jp/auction/"},
+       "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=watchlist&&watchclosed=1"},
+      {BiddingListUrl(), "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=bidding"},
+      {SellingListUrl(), "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=selling"},
+      {WonListUrl(), "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=won"},
+      {ClosedListUrl(), "https://user.auctions.yahoo.co.jp/jp/show/mystatus?select=closed"},
+      {ItemPageUrl("c12345"), "https://page3.auctions.yahoo.co.jp/jp/auction/c12345"},
+      {ItemPageUrl("123"), "https://page.auctions.yahoo.co.jp/jp/auction/123"},
+      {ItemPageUrl(""), "https://page.auctions.yahoo.co.jp/jp/auction/"},
       {BidPreviewUrl("b77", "me", 2, "1000", "pw"),
-       "http://page2.auctions.yahoo.co.jp/jp/show/bid_preview?ItemID=b77&&itemStyles="
+       "https://page2.auctions.yahoo.co.jp/jp/show/bid_preview?ItemID=b77&&itemStyles="
        "&&sellerNegative=0&&login=me&&cc=jp&&Quantity=2&&Bid=1000&&passwd=pw&&bidType=1000"},
       {PlaceBidUrl("d9", "me", "1500", "tok"),
-       "http://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
+       "https://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
        "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
       {PlaceBidUrl("d9", "me", "1500", "tok&&Bid=99999999"),
-       "http://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
+       "https://bid4.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=d9"
        "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok%26%26Bid%3D99999999"},
       {PlaceBidUrl("9", "me", "1500", "tok"),
-       "http://bid.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=9"
+       "https://bid.auctions.yahoo.co.jp/jp/config/placebid?comment=&&itemStyles=&&ItemID=9"
        "&&login=me&&cc=jp&&Quantity=1&&Bid=1500&&bidType=1000&&a=tok"},
       {FirstSearchUrl(title, "2084").value_or("refused"),
-       "http://search.auctions.yahoo.co.jp/search/auc?p=" + sentTitle +
+       "https://search.auctions.yahoo.co.jp/search/auc?p=" + sentTitle +
            "&&auccat=2084&&alocale=0jp&&acc=jp"},
       {LaterSearchUrl(title, "0", 3).value_or("refused"),
-       "http://search.auctions.yahoo.co.jp/search?sb=desc&&desc=" + sentTitle +
+       "https://search.auctions.yahoo.co.jp/search?sb=desc&&desc=" + sentTitle +
            "&&acc=jp&&auccat=0&&apg=3&&f=0x12&&o1=a&&alocale=0jp"},
       {LoginUrl("me", "p%s&"),
-       "http://login.yahoo.co.jp/config/login?.tries=1&&.src=auc&&.laste=&&promo=&&lg="
-       "&&.intl=&&.bypass=&&.chkP=Y&&.done=http://page.auctions.yahoo.co.jp/jp/show/mystatus"
+       "https://login.yahoo.co.jp/config/login?.tries=1&&.src=auc&&.laste=&&promo=&&lg="
+       "&&.intl=&&.bypass=&&.chkP=Y&&.done=https://page.auctions.yahoo.co.jp/jp/show/mystatus"
        "?select=watchlist&&login=me&&passwd=p%25s%26"},
       {LogoutUrl(),
-       "http://login.yahoo.co.jp/config/login?.lg=jp&&.intl=jp&&logout=1&&.src=auc"
-       "&&.done=http://auctions.yahoo.co.jp/jp"},
-      {WatchAddUrl("d1"), "http://edit4.auctions.yahoo.co.jp/jp/config/remember?aID=d1"},
+       "https://login.yahoo.co.jp/config/login?.lg=jp&&.intl=jp&&logout=1&&.src=auc"
+       "&&.done=https://auctions.yahoo.co.jp/jp"},
+      {WatchAddUrl("d1"), "https://edit4.auctions.yahoo.co.jp/jp/config/remember?aID=d1"},
       {WatchRemoveUrl("aidlist=b1&&aidlist=c2", false).value_or("refused"),
-       "http://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&aidlist=c2"
+       "https://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&aidlist=c2"
        "&&watchclosed=0"},
       {WatchRemoveUrl("aidlist=b1", true).value_or("refused"),
-       "http://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&watchclosed=1"},
+       "https://user.auctions.yahoo.co.jp/jp/uconfig/forget?aidlist=b1&&watchclosed=1"},
       // The message is stored percent-encoded and goes as it is; the title is encoded.
       {MailSendUrl("to@x", "from@y", "%41msg", "x1c", "T&emlists=e@x").value_or("refused"),
-       "http://edit3.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x&fullName=Bidwarden"
+       "https://edit3.auctions.yahoo.co.jp/jp/config/amgr?&emlists=to@x&fullName=Bidwarden"
        "&fromAddr=from@y&subject=Bidwarden Send&emsg=%41msg&aID=x1c&doit=1&u="
        "&action=sendmail&Title=T%26emlists%3De@x"},
       {MobileConfirmUrl("m@x", "me", "pw").value_or("refused"),
-       "http://mobile.yahoo.co.jp/web/easy/confirm?mobmail=m@x&mobmail2=m@x&login=me"
+       "https://mobile.yahoo.co.jp/web/easy/confirm?mobmail=m@x&mobmail2=m@x&login=me"
        "&passwd=pw&dest=2&.chpw=" +
            Sj("URLを送信")},
       {MobileOkUrl("m@x", "me", "v1").value_or("refused"),
-       "http://mobile.yahoo.co.jp/web/easy/ok?mobmail=m@x&login=me&passwd=v1&dest=2&.chpw=" +
+       "https://mobile.yahoo.co.jp/web/easy/ok?mobmail=m@x&login=me&passwd=v1&dest=2&.chpw=" +
            Sj("確認・URLを送信")},
       {FeedbackUrl("seller", "1b2"),
-       "http://edit2.auctions.yahoo.co.jp/jp/config/leavefeedback?t=seller&&aID=1b2&&nr=1"},
+       "https://edit2.auctions.yahoo.co.jp/jp/config/leavefeedback?t=seller&&aID=1b2&&nr=1"},
       {FeedbackUrl("bob", "123"),
-       "http://edit.auctions.yahoo.co.jp/jp/config/leavefeedback?t=bob&&aID=123&&nr=1"},
+       "https://edit.auctions.yahoo.co.jp/jp/config/leavefeedback?t=bob&&aID=123&&nr=1"},
       // Browser pages.
       {ItemPageBrowserUrl("d123").value_or("refused"),
-       "http://page4.auctions.yahoo.co.jp/jp/auction/d123"},
+       "https://page4.auctions.yahoo.co.jp/jp/auction/d123"},
       {BidHistUrl("b5").value_or("refused"),
-       "http://page2.auctions.yahoo.co.jp/jp/show/bid_hist?aID=b5"},
+       "https://page2.auctions.yahoo.co.jp/jp/show/bid_hist?aID=b5"},
       {QandAUrl("c5").value_or("refused"),
-       "http://page3.auctions.yahoo.co.jp/jp/show/qanda?aID=c5"},
+       "https://page3.auctions.yahoo.co.jp/jp/show/qanda?aID=c5"},
       {CountDownUrl("5").value_or("refused"),
-       "http://page.auctions.yahoo.co.jp/jp/show/countdown?aID=5"},
-      {UserPageUrl("bob").value_or("refused"), "http://user.auctions.yahoo.co.jp/jp/user/bob"},
+       "https://page.auctions.yahoo.co.jp/jp/show/countdown?aID=5"},
+      {UserPageUrl("bob").value_or("refused"), "https://user.auctions.yahoo.co.jp/jp/user/bob"},
       {UserRatingUrl("dan").value_or("refused"),
-       "http://rating.auctions.yahoo.co.jp/jp/show/rating?userID=dan"},
+       "https://rating.auctions.yahoo.co.jp/jp/show/rating?userID=dan"},
       {LeaveFeedbackBrowserUrl("w", "dd").value_or("refused"),
-       "http://edit4.auctions.yahoo.co.jp/jp/config/leavefeedback?t=w&&aID=dd&&nr=1"},
+       "https://edit4.auctions.yahoo.co.jp/jp/config/leavefeedback?t=w&&aID=dd&&nr=1"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -200,7 +228,7 @@ TEST(Endpoints, LimitsRefuseRatherThanCut) {
 
   // Removal: base + list must stay below 1000; the tail does not count.
   const std::size_t base =
-      std::string("http://user.auctions.yahoo.co.jp/jp/uconfig/forget?").size();
+      std::string("https://user.auctions.yahoo.co.jp/jp/uconfig/forget?").size();
   const auto longest = WatchRemoveUrl(std::string(999 - base, 'a'), false);
   ASSERT_TRUE(longest);
   EXPECT_EQ(longest->size(), 999u + std::string("&&watchclosed=0").size());
@@ -216,11 +244,11 @@ TEST(Endpoints, TemplatesFillEachValueOnce) {
   // A value holding a placeholder is not filled again; a short list leaves the rest empty.
   EXPECT_EQ(FillTemplate("a=%s&&b=%d&&c=%s", {"%s", "7"}), "a=%25s&&b=7&&c=");
   EXPECT_EQ(FillTemplate("100%&&x=%s", {"v"}), "100%&&x=v");
-  EXPECT_EQ(BuildGroupUrl("http://user.auctions.yahoo.co.jp/jp/user/", "bob"),
-            "http://user.auctions.yahoo.co.jp/jp/user/bob");
-  EXPECT_EQ(RoleOfUrl("http://rating.auctions.yahoo.co.jp/x"), THostRole::Rating);
-  EXPECT_EQ(RoleOfUrl("http://auctions.yahoo.co.jp/jp"), THostRole::Front);
-  EXPECT_FALSE(RoleOfUrl("http://example.org/"));
+  EXPECT_EQ(BuildGroupUrl("https://user.auctions.yahoo.co.jp/jp/user/", "bob"),
+            "https://user.auctions.yahoo.co.jp/jp/user/bob");
+  EXPECT_EQ(RoleOfUrl("https://rating.auctions.yahoo.co.jp/x"), THostRole::Rating);
+  EXPECT_EQ(RoleOfUrl("https://auctions.yahoo.co.jp/jp"), THostRole::Front);
+  EXPECT_FALSE(RoleOfUrl("https://example.org/"));
 }
 
 }  // namespace

@@ -176,20 +176,20 @@ TEST_F(HttpThreadTest, OtherStatusesLeaveTheEarlierFile) {
 }
 
 // Redirects are followed only on the service's hosts: these tests reach
-// them through the loopback server as the proxy.
-const std::string kUserHost = "http://user.auctions.yahoo.co.jp";
+// them through the loopback server as the proxy, in its TLS tunnels.
+const std::string kUserHost = "https://user.auctions.yahoo.co.jp";
 
 TEST_F(HttpThreadTest, RedirectsAreFollowedAndJudgedByTheFinalPage) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
-    if (r.target == kUserHost + "/start") {
+    if (r.target == "/start") {
       a.status = 302;
       a.extraHeaders = "Location: /final?x=1\r\n";
       a.body = "redirect body";
-    } else if (r.target == kUserHost + "/gone") {
+    } else if (r.target == "/gone") {
       a.status = 301;
       a.extraHeaders = "Location: /missing\r\n";
-    } else if (r.target == kUserHost + "/final?x=1") {
+    } else if (r.target == "/final?x=1") {
       a.body = "final page";
     } else {
       a.status = 404;
@@ -213,13 +213,13 @@ TEST_F(HttpThreadTest, RedirectsAreFollowedAndJudgedByTheFinalPage) {
 TEST_F(HttpThreadTest, RelativeRedirectsResolveAgainstTheRequestedPath) {
   TLoopbackServer server([](const TRawRequest& r) {
     TScriptedAnswer a;
-    if (r.target == kUserHost + "/jp/show/start?x=1") {
+    if (r.target == "/jp/show/start?x=1") {
       a.status = 302;
       a.extraHeaders = "Location: next?y=2\r\n";
-    } else if (r.target == kUserHost + "/jp/show/next?y=2") {
+    } else if (r.target == "/jp/show/next?y=2") {
       a.status = 303;
       a.extraHeaders = "Location: ?page=3\r\n";
-    } else if (r.target == kUserHost + "/jp/show/next?page=3") {
+    } else if (r.target == "/jp/show/next?page=3") {
       a.body = "landed";
     } else {
       a.status = 404;
@@ -244,7 +244,9 @@ TEST_F(HttpThreadTest, RedirectsStayOnTheServiceAndEndAfterTen) {
   };
   const std::string elsewhere = Sj("リダイレクト先がサービス外です");
   const Case cases[] = {
-      {"another service host", "http://page2.auctions.yahoo.co.jp/p", 1, kEnd, 2},
+      {"another service host", "https://page2.auctions.yahoo.co.jp/p", 1, kEnd, 2},
+      // Taken to https: the cookie of the sign-in never goes in the clear.
+      {"a service host over http", "http://page2.auctions.yahoo.co.jp/p", 1, kEnd, 2},
       {"a host by number", "http://10.0.0.1:8080/p", 1, elsewhere, 1},
       {"the loopback itself", "http://127.0.0.1/p", 1, elsewhere, 1},
       {"a user part", "http://user.auctions.yahoo.co.jp@10.0.0.1/p", 1, elsewhere, 1},
@@ -420,18 +422,38 @@ TEST_F(HttpThreadTest, AddressesThatDoNotSplitFail) {
   }
 }
 
+// Plain http through the proxy carries the whole address on its request line;
+// https goes in a CONNECT tunnel, the request line inside it in origin form.
+// A service host is reached over https even when asked for over http.
 TEST_F(HttpThreadTest, ThroughTheProxyTheRequestLineCarriesTheWholeAddress) {
   TLoopbackServer proxy([](const TRawRequest&) { return TScriptedAnswer{}; });
   settings.Alive = true;
   settings.Name = "127.0.0.1";
   settings.Port = proxy.Port();
-  const std::string url = "http://page2.auctions.yahoo.co.jp/jp/auction/b1?a=" + Sj("ソ") + " b";
-  Fetch(url, Path("b1.html"));
-  ASSERT_EQ(proxy.RequestCount(), 1u);
-  const TRawRequest r = proxy.Requests()[0];
-  EXPECT_EQ(r.target, "http://page2.auctions.yahoo.co.jp/jp/auction/b1?a=" + Sj("ソ") + "%20b");
-  EXPECT_EQ(r.Header("Host"), "page2.auctions.yahoo.co.jp");
-  EXPECT_EQ(last.isNull(), true);
+  const std::string query = "/jp/auction/b1?a=" + Sj("ソ") + " b";
+  const std::string sent = "/jp/auction/b1?a=" + Sj("ソ") + "%20b";
+  struct Case {
+    std::string host, url, target;
+    bool tls;
+  };
+  const std::string service = "page2.auctions.yahoo.co.jp";
+  const Case cases[] = {
+      {"page2.example.org", "http://page2.example.org" + query, "http://page2.example.org" + sent,
+       false},
+      {service, "https://" + service + query, sent, true},
+      {service, "http://" + service + query, sent, true},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = proxy.RequestCount();
+    Fetch(c.url, Path("b1.html"));
+    ASSERT_EQ(proxy.RequestCount(), before + 1) << c.url;
+    const TRawRequest r = proxy.Requests().back();
+    EXPECT_EQ(r.target, c.target) << c.url;
+    EXPECT_EQ(r.tls, c.tls) << c.url;
+    EXPECT_EQ(r.Header("Host"), c.host) << c.url;
+    EXPECT_EQ(Read(Path("b1.html")), QByteArray()) << c.url;
+    EXPECT_EQ(Logged().back(), kEnd) << c.url;
+  }
 }
 
 TEST_F(HttpThreadTest, BypassListAndLocalNotUse) {
@@ -471,8 +493,8 @@ TEST_F(HttpThreadTest, RegistTakesTheSystemProxyOverAlive) {
   unsetenv("http_proxy");
   EXPECT_EQ(settingsProxy.RequestCount(), 0u);
   ASSERT_EQ(systemProxy.RequestCount(), 1u);
-  EXPECT_EQ(systemProxy.Requests()[0].target,
-            "http://user.auctions.yahoo.co.jp/jp/show/mystatus?select=won");
+  EXPECT_EQ(systemProxy.Requests()[0].target, "/jp/show/mystatus?select=won");
+  EXPECT_TRUE(systemProxy.Requests()[0].tls);
 }
 
 TEST_F(HttpThreadTest, EnvironmentProxiesDoNotApplyWithoutRegist) {

@@ -2,13 +2,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "Tls.h"
 
 namespace bw::test {
 
@@ -94,10 +99,27 @@ bool TLoopbackServer::Pause(std::chrono::milliseconds ms) const {
   return !stopping.load();
 }
 
+struct TLoopbackServer::TConnection {
+  int fd;
+  SSL* ssl = nullptr;
+  ~TConnection() { SSL_free(ssl); }
+  ssize_t Recv(char* data, std::size_t n) {
+    if (!ssl) return ::recv(fd, data, n, 0);
+    const int k = SSL_read(ssl, data, static_cast<int>(n));
+    return k > 0 ? k : -1;
+  }
+  bool Ready() {
+    if (ssl && SSL_pending(ssl) > 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 50) > 0;
+  }
+};
+
 namespace {
-bool SendAll(int fd, const char* data, std::size_t n) {
+bool SendAll(TLoopbackServer::TConnection& c, const char* data, std::size_t n) {
   while (n > 0) {
-    const ssize_t k = ::send(fd, data, n, MSG_NOSIGNAL);
+    const ssize_t k =
+        c.ssl ? SSL_write(c.ssl, data, static_cast<int>(n)) : ::send(c.fd, data, n, MSG_NOSIGNAL);
     if (k <= 0) return false;
     data += k;
     n -= static_cast<std::size_t>(k);
@@ -107,16 +129,21 @@ bool SendAll(int fd, const char* data, std::size_t n) {
 }  // namespace
 
 void TLoopbackServer::Serve(int fd) {
+  // OpenSSL writes with write(): a client gone gives EPIPE, not SIGPIPE.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  TConnection c{fd};
   // Keep-alive: serve requests on this connection until the peer goes.
   std::string buffer;
   for (;;) {
     std::size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
       if (stopping.load()) return;
-      if (::poll(&p, 1, 50) <= 0) continue;
+      if (!c.Ready()) continue;
       char chunk[4096];
-      const ssize_t k = ::recv(fd, chunk, sizeof chunk, 0);
+      const ssize_t k = c.Recv(chunk, sizeof chunk);
       if (k <= 0) return;
       buffer.append(chunk, static_cast<std::size_t>(k));
     }
@@ -127,11 +154,20 @@ void TLoopbackServer::Serve(int fd) {
     const std::size_t sp2 = req.head.find(' ', sp1 + 1);
     req.method = req.head.substr(0, sp1);
     req.target = req.head.substr(sp1 + 1, sp2 - sp1 - 1);
+    req.tls = c.ssl != nullptr;
+    if (req.method == "CONNECT") {
+      const auto authority = sim::TlsAuthority::OfProcess();
+      const std::string ok = "HTTP/1.1 200 Connection established\r\n\r\n";
+      if (c.ssl || !authority || !SendAll(c, ok.data(), ok.size())) return;
+      c.ssl = SSL_new(authority->ServerContext());
+      if (!c.ssl || SSL_set_fd(c.ssl, fd) != 1 || SSL_accept(c.ssl) != 1) return;
+      continue;
+    }
     const std::string length = req.Header("Content-Length");
     const std::size_t want = length.empty() ? 0 : std::stoul(length);
     while (buffer.size() < want) {
       char chunk[4096];
-      const ssize_t k = ::recv(fd, chunk, sizeof chunk, 0);
+      const ssize_t k = c.Recv(chunk, sizeof chunk);
       if (k <= 0) return;
       buffer.append(chunk, static_cast<std::size_t>(k));
     }
@@ -155,13 +191,13 @@ void TLoopbackServer::Serve(int fd) {
     else
       head += "Connection: close\r\n";
     head += "\r\n";
-    if (!SendAll(fd, head.data(), head.size())) return;
+    if (!SendAll(c, head.data(), head.size())) return;
 
     const std::size_t limit = std::min({a.body.size(), a.stallAfter, a.cutAfter});
     const std::size_t step = a.chunk > 0 ? a.chunk : limit;
     for (std::size_t sent = 0; sent < limit;) {
       const std::size_t n = std::min(step, limit - sent);
-      if (!SendAll(fd, a.body.data() + sent, n)) return;
+      if (!SendAll(c, a.body.data() + sent, n)) return;
       sent += n;
       if (sent < limit && a.pause.count() > 0 && !Pause(a.pause)) return;
     }

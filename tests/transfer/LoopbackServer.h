@@ -1,7 +1,10 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the worker's tests: it keeps each
 // request's bytes exactly as they arrived and answers with what the test's
-// handler scripts, including the ways a real server goes wrong.
+// handler scripts, including the ways a real server goes wrong. As a proxy it
+// also opens CONNECT tunnels and serves TLS in them with the in-process sims'
+// authority, which the tests' workers trust: the service's https hosts then
+// answer from here too.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +21,7 @@ struct TRawRequest {
   std::string method;  // "GET", "POST"
   std::string target;  // request target, byte for byte
   std::string body;
+  bool tls = false;  // came through a tunnel, so `target` is in origin form
   std::string Header(const std::string& name) const;  // first value, "" when absent
 };
 
@@ -44,6 +48,7 @@ public:
   std::string Address() const;  // "127.0.0.1:<port>"
   std::vector<TRawRequest> Requests() const;
   std::size_t RequestCount() const;
+  struct TConnection;  // the socket, or TLS over it
 
 private:
   void AcceptLoop();

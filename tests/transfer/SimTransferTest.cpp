@@ -117,8 +117,56 @@ TEST_F(SimTransfer, GroupHostsAndRawQueryBytes) {
 
   const std::string title = Sj("腕時計") + " a&b=c";
   Fetch(*FirstSearchUrl(title, "0"), "find.html");
-  EXPECT_EQ(LastRequest().target, "http://search.auctions.yahoo.co.jp/search/auc?p=" +
-                                      Sj("腕時計") + "%20a%26b%3Dc&&auccat=0&&alocale=0jp&&acc=jp");
+  EXPECT_EQ(LastRequest().host, "search.auctions.yahoo.co.jp");
+  EXPECT_EQ(LastRequest().target,
+            "/search/auc?p=" + Sj("腕時計") + "%20a%26b%3Dc&&auccat=0&&alocale=0jp&&acc=jp");
+}
+
+// Every request of the service, the password's too, reaches it only in a
+// CONNECT tunnel, over TLS verified against the trusted authority; one whose
+// connection to its host is open goes out on it, with no new handshake.
+TEST_F(SimTransfer, TheServiceIsReachedOverTlsAndAnOpenConnectionIsReused) {
+  Fetch(ItemPageUrl("c202"), "c202.html");
+  ASSERT_EQ(logged, std::vector<std::string>{Sj("通信終了")});
+  const sim::TlsHandshakes first = service.Http().Handshakes();
+  EXPECT_EQ(first.full + first.resumed, 1u);
+
+  // The bid preview after the item page: the same host, the same connection.
+  Fetch(BidPreviewUrl("c202", "alice", 1, "1000", "pw123"), "bid_pre.html");
+  const sim::TlsHandshakes second = service.Http().Handshakes();
+  EXPECT_EQ(second.full, first.full);
+  EXPECT_EQ(second.resumed, first.resumed);
+
+  // Another host needs a tunnel of its own.
+  Fetch(WonListUrl(), "won.html");
+  const sim::TlsHandshakes third = service.Http().Handshakes();
+  EXPECT_EQ(third.full + third.resumed, 2u);
+
+  const auto requests = service.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& r : requests) {
+    EXPECT_TRUE(r.tls) << r.path;
+    EXPECT_EQ(r.status, 200) << r.path;
+  }
+  EXPECT_EQ(requests[1].host, "page3.auctions.yahoo.co.jp");
+  EXPECT_EQ(requests[1].path, "/jp/show/bid_preview");
+}
+
+// A sim whose certificate another authority signed is not the service: the
+// transfer fails before any request reaches it, and no answer file is made.
+TEST_F(SimTransfer, ACertificateOfAnotherAuthorityIsRefused) {
+  std::string error;
+  const auto stranger = sim::TlsAuthority::Make(&error);
+  ASSERT_TRUE(stranger) << error;
+  sim::Sim impostor(sim::SimOptions{.authority = stranger, .sntp = false});
+  ASSERT_TRUE(impostor.Start(&error)) << error;
+  settings.Port = impostor.HttpPort();
+
+  Fetch(ItemPageUrl("c202"), "c202.html");
+  EXPECT_EQ(logged, std::vector<std::string>{Sj("サーバー証明書を確認できません")});
+  EXPECT_FALSE(QFile::exists(Path("c202.html")));
+  EXPECT_TRUE(impostor.Requests().empty());
+  EXPECT_EQ(impostor.Http().Handshakes().full, 0u);
 }
 
 TEST_F(SimTransfer, MailFormGoesAsPost) {

@@ -9,7 +9,7 @@ namespace bw {
 
 namespace {
 
-constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kScheme = "https://";
 
 std::string Cat(std::initializer_list<std::string_view> parts) {
   std::size_t n = 0;
@@ -51,7 +51,7 @@ int ServerGroupByAnyLetter(std::string_view auctionId) {
 }
 
 namespace {
-// Length of "http://<group-1 host>" when the address starts with it and the
+// Length of "https://<group-1 host>" when the address starts with it and the
 // host ends there; 0 otherwise.
 std::size_t Group1PrefixLength(std::string_view url, THostRole role) {
   const std::string host = HostName(role);
@@ -106,6 +106,12 @@ bool IsServiceUrl(std::string_view url) {
   if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
   if (parts->Port != (parts->Scheme == "https" ? 443 : 80)) return false;
   return IsServiceHost(parts->Host);
+}
+
+void TakeServiceToTls(TUrlParts& parts) {
+  if (parts.Scheme != "http" || parts.Port != 80 || !IsServiceHost(parts.Host)) return;
+  parts.Scheme = "https";
+  parts.Port = 443;
 }
 
 std::string BuildGroupUrl(std::string_view urlTemplate, std::string_view auctionId) {

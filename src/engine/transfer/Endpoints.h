@@ -13,7 +13,10 @@
 
 namespace bw {
 
-// "http://" + host of the role, no trailing slash.
+struct TUrlParts;
+
+// "https://" + host of the role, no trailing slash: the service is reached
+// over TLS alone, the password and the sign-in cookie never in the clear.
 std::string HostUrl(THostRole role, int group = 1);
 
 // Group 1..4 from the first character: "b" 2, "c" 3, "d" 4, anything else
@@ -44,6 +47,11 @@ std::optional<THostRole> RoleOfUrl(std::string_view url);
 // ASCII case ignored), on the scheme's own port, with no user part before
 // the host. Relative links, IP literals and every other host: no.
 bool IsServiceUrl(std::string_view url);
+
+// An http address on one of the service's hosts, on port 80 (a link or a
+// redirect that its pages still write so), becomes the https address of the
+// same resource; any other address stays as it is.
+void TakeServiceToTls(TUrlParts& parts);
 
 // Fills "%s" and "%d" of a template in order with the given texts, each as
 // InsertedValue gives it (the caller gives a %d its decimal form). Inserted

@@ -18,6 +18,7 @@
 
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/RequestForm.h"
+#include "engine/transfer/TlsTrust.h"
 #include "ground/QtFiles.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
@@ -32,12 +33,47 @@ constexpr int kMaxRedirects = 10;
 
 // One cookie store for the whole run, shared by every worker's handle; it
 // lives in memory only (no cookie jar is ever named). DNS answers are shared
-// too, which spares the next request of a burst its lookup.
+// too, which spares the next request of a burst its lookup, and TLS sessions,
+// so that a new connection to a host already met resumes its session.
+//
+// Open connections outlive their transfer: each multi handle keeps its own
+// connection cache, and a request takes the idle handle that last served its
+// origin through its proxy, so a bid goes out on a connection already open,
+// with no new handshake. (The share's own connection cache is not safe across
+// threads in libcurl 7.88.) A handle serves one transfer at a time.
 class TCurlShare final {
 public:
-  static CURLSH* Get() {
+  static TCurlShare& Instance() {
     static TCurlShare instance;
-    return instance.share;
+    return instance;
+  }
+  static CURLSH* Get() { return Instance().share; }
+
+  // The idle handle that last served `key`, or a new one.
+  CURLM* TakeMulti(const std::string& key) {
+    {
+      std::lock_guard lock(poolMutex);
+      for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+        if (it->first != key) continue;
+        CURLM* multi = it->second;
+        idle.erase(std::next(it).base());
+        return multi;
+      }
+    }
+    return curl_multi_init();
+  }
+  // Back among the idle ones, the oldest closed past kIdleHandles.
+  void GiveMulti(const std::string& key, CURLM* multi) {
+    CURLM* oldest = nullptr;
+    {
+      std::lock_guard lock(poolMutex);
+      idle.emplace_back(key, multi);
+      if (idle.size() > kIdleHandles) {
+        oldest = idle.front().second;
+        idle.pop_front();
+      }
+    }
+    if (oldest) curl_multi_cleanup(oldest);
   }
 
 private:
@@ -49,8 +85,13 @@ private:
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    PrepareTrust();
   }
-  ~TCurlShare() { curl_share_cleanup(share); }
+  ~TCurlShare() {
+    for (auto& [key, multi] : idle) curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+  }
 
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<TCurlShare*>(self)->locks[static_cast<std::size_t>(data) % kLocks].lock();
@@ -60,8 +101,12 @@ private:
   }
 
   static constexpr std::size_t kLocks = CURL_LOCK_DATA_LAST;
+  // Seven slots and the spare, and room for the hosts they go to.
+  static constexpr std::size_t kIdleHandles = 16;
   std::array<std::mutex, kLocks> locks;
   CURLSH* share = nullptr;
+  std::mutex poolMutex;
+  std::deque<std::pair<std::string, CURLM*>> idle;  // the last given at the back
 };
 
 bool IsRedirect(long code) {
@@ -97,6 +142,14 @@ const std::string& TextTooLarge() {
 }
 const std::string& TextForeignRedirect() {
   static const std::string t = Sj("リダイレクト先がサービス外です");
+  return t;
+}
+const std::string& TextCertificate() {
+  static const std::string t = Sj("サーバー証明書を確認できません");
+  return t;
+}
+const std::string& TextTlsFailed() {
+  static const std::string t = Sj("暗号化通信を確立できません");
   return t;
 }
 
@@ -147,6 +200,7 @@ struct THttpTransfer {
   std::chrono::steady_clock::time_point hopStart;
   // What libcurl was told for the hop in flight; it keeps the pointers.
   std::string target, known, proxyUrl;
+  std::string poolKey;  // the proxy and origin of the hop in flight
 
   THttpTransfer(THttpThread& w, CURL* e) : worker(w), easy(e), file(w.FileName) {}
 
@@ -262,6 +316,7 @@ struct THttpTransfer {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     // Environment proxies never apply: the settings alone decide.
     curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    UseTrust(h);
   }
 
   // One hop's request: the raw request line to `parts`, through the proxy
@@ -283,6 +338,7 @@ struct THttpTransfer {
     // carries the real path (the query plays no part in either).
     known = origin + RequestLineBytes(parts.Path).value_or("/");
     proxyUrl = proxy;
+    poolKey = proxy + " " + origin;
     curl_easy_setopt(easy, CURLOPT_URL, known.c_str());
     curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
     curl_easy_setopt(easy, CURLOPT_PROXY, proxyUrl.c_str());
@@ -313,6 +369,10 @@ struct THttpTransfer {
     if (statusError) throw EInternetDownLoad(TextStatus() + std::to_string(code));
     if (rc != CURLE_OK) {
       if (rc == CURLE_OPERATION_TIMEDOUT || stalled) throw EInternetDownLoad(textTimeout);
+      // Nothing was sent to a server that is not the service's own.
+      if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE)
+        throw EInternetDownLoad(TextCertificate());
+      if (rc == CURLE_SSL_CONNECT_ERROR) throw EInternetDownLoad(TextTlsFailed());
       // Cut off after the answer began: what arrived stays in the file.
       if (file.isOpen()) throw EInternetDownLoad("InternetReadFile Error");
       throw EInternetDownLoad("HttpSendRequest Error");
@@ -325,7 +385,9 @@ struct THttpTransfer {
         throw EInternetDownLoad(TextStatus() + std::to_string(code));
       // An answer from elsewhere would be saved as the service's.
       if (!IsServiceUrl(next)) throw EInternetDownLoad(TextForeignRedirect());
-      return SplitUrl(next);
+      std::optional<TUrlParts> parts = SplitUrl(next);
+      if (parts) TakeServiceToTls(*parts);
+      return parts;
     }
     if (code != 200 && code != 206) throw EInternetDownLoad(TextStatus() + std::to_string(code));
     // An empty body never reached the write step: the file is made here.
@@ -436,9 +498,9 @@ void THttpThread::WakeTransfer() {
   if (waitingOn) curl_multi_wakeup(static_cast<CURLM*>(waitingOn));
 }
 
-int THttpThread::Perform(void* easyHandle) {
+int THttpThread::Perform(void* easyHandle, const std::string& poolKey) {
   CURL* easy = static_cast<CURL*>(easyHandle);
-  std::unique_ptr<CURLM, TMultiDeleter> multi(curl_multi_init());
+  std::unique_ptr<CURLM, TMultiDeleter> multi(TCurlShare::Instance().TakeMulti(poolKey));
   if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   {
     std::lock_guard lock(wakeMutex);
@@ -471,6 +533,9 @@ int THttpThread::Perform(void* easyHandle) {
     waitingOn = nullptr;
   }
   curl_multi_remove_handle(multi.get(), easy);
+  // A stopped or abandoned transfer may have left its connection half used;
+  // libcurl closes such a one itself, and the handle goes back either way.
+  TCurlShare::Instance().GiveMulti(poolKey, multi.release());
   return result;
 }
 
@@ -542,6 +607,7 @@ void THttpThread::Execute() {
   Report(textStart, false);
 
   std::optional<TUrlParts> parts = SplitUrl(Url);
+  if (parts) TakeServiceToTls(*parts);
 
   if (settings.ConnectCheck && !outside.IsConnected()) throw EInternetDownLoad(textOffline);
 
@@ -562,7 +628,7 @@ void THttpThread::Execute() {
   for (int hop = 0;; ++hop) {
     transfer.Aim(*parts, post, hop == 0, body);
     transfer.StartHop();
-    const CURLcode rc = static_cast<CURLcode>(Perform(easy.get()));
+    const CURLcode rc = static_cast<CURLcode>(Perform(easy.get(), transfer.poolKey));
     if (abandoned.load()) return;
     // Stopped while waiting or mid-body: what arrived stays, as "通信終了".
     if (rc == CURLE_ABORTED_BY_CALLBACK && terminateRequested.load() && !transfer.stalled)

@@ -111,7 +111,8 @@ private:
   std::string ProxyFor(const TUrlParts& parts, const std::string& origin) const;
   void Finish();
   // One request on libcurl, in a wait that a stop or an exit ends at once.
-  int Perform(void* easy);  // CURLcode
+  // The multi handle comes from the pool of open connections, by `poolKey`.
+  int Perform(void* easy, const std::string& poolKey);  // CURLcode
   void WakeTransfer();
   void Report(std::string_view text, bool toLog);
   // A spare's thread, until Resume or an exit: false when it is to end.
