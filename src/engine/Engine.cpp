@@ -67,6 +67,7 @@ void TEngine::Start() {
   }
   if (!QDir(files.DataFolder).exists()) QDir().mkdir(files.DataFolder, userOnly);
   for (int i = 0; i < ListIndex::Count; ++i) lists.LoadListFile(i);
+  bidding.Record().Load();
   // Before anything can fire: what passed while the program was not running
   // is reported, never fired; the trigger takes over from this second.
   startedAt = run.World().Now();

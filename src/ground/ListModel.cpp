@@ -45,10 +45,15 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       if (column == 0) return QStr(row.Title);
       if (column - 1 < row.SubItems.size()) return QStr(row.SubItems[column - 1]);
       return QString();
+    case Qt::ToolTipRole: {
+      QString tip = data(index, Qt::DisplayRole).toString();
+      if (const std::string note = note_ ? note_(row) : std::string(); !note.empty())
+        tip += QLatin1Char('\n') + QStr(note);
+      return tip;
+    }
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[column].Align | Qt::AlignVCenter);
     default: return {};
