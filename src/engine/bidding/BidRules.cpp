@@ -10,11 +10,7 @@ namespace bw {
 TBidOrder MakeBidOrder(std::string_view auctionId, std::string_view amount, int quantity,
                        std::uint64_t rowKey) {
   return {std::string(CutText(auctionId, kBidFieldLimit)),
-          std::string(CutText(amount, kBidFieldLimit)),
-          quantity,
-          rowKey,
-          rowKey != 0,
-          {}};
+          std::string(CutText(amount, kBidFieldLimit)), quantity, rowKey, rowKey != 0};
 }
 
 int QuantityOf(std::string_view text) { return ParseIniInteger(text).value_or(1); }

@@ -30,7 +30,7 @@ struct TBidOrder {
   // goes and the quiet window waits for it.
   bool Scheduled = false;
   // Where its record's times count from: set when it is fired or made.
-  TBidStart Start;
+  TBidStart Start = {};
 };
 
 // An order with its texts cut as the session fields cut them.

@@ -210,8 +210,8 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
       why = PreviewRefusal(page.state == TSavedPage::Read ? &page.text : nullptr);
     }
   }
-  // The attempt ends here: no bid was placed, no result is recorded but the
-  // attempt's own.
+  // The attempt ends here: no bid was placed, and its row records no
+  // result; the bid record keeps the attempt.
   transfers.EndOfWork();
   if (order) {
     JudgeNoPlaceBid(attempt, outcome, why);

@@ -121,8 +121,10 @@ std::string ReadPlaceBidReason(std::string_view page) {
   std::string folded;
   for (const char c : out)
     if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded.push_back(c);
+  // Cut first: the cut may end on a blank.
+  folded.resize(CutText(folded, kPlaceBidReasonLimit).size());
   while (!folded.empty() && folded.back() == ' ') folded.pop_back();
-  return std::string(CutText(folded, kPlaceBidReasonLimit));
+  return folded;
 }
 
 std::optional<std::string> ReadMobileConfirmValue(std::string_view page) {
