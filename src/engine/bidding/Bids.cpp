@@ -231,6 +231,9 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
   bool success = false;
   // Removed before the request: a page here is this bid's answer.
   const TSavedPage page = ReadSavedPage(run.DataPath(kPlaceBidFile));
+  // The result is said first: a browser that cannot open is said after it.
+  JudgePlaceBid(attempt, outcome, page.state == TSavedPage::Read ? &page.text : nullptr);
+  RecordAttempt();
   if (page.state == TSavedPage::Read) {
     const PlaceBidResult result = ReadPlaceBidResult(page.text);
     const bool browse = run.Settings().BiddingOK;
@@ -238,8 +241,6 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
     success = result.highest;
     if (success && browse) browser.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
-  JudgePlaceBid(attempt, outcome, page.state == TSavedPage::Read ? &page.text : nullptr);
-  RecordAttempt();
   notices.BidResult(success, order.RowKey, order.AuctionId, order.Amount);
   if (order.RowKey != 0 && reservationResults)
     reservationResults->RecordResult(order.RowKey, success);
