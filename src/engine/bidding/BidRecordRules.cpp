@@ -181,15 +181,25 @@ std::string BidAttemptSummary(const TBidAttempt& a) {
   return text;
 }
 
-void TBidHistory::Add(const TBidAttempt& attempt) {
-  byAuction.insert_or_assign(attempt.AuctionId, attempt);
+namespace {
+std::string ReservationKey(std::string_view auctionId, std::string_view second) {
+  std::string key(auctionId);
+  key += '\t';
+  key += second;
+  return key;
+}
+}  // namespace
+
+void TBidHistory::Add(TBidAttempt attempt) {
   if (attempt.Second != Now())
-    byReservation.insert_or_assign({attempt.AuctionId, attempt.Second}, attempt);
+    byReservation.insert_or_assign(ReservationKey(attempt.AuctionId, attempt.Second), attempt);
+  std::string id = attempt.AuctionId;
+  byAuction.insert_or_assign(std::move(id), std::move(attempt));
 }
 
 void TBidHistory::AddFile(std::string_view bytes) {
   ForEachLine(bytes, [this](std::string_view line) {
-    if (const std::optional<TBidAttempt> a = ReadBidRecordLine(line)) Add(*a);
+    if (std::optional<TBidAttempt> a = ReadBidRecordLine(line)) Add(std::move(*a));
   });
 }
 
@@ -200,7 +210,7 @@ const TBidAttempt* TBidHistory::LastOfAuction(std::string_view auctionId) const 
 
 const TBidAttempt* TBidHistory::LastOfReservation(std::string_view auctionId,
                                                   std::string_view second) const {
-  const auto it = byReservation.find({std::string(auctionId), std::string(second)});
+  const auto it = byReservation.find(ReservationKey(auctionId, second));
   return it == byReservation.end() ? nullptr : &it->second;
 }
 

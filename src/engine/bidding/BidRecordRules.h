@@ -7,10 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/transfer/TransferTypes.h"
@@ -93,15 +94,20 @@ std::string BidAttemptSummary(const TBidAttempt& attempt);
 // second), from the record's lines in their order.
 class TBidHistory final {
 public:
-  void Add(const TBidAttempt& attempt);
+  void Add(TBidAttempt attempt);
   // Every line of a record file's bytes, in order.
   void AddFile(std::string_view bytes);
   const TBidAttempt* LastOfAuction(std::string_view auctionId) const;
   const TBidAttempt* LastOfReservation(std::string_view auctionId, std::string_view second) const;
 
 private:
-  std::map<std::string, TBidAttempt, std::less<>> byAuction;
-  std::map<std::pair<std::string, std::string>, TBidAttempt> byReservation;
+  struct THash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using TByKey = std::unordered_map<std::string, TBidAttempt, THash, std::equal_to<>>;
+  TByKey byAuction;
+  TByKey byReservation;  // by auction ID, a tab and the second
 };
 
 }  // namespace bw
