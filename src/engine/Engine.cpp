@@ -70,6 +70,7 @@ void TEngine::Start() {
   lists.SetDataFolderOwn(ClaimOwnFolder(QFile::encodeName(files.DataFolder).toStdString()) ==
                          TOwnership::Own);
   for (int i = 0; i < ListIndex::Count; ++i) lists.LoadListFile(i);
+  bidding.Record().Load();
   // Before anything can fire: what passed while the program was not running
   // is reported, never fired; the trigger takes over from this second.
   startedAt = run.World().Now();

@@ -38,6 +38,24 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Writes all of `bytes`; 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    // A short write is retried: the next attempt reports why (ENOSPC, EFBIG).
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // Whose file it must be: anyone's (what the program ships), or the user's.
 enum class TWhose { Anyone, User };
 
@@ -102,19 +120,7 @@ TWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes
   };
   if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) return fail(errno);
 
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    // A short write is retried: the next attempt reports why (ENOSPC, EFBIG).
-    const ssize_t n = ::write(file.fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(EIO);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (const int error = WriteAll(file.fd, bytes)) return fail(error);
   // Delayed allocation may report a full disk only here.
   if (::fsync(file.fd) != 0) return fail(errno);
   if (!file.Close()) return fail(errno);
@@ -123,6 +129,32 @@ TWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes
   // The rename itself must reach the disk before the old bytes count as gone.
   TFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.fd >= 0) ::fsync(folder.fd);
+  return {};
+}
+
+TWriteResult AppendToFile(const std::string& path, std::string_view bytes, std::size_t rotateAt,
+                          const std::string& oldPath, std::string_view header) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<unsigned long long>(st.st_size) + bytes.size() > rotateAt &&
+      ::rename(path.c_str(), oldPath.c_str()) != 0)
+    return {errno};
+  // O_NONBLOCK: a FIFO put in its place must not hang the writer.
+  TFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                  S_IRUSR | S_IWUSR));
+  if (file.fd < 0) return {errno};
+  if (::fstat(file.fd, &st) != 0) return {errno};
+  if (!S_ISREG(st.st_mode)) return {EINVAL};
+  if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) return {errno};
+  const off_t before = st.st_size;
+  int error = before == 0 && !header.empty() ? WriteAll(file.fd, header) : 0;
+  if (!error) error = WriteAll(file.fd, bytes);
+  if (!error && ::fdatasync(file.fd) != 0) error = errno;
+  if (error) {
+    if (::ftruncate(file.fd, before) == 0) ::fdatasync(file.fd);
+    return {error};
+  }
+  if (!file.Close()) return {errno};
   return {};
 }
 

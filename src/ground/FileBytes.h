@@ -47,6 +47,15 @@ struct TWriteResult {
 // as it was.
 TWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Appends `bytes` to the file at `path` (a record that only grows), made
+// 0600 when new, with `header` first when it is new or empty. When the file
+// holds bytes and would pass `rotateAt` with these, it first becomes
+// `oldPath` (replacing the one there) and a new file begins. Written and
+// flushed to disk; a failed write takes the file back to its old length, so
+// no half line stays.
+TWriteResult AppendToFile(const std::string& path, std::string_view bytes, std::size_t rotateAt,
+                          const std::string& oldPath, std::string_view header = {});
+
 // `sjisText` with the reason in a user's words appended when `error` means a
 // full disk (or a file-size limit); otherwise `sjisText` as it is.
 std::string WithReason(std::string sjisText, int error);

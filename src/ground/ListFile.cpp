@@ -160,6 +160,8 @@ std::string FormatListLine(const ListRow& row) {
   return out;
 }
 
+void AppendListField(std::string& out, std::string_view field) { AppendSubItem(out, field); }
+
 std::int32_t ParsePriceText(std::string_view text) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   std::int64_t value = 0;

@@ -47,6 +47,9 @@ std::vector<ListRow> ParseListFile(std::string_view bytes);
 std::string FormatListLine(const ListRow& row);
 // Appends the row's line and CR LF to `out`.
 void AppendListLine(std::string& out, const ListRow& row);
+// Appends one field as a sub-item is written: quoted only when it must be.
+// Other files of the same form (the bid record) build their lines with it.
+void AppendListField(std::string& out, std::string_view field);
 
 // The amount of a price text: the digits before the first blank, others
 // skipped ("12,300 円" is 12300, "12/24 21:30" is 1224). No digit gives 0;

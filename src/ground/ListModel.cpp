@@ -52,11 +52,16 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
   const ListRow& row = rows_[static_cast<size_t>(index.row())];
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
-    case Qt::ToolTipRole: return PlainToolTip(data(index, Qt::DisplayRole).toString());
     case Qt::DisplayRole:
       if (column == 0) return QStr(row.Title);
       if (column - 1 < row.SubItems.size()) return QStr(row.SubItems[column - 1]);
       return QString();
+    case Qt::ToolTipRole: {
+      QString tip = data(index, Qt::DisplayRole).toString();
+      if (const std::string note = note_ ? note_(row) : std::string(); !note.empty())
+        tip += QLatin1Char('\n') + QStr(note);
+      return PlainToolTip(tip);
+    }
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[column].Align | Qt::AlignVCenter);
     default: return {};

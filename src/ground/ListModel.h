@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ public:
   // rows can tell it is out of date.
   std::uint64_t Generation() const { return generation_; }
 
+  // A line below every cell's tooltip of a row (CP932), none when empty.
+  void SetToolTipNote(std::function<std::string(const ListRow&)> note) { note_ = std::move(note); }
+
   // -1 when no row has that key / that auction ID (sub-item 0).
   int FindRowByKey(std::uint64_t key) const;
   int FindRowById(std::string_view auctionId) const;
@@ -80,6 +84,7 @@ private:
   std::vector<TListColumn> columns_;
   std::vector<ListRow> rows_;
   std::uint64_t generation_ = 0;
+  std::function<std::string(const ListRow&)> note_;
 };
 
 }  // namespace bw

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bidding/BidRecordRules.h"
+
 namespace bw {
 
 // The session's bid fields hold at most this many bytes of text.
@@ -27,6 +29,8 @@ struct TBidOrder {
   // Fired by a reservation: kept when the row is forgotten, as its bid still
   // goes and the quiet window waits for it.
   bool Scheduled = false;
+  // Where its record's times count from: set when it is fired or made.
+  TBidStart Start = {};
 };
 
 // An order with its texts cut as the session fields cut them.

@@ -3,7 +3,7 @@
 # not running.
 bw_sources(
   CORE BidRules.h BidRules.cpp BidFormRules.h BidFormRules.cpp ReservationRules.h ReservationRules.cpp
-       QuietRules.h QuietRules.cpp DesktopRules.h DesktopRules.cpp
+       QuietRules.h QuietRules.cpp DesktopRules.h DesktopRules.cpp BidRecordRules.h BidRecordRules.cpp
   ENGINE Bids.h Bids.cpp Reservations.h Reservations.cpp QuietWindow.h QuietWindow.cpp KeepAwake.h
-         KeepAwake.cpp MissedReservations.h MissedReservations.cpp
+         KeepAwake.cpp MissedReservations.h MissedReservations.cpp BidRecord.h BidRecord.cpp
 )

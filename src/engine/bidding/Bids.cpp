@@ -1,6 +1,7 @@
 // Bidding now, and the two requests of every bid.
 #include "engine/bidding/Bids.h"
 #include "engine/bidding/BidFormRules.h"
+#include "engine/bidding/ReservationRules.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -44,7 +45,23 @@ TBidding::TBidding(const TServices& s, TRefreshCycle& refresh, TBrowserPages& br
       pages(s.pages),
       refresh(refresh),
       browser(browser),
-      notices(notices) {}
+      notices(notices),
+      record(s.run, s.face) {
+  // A reservation row's tooltip tells how its last attempt went.
+  if (TListModel* model = lists.Model(ListIndex::Reservations))
+    model->SetToolTipNote([this](const ListRow& row) {
+      const TBidAttempt* last =
+          record.History().LastOfReservation(SubItemOf(row, TReservationColumn::kAuctionId),
+                                             SubItemOf(row, TReservationColumn::kTime));
+      return last ? BidAttemptSummary(*last) : std::string();
+    });
+}
+
+std::optional<TBidForm> TBidding::AskBid(TBidItemView item, const TBidForm& form) {
+  if (const TBidAttempt* last = record.History().LastOfAuction(form.AuctionId))
+    item.LastAttempt = BidAttemptSummary(*last);
+  return face.AskBid(item, form);
+}
 
 void TBidding::BidNowClick() {
   const int list = face.ActiveListIndex();
@@ -73,7 +90,7 @@ void TBidding::BidNowClick() {
   form.EndTime = SubItemOf(source, TSubItem::kEndTime);
   form.Password = run.Session().Password.View();
   const std::optional<TBidForm> typed =
-      face.AskBid(ItemViewOfRow(TBiddingMode::BidNow, source, detail), form);
+      AskBid(ItemViewOfRow(TBiddingMode::BidNow, source, detail), form);
   if (typed && !run.IsClosing()) {
     run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     PlaceBid(MakeBidOrder(SubItemOf(source, TSubItem::kAuctionId), typed->Amount,
@@ -132,6 +149,8 @@ int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
 
 void TBidding::PlaceBid(TBidOrder order) {
   if (run.IsClosing()) return;
+  if (order.Start.SteadyUs == 0)
+    order.Start = TBidRecord::StartNow(run.World(), std::move(order.Start.Second));
   if (queue.Offer(std::move(order))) StartBidPreview(*queue.InFlight());
 }
 
@@ -149,16 +168,22 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
   transfers.EnterBusy();
+  // Taken as the request is handed to its worker.
+  const std::int64_t out = SteadyMicros();
   if (!transfers.StartTransfer(
           TSlot::BidThread,
           BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
                         session.Password.View()),
           false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
-    EndAttempt();
+    return EndAttempt();
+  attempt = TBidRecord::Begin(order.AuctionId, order.Amount, order.Start);
+  NoteBidMoment(attempt, kPreviewOut, out);
 }
 
 void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
+  NoteBidMoment(attempt, kPreviewBack, SteadyMicros());
   const TBidOrder* order = queue.InFlight();
+  std::string why;  // when no place-bid goes: why not, for the record
   // Stop means stop: a preview that was stopped sends no bid.
   if (order && !outcome.Stopped()) {
     const TSavedPage page = ReadSavedPage(run.DataPath(kPreviewFile));
@@ -169,22 +194,35 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
       if (!url) {
         static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
         face.AddLog(tooLong);
+        why = tooLong;
       } else {
         QFile::remove(run.DataPath(kPlaceBidFile));
         static const std::string bidding = Sj("入札中");
+        const std::int64_t out = SteadyMicros();
         if (transfers.StartTransfer(
                 TSlot::BidThread, *url, false, kPlaceBidFile,
-                [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding))
+                [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding)) {
+          NoteBidMoment(attempt, kPlaceBidOut, out);
           return;
+        }
+        why = Sj("終了処理中のため入札しませんでした");
       }
+    } else {
+      why = PreviewRefusal(page.state == TSavedPage::Read ? &page.text : nullptr);
     }
   }
-  // The attempt ends here: no bid was placed, no result is recorded.
+  // The attempt ends here: no bid was placed, and its row records no
+  // result; the bid record keeps the attempt.
   transfers.EndOfWork();
+  if (order) {
+    JudgeNoPlaceBid(attempt, outcome, why);
+    RecordAttempt();
+  }
   EndAttempt();
 }
 
 void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
+  NoteBidMoment(attempt, kPlaceBidBack, SteadyMicros());
   // Its answer is back, so the request went: the work the quiet window held
   // goes on, ahead of the bidding list's refresh below, which is not held.
   placeBidGone = true;
@@ -194,12 +232,15 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
   bool success = false;
   // Removed before the request: a page here is this bid's answer.
   const TSavedPage page = ReadSavedPage(run.DataPath(kPlaceBidFile));
+  // The result is said first: a browser that cannot open is said after it.
+  JudgePlaceBid(attempt, outcome, page.state == TSavedPage::Read ? &page.text : nullptr);
+  RecordAttempt();
   if (page.state == TSavedPage::Read) {
     const PlaceBidResult result = ReadPlaceBidResult(page.text);
     const bool browse = run.Settings().BiddingOK;
     // Handed to the browser only as the page this run saved, in the user's own folder.
     if (result.apology && browse && IsOwnSavedPage(run.DataPath(kPlaceBidFile)))
-      run.World().OpenWithShell(run.DataPath(kPlaceBidFile));
+      browser.OpenPageFile(run.DataPath(kPlaceBidFile));
     success = result.highest;
     if (success && browse) browser.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
@@ -208,6 +249,11 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
     reservationResults->RecordResult(order.RowKey, success);
   if (!outcome.Stopped()) refresh.RefreshBiddingAfterBid();
   EndAttempt();
+}
+
+void TBidding::RecordAttempt() {
+  face.AddLog(BidResultLogLine(attempt));
+  record.Append(attempt);
 }
 
 void TBidding::EndAttempt() {

@@ -5,12 +5,15 @@
 // fired meanwhile waits its turn, in order.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QEventLoop>
 
+#include "engine/bidding/BidRecord.h"
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/QuietRules.h"
 #include "engine/readers/ItemPage.h"
+#include "engine/run/BidForms.h"
 #include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
 
@@ -53,6 +56,9 @@ public:
   // A reservation row deleted or armed again (see TBidQueue::Forget).
   void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
   const TBidQueue& Queue() const { return queue; }
+  // The bid dialog, showing the auction's last attempt from the record.
+  std::optional<TBidForm> AskBid(TBidItemView item, const TBidForm& form);
+  TBidRecord& Record() { return record; }
 
 private:
   void StartBidPreview(const TBidOrder& order);
@@ -60,6 +66,8 @@ private:
   void PlaceBidDone(const TTransferOutcome& outcome);
   // The bid in flight has ended; the next waiting one starts.
   void EndAttempt();
+  // The attempt in flight, judged: its line in the log and the record.
+  void RecordAttempt();
 
   TRun& run;
   TFace& face;
@@ -71,6 +79,8 @@ private:
   TDesktopNotices& notices;
   TReservationResults* reservationResults = nullptr;
   TBidQueue queue;
+  TBidRecord record;
+  TBidAttempt attempt;  // of the bid in flight
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits

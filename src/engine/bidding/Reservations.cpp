@@ -113,7 +113,7 @@ void TReservations::BidReserveClick() {
   form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
 
   const std::optional<TBidForm> typed =
-      face.AskBid(ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
+      bidding.AskBid(ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
   const std::optional<std::string> time =
       typed && !run.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
   if (time) {
@@ -156,7 +156,8 @@ void TReservations::BidChangeClick() {
       lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
 
   const std::optional<TBidForm> typed =
-      face.AskBid(ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail), form);
+      bidding.AskBid(ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail),
+                     form);
   if (!typed || run.IsClosing()) return;
   const std::optional<std::string> time = ReservationTimeOf(*typed);
   if (!time) return;
@@ -203,6 +204,7 @@ void TReservations::FireDueReservation(std::string_view clockText) {
     const ListRow& r = model->Row(row);
     orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
                                   QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
+    orders.back().Start.Second = std::string(clockText);
   }
   // The first bid goes out before the rows change: whatever follows a change
   // of the list (the views, the sleep lock's look over every row) must not

@@ -8,6 +8,7 @@
 #include "engine/transfer/TransferService.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
+#include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 
@@ -24,14 +25,18 @@ void TBrowserPages::OpenInBrowser(std::string_view urlTemplate, std::string_view
   const QString target =
       QString::fromLatin1(address->data(), static_cast<qsizetype>(address->size()));
   TOutside& world = run.World();
-  if (!run.Settings().DefaultBrow) {
-    const QString program = world.HtmlProgram();
-    if (!program.isEmpty()) {
-      world.OpenWithShell(target, program);
-      return;
-    }
-  }
-  world.OpenWithShell(target);
+  const QString program = run.Settings().DefaultBrow ? QString() : world.HtmlProgram();
+  if (!world.OpenWithShell(target, program))
+    SayNotOpened(SjWithPath("ブラウザで %s を開けません", target));
+}
+
+void TBrowserPages::OpenPageFile(const QString& path) {
+  if (!run.World().OpenWithShell(path)) SayNotOpened(SjWithPath("%s を開けません", path));
+}
+
+void TBrowserPages::SayNotOpened(std::string_view sjisLine) {
+  face.AddLog(sjisLine);
+  face.SetStatusPanel(1, sjisLine);
 }
 
 void TBrowserPages::OpenRowPage(TBrowserPage page) {
@@ -45,7 +50,10 @@ void TBrowserPages::OpenRowPage(TBrowserPage page) {
 
 void TBrowserPages::btnHelpClick() {
   const QString help = run.HelpFile();
-  if (QFileInfo(help).isFile()) run.World().OpenWithShell(help);
+  if (!QFileInfo(help).isFile())
+    SayNotOpened(SjWithPath("ヘルプ %s がありません", help));
+  else if (!run.World().OpenWithShell(help))
+    SayNotOpened(SjWithPath("ヘルプ %s を開けません", help));
 }
 
 TItemMenuStates TBrowserPages::PopupMenu1Popup(const TItemMenuStates& previous) const {

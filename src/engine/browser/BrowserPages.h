@@ -2,6 +2,8 @@
 // The service's pages in the user's browser: the item menu's page commands,
 // the double click of the lists, the help page, and OpenInBrowser for every
 // other operation that shows a page (alerts, bid results, feedback).
+#include <QString>
+
 #include <string_view>
 
 #include "engine/browser/BrowserRules.h"
@@ -19,9 +21,11 @@ public:
   TBrowserPages& operator=(const TBrowserPages&) = delete;
 
   // Template followed by key, in the program registered for HTML files, or
-  // with DefaultBrow on (or none registered) in the desktop's browser.
-  // Whether the browser started is not examined.
+  // with DefaultBrow on (or none registered) in the desktop's browser. One
+  // that cannot be opened says so in the log and status panel 1.
   void OpenInBrowser(std::string_view urlTemplate, std::string_view key);
+  // A file of the data folder (a saved answer) through the desktop; the same.
+  void OpenPageFile(const QString& path);
 
   // The item menu's page commands on the selected row of the tab in front.
   void InfoClick() { OpenRowPage(TBrowserPage::Info); }
@@ -31,8 +35,8 @@ public:
   void UserInfoClick() { OpenRowPage(TBrowserPage::UserInfo); }
   void RatingClick() { OpenRowPage(TBrowserPage::Rating); }
 
-  // "ヘルプ" and "目次(&C)": the help page through the desktop; nothing when
-  // the file is not there.
+  // "ヘルプ" and "目次(&C)": the help page through the desktop; one that is
+  // missing or cannot be opened is said, as a browser that cannot be.
   void btnHelpClick();
 
   // What PopupMenu1 offers as it opens, from the states it had.
@@ -40,6 +44,8 @@ public:
 
 private:
   void OpenRowPage(TBrowserPage page);
+  // What cannot be opened, shown where the person looks.
+  void SayNotOpened(std::string_view sjisLine);
 
   TRun& run;
   TFace& face;

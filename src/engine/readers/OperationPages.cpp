@@ -1,5 +1,8 @@
 #include "engine/readers/OperationPages.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/readers/Markers.h"
 #include "ground/SjisText.h"
 
@@ -16,6 +19,49 @@ std::optional<std::string_view> FirstFormBlock(std::string_view page) {
   const std::size_t close = Find(page, "</form");
   if (close == npos || close < open) return std::string_view();
   return page.substr(open, close - open);
+}
+
+// How far around "申し訳" the sentence is looked for: a page of megabytes
+// costs no more than a short one.
+constexpr std::size_t kReasonLookBack = 1024;
+constexpr std::size_t kReasonLookAhead = 4096;
+
+// Whether the tag after "<" opens or closes a block, which ends a sentence.
+bool EndsBlock(std::string_view tag) {
+  std::size_t i = !tag.empty() && tag[0] == '/' ? 1 : 0;
+  std::string name;
+  for (; i < tag.size() && name.size() < 8; ++i) {
+    const char c = tag[i];
+    if (c >= 'A' && c <= 'Z')
+      name.push_back(static_cast<char>(c - 'A' + 'a'));
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      name.push_back(c);
+    else
+      break;
+  }
+  static constexpr std::string_view kBlocks[] = {"p",      "td",   "th",   "tr",   "table",
+                                                 "div",    "li",   "ul",   "ol",   "dl",
+                                                 "dt",     "dd",   "form", "hr",   "h1",
+                                                 "h2",     "h3",   "h4",   "h5",   "h6",
+                                                 "center", "body", "html", "head", "title"};
+  for (std::string_view block : kBlocks)
+    if (name == block) return true;
+  return false;
+}
+
+// The entity at the start of `text` as its character, or nullopt when it is
+// none of those a sentence of the service holds.
+std::optional<std::pair<char, std::size_t>> ReadEntity(std::string_view text) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
+      {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
+  for (const auto& [name, c] : kEntities)
+    if (text.substr(0, name.size()) == name) return std::pair{c, name.size()};
+  return std::nullopt;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
 }  // namespace
@@ -37,6 +83,48 @@ PlaceBidResult ReadPlaceBidResult(std::string_view page) {
   static const std::string kApology = Sj("申し訳");
   static const std::string kHighest = Sj("最高値");
   return {Contains(page, kApology), Contains(page, kHighest)};
+}
+
+std::string ReadPlaceBidReason(std::string_view page) {
+  static const std::string kApology = Sj("申し訳");
+  const std::size_t at = Find(page, kApology);
+  if (at == npos) return {};
+  // From the start of the text it stands in: after the tag before it.
+  const std::size_t back = std::min(at, kReasonLookBack);
+  const std::size_t tagEnd = page.substr(at - back, back).rfind('>');
+  std::size_t i = tagEnd != npos ? at - back + tagEnd + 1 : (back == at ? 0 : at);
+  const std::size_t end = std::min(page.size(), at + kReasonLookAhead);
+
+  // Bytes below 0x40 are never a CP932 trail byte, so a byte-wise walk that
+  // looks only at those keeps every character whole.
+  std::string out;
+  while (i < end && out.size() <= kPlaceBidReasonLimit) {
+    const char c = page[i];
+    if (c == '<') {
+      const std::size_t close = page.find('>', i + 1);
+      if (close == npos || close >= end) break;
+      if (EndsBlock(page.substr(i + 1, close - i - 1))) break;
+      i = close + 1;
+    } else if (c == '&') {
+      const auto entity = ReadEntity(page.substr(i, 6));
+      out.push_back(entity ? entity->first : '&');
+      i += entity ? entity->second : 1;
+    } else if (IsBlank(c)) {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+      ++i;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  // Blanks fold the same way whether they came as bytes or as "&nbsp;".
+  std::string folded;
+  for (const char c : out)
+    if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded.push_back(c);
+  // Cut first: the cut may end on a blank.
+  folded.resize(CutText(folded, kPlaceBidReasonLimit).size());
+  while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+  return folded;
 }
 
 std::optional<std::string> ReadMobileConfirmValue(std::string_view page) {

@@ -2,6 +2,7 @@
 // Readers of the pages that answer an operation: the bid preview, the
 // place-bid result, the mobile mail confirmation and the feedback page. Each
 // takes the whole page already converted to CP932 (ConvertEucPage).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,15 @@ struct PlaceBidResult {
   bool highest = false;  // "最高値": the bid is the highest, the bid succeeded
 };
 PlaceBidResult ReadPlaceBidResult(std::string_view page);
+
+// A reason the service gives is cut to this many bytes.
+inline constexpr std::size_t kPlaceBidReasonLimit = 240;
+// The service's own sentence around "申し訳", as a person reads it: from the
+// start of the text it stands in to the end of its block (a paragraph, cell,
+// list item or division), tags dropped, the common entities read, blanks
+// folded into one; at most kPlaceBidReasonLimit bytes, never half a
+// character. Empty when the page has no "申し訳".
+std::string ReadPlaceBidReason(std::string_view page);
 
 // The confirmation value of the mobile mail page (the form's "passwd" field).
 // nullopt when the form, "passwd", "value" or "size" is missing.

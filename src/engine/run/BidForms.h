@@ -26,6 +26,8 @@ struct TBidItemView {
   std::string WishPrice;
   std::string OnOffer;  // the quantity on offer
   bool AutoExtend = false;
+  // The last attempt on the auction, as the bid record has it; empty when none.
+  std::string LastAttempt;
 };
 
 // One bid as the dialog takes and gives it. The auction ID and the end time

@@ -21,11 +21,21 @@ void TBackgroundWriter::Write(std::string path, std::string bytes) {
   {
     std::lock_guard lock(mutex);
     const auto same = std::find_if(pending.begin(), pending.end(),
-                                   [&](const auto& p) { return p.first == path; });
+                                   [&](const TJob& p) { return !p.append && p.path == path; });
     if (same != pending.end())
-      same->second = std::move(bytes);
+      same->bytes = std::move(bytes);
     else
-      pending.emplace_back(std::move(path), std::move(bytes));
+      pending.push_back({std::move(path), std::move(bytes), false, 0, {}, {}});
+  }
+  wake.notify_one();
+}
+
+void TBackgroundWriter::Append(std::string path, std::string bytes, std::size_t rotateAt,
+                               std::string oldPath, std::string header) {
+  {
+    std::lock_guard lock(mutex);
+    pending.push_back(
+        {std::move(path), std::move(bytes), true, rotateAt, std::move(oldPath), std::move(header)});
   }
   wake.notify_one();
 }
@@ -40,12 +50,14 @@ void TBackgroundWriter::Run() {
   for (;;) {
     wake.wait(lock, [&] { return stopping || !pending.empty(); });
     if (pending.empty()) return;  // stopping, nothing left
-    auto [path, bytes] = std::move(pending.front());
+    TJob job = std::move(pending.front());
     pending.pop_front();
     writing = true;
     lock.unlock();
-    const TWriteResult result = WriteFileAtomically(path, bytes);
-    if (!result && failed) failed(path, result);
+    const TWriteResult result =
+        job.append ? AppendToFile(job.path, job.bytes, job.rotateAt, job.oldPath, job.header)
+                   : WriteFileAtomically(job.path, job.bytes);
+    if (!result && failed) failed(job.path, result);
     lock.lock();
     writing = false;
     if (pending.empty()) idle.notify_all();

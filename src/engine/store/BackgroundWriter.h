@@ -3,8 +3,10 @@
 // thread hands the bytes over and goes on: a list file written after every
 // change must not hold up the bid that caused it. One file at a time, in
 // the order handed over; bytes still waiting for a path are replaced by
-// newer ones for it, never written out of order.
+// newer ones for it, never written out of order. Appends (a record that only
+// grows) are never merged: each lands, in its turn.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,6 +27,9 @@ public:
   TBackgroundWriter& operator=(const TBackgroundWriter&) = delete;
 
   void Write(std::string path, std::string bytes);
+  // AppendToFile (FileBytes.h) on the writer's thread.
+  void Append(std::string path, std::string bytes, std::size_t rotateAt, std::string oldPath,
+              std::string header);
   // Returns once everything handed over before is on disk (or failed).
   void Flush();
 
@@ -34,7 +39,13 @@ private:
   std::function<void(const std::string&, TWriteResult)> failed;
   std::mutex mutex;
   std::condition_variable wake, idle;
-  std::deque<std::pair<std::string, std::string>> pending;
+  struct TJob {
+    std::string path, bytes;
+    bool append = false;
+    std::size_t rotateAt = 0;
+    std::string oldPath, header;
+  };
+  std::deque<TJob> pending;
   bool writing = false;
   bool stopping = false;
   std::thread worker;

@@ -61,6 +61,7 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addLayout(fields);
+  layout->addWidget(LastBid);
   layout->addLayout(lead);
   layout->addLayout(buttons);
   setMinimumWidth(420);
@@ -98,6 +99,11 @@ void TBiddingBox::CreateFields() {
   Label8 = NewLabel(this, "Label8", "時間");
   Label14 = NewLabel(this, "Label14", "分");
   Label9 = NewLabel(this, "Label9", "秒前に入札");
+  LastBid = NewLabel(this, "LastBid", "");
+  LastBid->setWordWrap(true);
+  LastBid->setTextFormat(Qt::PlainText);  // the service's sentence, as it came
+  LastBid->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  LastBid->hide();
 }
 
 // The red "自動延長あり" indicator: no tab stop, and a click changes nothing.
@@ -185,6 +191,8 @@ void TBiddingBox::ShowItem(const TBidItemView& item) {
   Wish->setText(QStr(item.WishPrice));
   Label16->setText(QStr("/" + item.OnOffer));
   CheckBox1->setVisible(item.AutoExtend);
+  LastBid->setText(QStr(item.LastAttempt));
+  LastBid->setVisible(!item.LastAttempt.empty());
 }
 
 void TBiddingBox::Fill(const TBidForm& form) {

@@ -52,6 +52,7 @@ public:
   QLabel* Label14 = nullptr;       // "分"
   QLabel* Label9 = nullptr;        // "秒前に入札"
   QCheckBox* CheckBox1 = nullptr;  // auto-extension indicator, shown or hidden only
+  QLabel* LastBid = nullptr;       // the last attempt on the auction; hidden when none
   QPushButton* BitBtn1 = nullptr;  // OK
   QPushButton* BitBtn2 = nullptr;  // Cancel
 
