@@ -44,8 +44,13 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
   const ListRow& row = rows_[static_cast<size_t>(index.row())];
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+      if (const auto note = notes_.find(row.Key); note != notes_.end()) {
+        const QVariant cell = data(index, Qt::DisplayRole);
+        return QString(cell.toString() + QLatin1Char('\n') + QStr(note->second));
+      }
+      [[fallthrough]];
+    case Qt::DisplayRole:
       if (column == 0) return QStr(row.Title);
       if (column - 1 < row.SubItems.size()) return QStr(row.SubItems[column - 1]);
       return QString();
@@ -156,6 +161,16 @@ void TListModel::SetSubItem(int row, int sub, std::string text) {
   if (static_cast<size_t>(sub) >= subs.size()) subs.resize(static_cast<size_t>(sub) + 1);
   subs[static_cast<size_t>(sub)] = std::move(text);
   EmitRowChanged(row, sub + 1);
+}
+
+void TListModel::SetRowNote(std::uint64_t key, std::string sjisNote) {
+  const int row = FindRowByKey(key);
+  if (sjisNote.empty())
+    notes_.erase(key);
+  else if (row >= 0)
+    notes_[key] = std::move(sjisNote);
+  if (row >= 0 && columnCount() > 0)
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ToolTipRole});
 }
 
 void TListModel::Reorder(const std::vector<int>& order) {

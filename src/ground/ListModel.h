@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ground/ListRow.h"
@@ -70,6 +71,11 @@ public:
   // rows can tell it is out of date.
   std::uint64_t Generation() const { return generation_; }
 
+  // A note for the person on the row with `key`, shown in its tooltip under
+  // the cell's text (a rehearsal's problem); empty takes it away. Not a row
+  // text: list files never hold it.
+  void SetRowNote(std::uint64_t key, std::string sjisNote);
+
   // -1 when no row has that key / that auction ID (sub-item 0).
   int FindRowByKey(std::uint64_t key) const;
   int FindRowById(std::string_view auctionId) const;
@@ -80,6 +86,7 @@ private:
   std::vector<TListColumn> columns_;
   std::vector<ListRow> rows_;
   std::uint64_t generation_ = 0;
+  std::unordered_map<std::uint64_t, std::string> notes_;  // by row key
 };
 
 }  // namespace bw

@@ -314,6 +314,12 @@ void TMainForm::ShowTrayPicture(TTrayPicture picture) {
   }
 }
 
+void TMainForm::ShowTrayTip(std::string_view sjisText) {
+  if (!Tray) return;
+  const QString name = QStringLiteral("Bidwarden");
+  Tray->SetTip(sjisText.empty() ? name : name + QLatin1Char('\n') + QStr(sjisText));
+}
+
 std::optional<TBidForm> TMainForm::AskBid(const TBidItemView& item, const TBidForm& form) {
   return bw::AskBid(*this, item, form);
 }
