@@ -71,7 +71,7 @@ void TRehearsal::Tick(const QDateTime& now) {
 }
 
 void TRehearsal::StartNext() {
-  while (!job && !waiting.empty() && !run.IsClosing()) {
+  while (!job && !waiting.empty() && !run.IsClosing() && Clear()) {
     job = std::move(waiting.front());
     waiting.pop_front();
     ++serial;
@@ -88,8 +88,22 @@ bool TRehearsal::InTime() const {
   return job && job->Second - CivilSecondsOf(run.World().Now()) >= kRehearsalCutoffSeconds;
 }
 
+bool TRehearsal::Clear() const {
+  if (transfers.QuietWindowOpen()) return false;
+  const std::int64_t nowCivil = CivilSecondsOf(run.World().Now());
+  const std::optional<std::int64_t> next = keepAwake.Index().NextWaiting(nowCivil);
+  return !next || *next - nowCivil >= kRehearsalCutoffSeconds;
+}
+
+void TRehearsal::Defer() {
+  job->Problems.clear();
+  waiting.push_front(std::move(*job));
+  job.reset();
+}
+
 void TRehearsal::Fetch(const std::string& url, const QString& file, TStep done) {
   if (!InTime()) return Abandon(true);
+  if (!Clear()) return Defer();
   QFile::remove(run.DataPath(file));
   const std::int64_t sent = elapsed.nsecsElapsed() / 1000;
   const bool started =
@@ -150,6 +164,7 @@ void TRehearsal::CheckClock() {
   const TAppSettings& s = run.Settings();
   if (!s.AutoAdjust || s.HostName.empty()) return Finish();
   if (!InTime()) return Abandon(true);
+  if (!Clear()) return Defer();
   // The exchange also sets the clock (or the program's correction) by what
   // it measures, as the half-hourly one does.
   const std::uint64_t answersBefore = clock.State().Answers;

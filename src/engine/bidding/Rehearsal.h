@@ -9,8 +9,10 @@
 // changes no row's state and sends no preview and no place-bid.
 //
 // Its requests go as work that yields to the quiet window (ListThread, as
-// the list pages do), never in BidThread; one rehearsal at a time, and no
-// step starts within kRehearsalCutoffSeconds of its bid's second.
+// the list pages do), never in BidThread; one rehearsal at a time. No step
+// starts within kRehearsalCutoffSeconds of any waiting reservation's second
+// (its own: it is dropped; another's: it starts again once that bid has gone),
+// so neither a request nor the time server's exchange comes near a bid.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
@@ -62,7 +64,11 @@ private:
   void CheckClock();
   void Finish();
   void Abandon(bool tooLate);
+  // Back to the front of the queue, to start afresh at a later tick.
+  void Defer();
   bool InTime() const;
+  // No bid is near: the quiet window is shut and none waits within the cut-off.
+  bool Clear() const;
   // The host answered: a status the server chose, not a lost connection or
   // a server that says it cannot serve.
   void RecordHost(const std::string& host, const TTransferOutcome& outcome, std::int64_t micros);
