@@ -6,9 +6,8 @@
 // place-bid. The countdown names the row in status panel 0 meanwhile.
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,16 +58,10 @@ public:
   }
 };
 
+// Lets events run until `done` or 15 s have passed.
 template <typename Done>
 bool RunUntil(Done done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 15000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
+  return QTest::qWaitFor(done, 15000);
 }
 
 // The sim with the user's account and auctions of group 2 (their own
