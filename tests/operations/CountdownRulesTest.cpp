@@ -123,6 +123,8 @@ TEST(RehearsalRules, SignInHostAndClockVerdicts) {
   EXPECT_EQ(Utf8FromSjis(SignInProblem(true, "bob", "alice").value_or("")),
             "別のID bob でログインしています");
   EXPECT_TRUE(SignInProblem(false, "alice", "alice"));
+  EXPECT_EQ(Utf8FromSjis(SignInProblem(true, "bob", "").value_or("")),
+            "ログインIDが設定されていません");
   EXPECT_FALSE(HostProblem("h", true));
   EXPECT_EQ(Utf8FromSjis(HostProblem("bid2.example", false).value_or("")),
             "ホスト bid2.example が応答しません");

@@ -20,6 +20,7 @@ std::string YenText(std::int64_t yen) {
 
 std::optional<std::string> SignInProblem(bool pageRead, std::string_view pageId,
                                          std::string_view loginId) {
+  if (loginId.empty()) return Sj("ログインIDが設定されていません");
   if (!pageRead) return Sj("入札中リストを読めないため、ログインを確かめられません");
   if (pageId.empty()) return Sj("ログインしていません");
   if (pageId != loginId) return Sj("別のID ") + std::string(pageId) + Sj(" でログインしています");
