@@ -227,6 +227,9 @@ void TMainForm::AddLog(std::string_view sjisLine) { AppendLogLine(*Log, QStr(sji
 
 void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
   if (panel < 0 || panel >= static_cast<int>(StatusPanels.size())) return;
+  // Panel 0 shows the hint of the menu item under the pointer while a menu
+  // is open; the countdown comes back with the next tick after it.
+  if (panel == 0 && QApplication::activePopupWidget()) return;
   StatusPanels[static_cast<size_t>(panel)]->setText(QStr(sjisText));
 }
 

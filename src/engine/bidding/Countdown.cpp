@@ -28,11 +28,11 @@ void TCountdown::Tick(const QDateTime& now) {
     }
     text = NextBidText(title, next->Second - nowCivil);
   }
+  // Every tick while one waits: a menu's hint may have taken the panel
+  // meanwhile. Cleared once when the last one has gone.
+  if (!text.empty() || !shown.empty()) face.SetStatusPanel(0, text);
   if (text == shown) return;
   shown = std::move(text);
-  // Cleared once when the last one has gone; a menu hint shown meanwhile is
-  // left alone until a countdown has something to say again.
-  face.SetStatusPanel(0, shown);
   face.ShowTrayTip(shown);
 }
 
