@@ -35,6 +35,8 @@ TEngine::TEngine(TOutside& outside, const TFileLocations& files, TFace& face)
       reservations(services, bidding, mail),
       keepAwake(services),
       quiet(run, keepAwake, bidding),
+      countdown(services, keepAwake),
+      rehearsal(services, keepAwake, clock, notices),
       ratings(services, browser),
       watchEdit(services, refresh, ratings),
       search(services),
@@ -42,6 +44,10 @@ TEngine::TEngine(TOutside& outside, const TFileLocations& files, TFace& face)
   transfers.SetQuietGate(quiet);
   transfers.SetWorkAhead(refresh);
   bidding.ReportResultsTo(reservations);
+  tick.EachSecond = [this](const QDateTime& now) {
+    countdown.Tick(now);
+    rehearsal.Tick(now);
+  };
 }
 
 TEngine::~TEngine() = default;

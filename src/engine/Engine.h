@@ -11,8 +11,10 @@
 
 #include "engine/Tick.h"
 #include "engine/bidding/Bids.h"
+#include "engine/bidding/Countdown.h"
 #include "engine/bidding/KeepAwake.h"
 #include "engine/bidding/QuietWindow.h"
+#include "engine/bidding/Rehearsal.h"
 #include "engine/bidding/Reservations.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/clock/ClockAdjust.h"
@@ -83,6 +85,8 @@ public:
   TDesktopNotices& Notices() { return notices; }
   TKeepAwake& KeepAwake() { return keepAwake; }
   TQuietWindow& Quiet() { return quiet; }
+  TCountdown& Countdown() { return countdown; }
+  TRehearsal& Rehearsal() { return rehearsal; }
   TBrowserPages& Browser() { return browser; }
   TMail& Mail() { return mail; }
   TWatchListEdit& WatchEdit() { return watchEdit; }
@@ -110,6 +114,8 @@ private:
   TReservations reservations;  // scheduled bids
   TKeepAwake keepAwake;        // no sleep while a reservation waits
   TQuietWindow quiet;          // nothing else in the seconds before a bid
+  TCountdown countdown;        // the next bid, counted down
+  TRehearsal rehearsal;        // each bid tried without bidding, minutes ahead
   TRatings ratings;            // ratings and feedback
   TWatchListEdit watchEdit;    // watch-list add and remove
   TSearch search;              // search

@@ -102,6 +102,7 @@ void TTick::Timer1Timer() {
   EndAlert(now, seconds);
   TrayStep();
   keepAwake.Tick(now);
+  if (EachSecond) EachSecond(now);
   // What a quiet window before a bid held, once it has ended, ahead of what
   // came due meanwhile.
   transfers.ResumeQuietWork();

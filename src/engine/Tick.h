@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ public:
   QTimer Timer1;  // single shot, re-armed by each tick
   // Tests that drive the time by hand stop Timer1 and clear this.
   bool Rearm = true;
+  // What else runs each tick, after the trigger and the sleep lock's step
+  // (the next bid's countdown, its rehearsal); wired once at start.
+  std::function<void(const QDateTime& now)> EachSecond;
 
   // Start-up's arming: the first tick's trigger takes every second from
   // `since` on (start-up's report of missed reservations took those before).

@@ -52,6 +52,8 @@ struct TAppSettings {
   std::int32_t SNTPTimeOut = 5;  // seconds
   bool LogDisplay = true;
   bool Notify = true;  // results and alerts also go to the desktop's notifications
+  // Minutes before a reservation's second its bid is rehearsed; 0 = never.
+  std::int32_t RehearsalMin = 3;
 };
 
 }  // namespace bw

@@ -60,6 +60,9 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
       QString tip = data(index, Qt::DisplayRole).toString();
       if (const std::string note = note_ ? note_(row) : std::string(); !note.empty())
         tip += QLatin1Char('\n') + QStr(note);
+      // A rehearsal's problem, under the last attempt.
+      if (const auto rowNote = notes_.find(row.Key); rowNote != notes_.end())
+        tip += QLatin1Char('\n') + QStr(rowNote->second);
       return PlainToolTip(tip);
     }
     case Qt::TextAlignmentRole:
@@ -169,6 +172,16 @@ void TListModel::SetSubItem(int row, int sub, std::string text) {
   if (static_cast<size_t>(sub) >= subs.size()) subs.resize(static_cast<size_t>(sub) + 1);
   subs[static_cast<size_t>(sub)] = std::move(text);
   EmitRowChanged(row, sub + 1);
+}
+
+void TListModel::SetRowNote(std::uint64_t key, std::string sjisNote) {
+  const int row = FindRowByKey(key);
+  if (sjisNote.empty())
+    notes_.erase(key);
+  else if (row >= 0)
+    notes_[key] = std::move(sjisNote);
+  if (row >= 0 && columnCount() > 0)
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ToolTipRole});
 }
 
 void TListModel::Reorder(const std::vector<int>& order) {

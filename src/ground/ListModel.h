@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ground/ListRow.h"
@@ -73,6 +74,10 @@ public:
 
   // A line below every cell's tooltip of a row (CP932), none when empty.
   void SetToolTipNote(std::function<std::string(const ListRow&)> note) { note_ = std::move(note); }
+  // A note for the person on the row with `key`, shown in its tooltip under
+  // the cell's text (a rehearsal's problem); empty takes it away. Not a row
+  // text: list files never hold it.
+  void SetRowNote(std::uint64_t key, std::string sjisNote);
 
   // -1 when no row has that key / that auction ID (sub-item 0).
   int FindRowByKey(std::uint64_t key) const;
@@ -85,6 +90,7 @@ private:
   std::vector<ListRow> rows_;
   std::uint64_t generation_ = 0;
   std::function<std::string(const ListRow&)> note_;
+  std::unordered_map<std::uint64_t, std::string> notes_;  // by row key
 };
 
 }  // namespace bw

@@ -23,6 +23,7 @@ public:
   bool Added() const { return icon_.isVisible(); }
   void SetIcon(const QIcon& icon) { icon_.setIcon(icon); }
   QString Tip() const { return icon_.toolTip(); }
+  void SetTip(const QString& tip) { icon_.setToolTip(tip); }
 
   // Whether a tray host shows the icon now. Tests decide it with ForceHost.
   bool HostAvailable() const;

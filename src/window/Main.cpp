@@ -227,6 +227,9 @@ void TMainForm::AddLog(std::string_view sjisLine) { AppendLogLine(*Log, QStr(sji
 
 void TMainForm::SetStatusPanel(int panel, std::string_view sjisText) {
   if (panel < 0 || panel >= static_cast<int>(StatusPanels.size())) return;
+  // Panel 0 shows the hint of the menu item under the pointer while a menu
+  // is open; the countdown comes back with the next tick after it.
+  if (panel == 0 && QApplication::activePopupWidget()) return;
   StatusPanels[static_cast<size_t>(panel)]->setText(QStr(sjisText));
 }
 
@@ -313,6 +316,12 @@ void TMainForm::ShowTrayPicture(TTrayPicture picture) {
     case TTrayPicture::ICON3: Tray->SetIcon(ICON3); break;
     case TTrayPicture::ICON4: Tray->SetIcon(ICON4); break;
   }
+}
+
+void TMainForm::ShowTrayTip(std::string_view sjisText) {
+  if (!Tray) return;
+  const QString name = QStringLiteral("Bidwarden");
+  Tray->SetTip(sjisText.empty() ? name : name + QLatin1Char('\n') + QStr(sjisText));
 }
 
 std::optional<TBidForm> TMainForm::AskBid(const TBidItemView& item, const TBidForm& form) {

@@ -84,6 +84,7 @@ private:
   void ShowSignedIn(std::string_view loginId) override;
   void ShowProgress(int done, int total) override;
   void ShowTrayPicture(TTrayPicture picture) override;
+  void ShowTrayTip(std::string_view sjisText) override;
   void ShowBusy(bool busy) override;
   void SetPagesEnabled(bool enabled) override;
   void EnableCommand(TCommand command, bool enabled) override;

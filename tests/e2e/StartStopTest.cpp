@@ -98,6 +98,7 @@ const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"SNTPTimeOut", "5"},
     {"LogDisplay", "1"},
     {"Notify", "1"},
+    {"RehearsalMin", "3"},
     {"[Find]", ""},
     {"Title", ""},
     {"Cate", ""},

@@ -1,6 +1,7 @@
 # The engine alone: its own main under QCoreApplication, linking the engine's
 # library and the sim, never a widget.
-add_executable(test_engine ${CMAKE_CURRENT_LIST_DIR}/EngineTest.cpp)
+add_executable(test_engine ${CMAKE_CURRENT_LIST_DIR}/EngineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../support/EngineTestMain.cpp)
 target_include_directories(test_engine PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_engine PRIVATE bwengine bwsim GTest::gtest)
 gtest_discover_tests(test_engine DISCOVERY_TIMEOUT 60)

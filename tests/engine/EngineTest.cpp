@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "Sim.h"
-#include "Tls.h"
 #include "engine/Engine.h"
-#include "engine/transfer/TlsTrust.h"
 #include "ground/ListFile.h"
 #include "ground/ListModel.h"
 #include "ground/QtFiles.h"
@@ -152,20 +150,3 @@ TEST(Engine, AReservationFiresInItsSecondAndItsResultReachesTheListFile) {
 
 }  // namespace
 }  // namespace bw
-
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  if (home.isValid()) {
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
-  }
-  // No session bus: the keyring behind it is the user's own.
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  // The workers trust the in-process sim's authority, as the program does
-  // its sim's with --ca-file.
-  if (const auto authority = bw::sim::TlsAuthority::OfProcess())
-    bw::TrustAuthorityPem(authority->CertificatePem(), nullptr);
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -78,6 +78,22 @@ std::optional<std::int64_t> TKeepAwakeIndex::NextWaiting(std::int64_t fromCivil)
   return it->first;
 }
 
+std::optional<TKeepAwakeIndex::TWaiting> TKeepAwakeIndex::NextWaitingRow(
+    std::int64_t fromCivil) const {
+  const auto it = waitingSeconds.lower_bound({fromCivil, 0});
+  if (it == waitingSeconds.end()) return std::nullopt;
+  return TWaiting{it->first, it->second};
+}
+
+std::vector<TKeepAwakeIndex::TWaiting> TKeepAwakeIndex::WaitingBetween(std::int64_t fromCivil,
+                                                                       std::int64_t toCivil) const {
+  std::vector<TWaiting> found;
+  for (auto it = waitingSeconds.lower_bound({fromCivil, 0});
+       it != waitingSeconds.end() && it->first <= toCivil; ++it)
+    found.push_back({it->first, it->second});
+  return found;
+}
+
 std::vector<int> MissedReservationRows(const std::vector<ListRow>& rows,
                                        std::string_view waitingState, std::int64_t nowCivil) {
   constexpr std::size_t kTime = TReservationColumn::kTime, kState = TReservationColumn::kState;

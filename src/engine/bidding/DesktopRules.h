@@ -47,6 +47,15 @@ public:
   // The earliest second, not before `fromCivil`, of a row reading the
   // waiting state: the next bid to fire (the quiet window asks it often).
   std::optional<std::int64_t> NextWaiting(std::int64_t fromCivil) const;
+  // The same with its row's key (of rows due together, the one added first).
+  struct TWaiting {
+    std::int64_t Second;
+    std::uint64_t Key;
+  };
+  std::optional<TWaiting> NextWaitingRow(std::int64_t fromCivil) const;
+  // The rows waiting for a second from `fromCivil` to `toCivil`, both
+  // included, earliest first: as many look-ups as rows found.
+  std::vector<TWaiting> WaitingBetween(std::int64_t fromCivil, std::int64_t toCivil) const;
 
 private:
   struct THold {

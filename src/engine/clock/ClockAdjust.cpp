@@ -89,6 +89,7 @@ void TClockAdjust::Answered(const TSntpResult& result) {
 
   const TSntpMeasure& m = result.measure;
   state.LastMeasure = m;
+  ++state.Answers;
   char roundTrip[32];
   std::snprintf(roundTrip, sizeof roundTrip, "%.1f",
                 static_cast<double>(m.roundTripMicros) / 1000.0);

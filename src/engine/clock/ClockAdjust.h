@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ class TDesktopNotices;
 
 struct TClockState {
   std::optional<TSntpMeasure> LastMeasure;  // of the last answer taken
+  std::uint64_t Answers = 0;                // answers taken this run
   std::chrono::microseconds Correction{0};  // kept because the clock could not be set
   QString LastSetError;                     // why the last set failed; empty after a success
 };

@@ -38,6 +38,10 @@ public:
   // How far a long run has got, "done / total"; a total of 0 or less hides it.
   virtual void ShowProgress(int done, int total) = 0;
   virtual void ShowTrayPicture(TTrayPicture picture) = 0;
+  // A line under the program's name in the tray icon's tooltip (the next
+  // bid); empty leaves the name alone. A face without a tray has nowhere to
+  // show it.
+  virtual void ShowTrayTip(std::string_view sjisText) { (void)sjisText; }
   // A command is under way: stop is offered, the commands that start
   // another are not; false gives them back.
   virtual void ShowBusy(bool busy) = 0;

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include <QDialog>
 #include "engine/bidding/BidFormRules.h"
+#include "engine/bidding/CountdownRules.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "window/dialogs/BiddingBox.h"
@@ -63,6 +65,7 @@ TBiddingBox::TBiddingBox(QWidget* parent) : QDialog(parent) {
   layout->addLayout(fields);
   layout->addWidget(LastBid);
   layout->addLayout(lead);
+  layout->addWidget(FireTime);
   layout->addLayout(buttons);
   setMinimumWidth(420);
   FormCreate();
@@ -104,6 +107,9 @@ void TBiddingBox::CreateFields() {
   LastBid->setTextFormat(Qt::PlainText);  // the service's sentence, as it came
   LastBid->setTextInteractionFlags(Qt::TextSelectableByMouse);
   LastBid->hide();
+  FireTime = NewLabel(this, "FireTime", "");
+  for (QLineEdit* e : {Hour, Min, Sec, Finish})
+    connect(e, &QLineEdit::textChanged, this, &TBiddingBox::ShowFireTime);
 }
 
 // The red "自動延長あり" indicator: no tab stop, and a click changes nothing.
@@ -225,6 +231,14 @@ void TBiddingBox::SetMode(TBiddingMode m) {
   for (QWidget* w :
        std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
     w->setEnabled(!now);
+  FireTime->setVisible(!now);
+}
+
+void TBiddingBox::ShowFireTime() {
+  // The year only matters for a 29 February; the dialog is open for minutes.
+  FireTime->setText(QStr(FireTimeText(SjBytes(Finish->text()), QDate::currentDate().year(),
+                                      LeadTimeOfFields(SjBytes(Hour->text()), SjBytes(Min->text()),
+                                                       SjBytes(Sec->text())))));
 }
 
 std::optional<TBidForm> AskBid(TDialogRunner& host, const TBidItemView& item,

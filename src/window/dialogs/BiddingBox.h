@@ -51,6 +51,7 @@ public:
   QLabel* Label8 = nullptr;        // "時間"
   QLabel* Label14 = nullptr;       // "分"
   QLabel* Label9 = nullptr;        // "秒前に入札"
+  QLabel* FireTime = nullptr;      // the second the bid fires, as the lead time is typed
   QCheckBox* CheckBox1 = nullptr;  // auto-extension indicator, shown or hidden only
   QLabel* LastBid = nullptr;       // the last attempt on the auction; hidden when none
   QPushButton* BitBtn1 = nullptr;  // OK
@@ -62,6 +63,7 @@ public:
 
 private:
   void CreateFields();
+  void ShowFireTime();
   void CreateAutoExtendBox();
   QGridLayout* LayOutFields();
   QHBoxLayout* LayOutLeadTime();

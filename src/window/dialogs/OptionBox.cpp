@@ -111,6 +111,14 @@ void TOptionBox::CreateWatchTab() {
   Notify = Named(new QCheckBox(U("デスクトップに通知する")), "Notify");
   for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify})
     WatchTab->addWidget(box);
+  RehearsalMin = Named(new QLineEdit, "RehearsalMin");
+  RehearsalMin->setMaximumWidth(48);
+  auto* rehearsalRow = new QHBoxLayout;
+  rehearsalRow->addWidget(new QLabel(U("予約入札の")));
+  rehearsalRow->addWidget(RehearsalMin);
+  rehearsalRow->addWidget(new QLabel(U("分前に入札できるか確かめる（0 で確かめない）")));
+  rehearsalRow->addStretch();
+  WatchTab->addLayout(rehearsalRow);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
 }
@@ -303,6 +311,7 @@ void TOptionBox::FillControls() {
   CheckBox4->setChecked(s.BiddingOK);
   CheckBox5->setChecked(s.NoDetailCheck);
   Notify->setChecked(s.Notify);
+  RehearsalMin->setText(Number(s.RehearsalMin));
   StartUp1->setChecked(s.StartUp1);
   StartUp2->setChecked(s.StartUp2);
   StartUp3->setChecked(s.StartUp3);
@@ -340,6 +349,7 @@ void TOptionBox::StoreControls() {
   s.BiddingOK = CheckBox4->isChecked();
   s.NoDetailCheck = CheckBox5->isChecked();
   s.Notify = Notify->isChecked();
+  s.RehearsalMin = std::max(WholeNumber(RehearsalMin, 3), 0);
   s.StartUp1 = StartUp1->isChecked();
   s.StartUp2 = StartUp2->isChecked();
   s.StartUp3 = StartUp3->isChecked();

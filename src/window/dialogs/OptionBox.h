@@ -52,6 +52,8 @@ public:
   QCheckBox* CheckBox8 = nullptr;
   QCheckBox* CheckBox9 = nullptr;  // hidden
   QCheckBox* Notify = nullptr;     // "デスクトップに通知する"
+  // Minutes before a scheduled bid it is rehearsed, 0 = never.
+  QLineEdit* RehearsalMin = nullptr;
   // "更新"
   QWidget* TabSheet2 = nullptr;
   QLineEdit* Edit3 = nullptr;
