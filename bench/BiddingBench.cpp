@@ -42,7 +42,7 @@
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -84,19 +84,21 @@ void FillReservations(TListModel& list, const QDateTime& first, int due) {
 struct TForm {
   QTemporaryDir folder;
   TBenchOutside outside;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   explicit TForm(std::uint16_t proxyPort) {
-    form = std::make_unique<TMainForm>(outside, folder.path());
-    TAppSettings& s = form->AppSettings;
+    window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    TAppSettings& s = window->Settings();
     s.ConnectCheck = false;
     s.Alive = true;
     s.Name = "127.0.0.1";
     s.Port = proxyPort;  // a loopback port nobody listens on when no sim runs
     s.BiddingOK = false;
     s.BidResultMail = false;
-    form->SessionRecord.LoginID = "bench";
-    form->SessionRecord.Password = "pw";
+    window->Session().LoginID = "bench";
+    window->Session().Password = "pw";
   }
+  TListModel& Reservations() { return window->List(ListIndex::Reservations); }
+  TEngine& Engine() { return window->Engine(); }
 };
 
 void BM_FireLatency(benchmark::State& state) {
@@ -121,10 +123,10 @@ void BM_FireLatency(benchmark::State& state) {
     }
     TForm f(service.HttpPort());
     const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3);
-    FillReservations(*f.form->ListModel(ListIndex::Reservations), first, gRows);
+    FillReservations(f.Reservations(), first, gRows);
     // When the tick reached the trigger, past its second.
     std::vector<double> triggerMs;
-    f.form->Reservations.TriggerSeen = [&](std::string_view) {
+    f.Engine().Reservations().TriggerSeen = [&](std::string_view) {
       const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
@@ -171,8 +173,7 @@ void BM_FireLatency(benchmark::State& state) {
         placeMs.push_back(static_cast<double>(q->second - answered) / 1000.0);
     }
     int won = 0;
-    for (const ListRow& r : f.form->ListModel(ListIndex::Reservations)->Rows())
-      won += r.SubItems[4] == Sj("入札成功");
+    for (const ListRow& r : f.Reservations().Rows()) won += r.SubItems[4] == Sj("入札成功");
     state.counters["reservations"] = gRows;
     // Every fire after the first finds its hosts' connections open.
     state.counters["full_handshakes"] = static_cast<double>(service.Http().Handshakes().full);
@@ -194,7 +195,7 @@ void BM_FireLatency(benchmark::State& state) {
     state.counters["place_p99_ms"] = Percentile(placeMs, 0.99);
     state.counters["place_max_ms"] = Percentile(placeMs, 1);
     state.counters["sim_preview_answer_median_ms"] = Percentile(simAnswerMs, 0.5);
-    f.form.reset();
+    f.window.reset();
     service.Stop();
   }
 }
@@ -204,9 +205,9 @@ BENCHMARK(BM_FireLatency)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_TriggerStep(benchmark::State& state) {
   TForm f(9);
   const QDateTime first = QDateTime::currentDateTime().addDays(2);
-  FillReservations(*f.form->ListModel(ListIndex::Reservations), first, kListRows);
+  FillReservations(f.Reservations(), first, kListRows);
   const std::string none = ClockText(first.addSecs(-1));
-  for (auto _ : state) f.form->Reservations.FireDueReservation(none);
+  for (auto _ : state) f.Engine().Reservations().FireDueReservation(none);
   state.counters["rows"] = kListRows;
 }
 BENCHMARK(BM_TriggerStep)->Unit(benchmark::kMicrosecond);
@@ -217,13 +218,13 @@ BENCHMARK(BM_TriggerStep)->Unit(benchmark::kMicrosecond);
 void BM_ReservationListWrite(benchmark::State& state) {
   const bool toDisk = state.range(0) != 0;
   TForm f(9);
-  FillReservations(*f.form->ListModel(ListIndex::Reservations),
-                   QDateTime::currentDateTime().addDays(2), kListRows);
+  FillReservations(f.Reservations(), QDateTime::currentDateTime().addDays(2), kListRows);
+  TListStore& lists = f.Engine().Lists();
   for (auto _ : state) {
-    if (!f.form->SaveListFile(ListIndex::Reservations)) state.SkipWithError("write failed");
-    if (toDisk) f.form->ListWriter.Flush();
+    if (!lists.SaveListFile(ListIndex::Reservations)) state.SkipWithError("write failed");
+    if (toDisk) lists.FlushWrites();
   }
-  f.form->ListWriter.Flush();
+  lists.FlushWrites();
   state.counters["rows"] = kListRows;
   state.SetLabel(toDisk ? "until on disk" : "main thread");
 }

@@ -44,7 +44,7 @@
 #include "platform/Outside.h"
 #include "support/BenchSupport.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -267,13 +267,13 @@ void BM_DayLong(benchmark::State& state) {
     for (const TPlanned& p : planned) previews[p.id] = placeBids[p.id] = 0;
     // The sim's model and the bench's own plan, made before the first window.
     const double simStartMB = HeapInUseMB() - heapBeforeSim;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<test::TWindowDriver> window;
     std::string logs;  // every window's missed reports
     const auto start = [&] {
-      form = std::make_unique<TMainForm>(world, folder.path());
-      form->Tick.Timer1.stop();
-      form->Tick.Rearm = false;
+      window = std::make_unique<test::TWindowDriver>(world, folder.path());
+      window->HoldTick();
     };
+    const auto transfersRunning = [&] { return window->Engine().Transfers().AnyTransferRunning(); };
     start();
     const TMemory cold = TMemory::Now();
     const TMappings mappingsCold = ResidentByMapping();
@@ -310,10 +310,9 @@ void BM_DayLong(benchmark::State& state) {
     for (std::int64_t s = 0; s < kDay; ++s) {
       world.now = dayStart.addSecs(s + offset);
       service.Clock().Set(sim::FromUnixSeconds(world.now.toSecsSinceEpoch()));
-      form->Tick.Timer1Timer();
+      window->Tick();
       QCoreApplication::processEvents();
-      if (form->AnyTransferRunning() &&
-          !QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 60000))
+      if (transfersRunning() && !QTest::qWaitFor([&] { return !transfersRunning(); }, 60000))
         ++stuck;
 
       // The cold sample is taken before the window was first drawn; most of
@@ -349,9 +348,9 @@ void BM_DayLong(benchmark::State& state) {
       }
       if (crashAt.count(s)) {
         // Torn down without its close; the reservation file is what a crash leaves.
-        const std::vector<ListRow> rows = form->ListModel(ListIndex::Reservations)->Rows();
-        KeepMissedLines(logs, form->Log->toPlainText());
-        form.reset();
+        const std::vector<ListRow> rows = window->List(ListIndex::Reservations).Rows();
+        KeepMissedLines(logs, window->LogText());
+        window.reset();
         ++crashes;
         const std::vector<ListRow> onDisk =
             ParseListFile(ReadBytes(folder.path() + QStringLiteral("/DATA/log6.csv")));
@@ -371,18 +370,18 @@ void BM_DayLong(benchmark::State& state) {
     tally();
     const TMemory atEnd = TMemory::Now();
     const TMappings mappingsEnd = ResidentByMapping();
-    const QString lastLog = form->Log->toPlainText();
+    const QString lastLog = window->LogText();
     const int logLines = lastLog.isEmpty() ? 0 : static_cast<int>(lastLog.count(u'\n')) + 1;
     KeepMissedLines(logs, lastLog);
-    const std::vector<ListRow> finalRows = form->ListModel(ListIndex::Reservations)->Rows();
+    const std::vector<ListRow> finalRows = window->List(ListIndex::Reservations).Rows();
     // What the day's figures hold besides the window: its log pane (kept whole
     // by design) and the sim's model. Both are measured by letting them go,
     // after the figures above are taken.
     const double heapWithPane = HeapInUseMB();
-    form->Log->clear();
+    window->Find<QPlainTextEdit>("Log").clear();
     const double logPaneMB = heapWithPane - HeapInUseMB();
-    form->close();
-    form.reset();
+    window->Close();
+    window.reset();
     QCoreApplication::processEvents();
     const double heapWithoutWindow = HeapInUseMB();
     simOwner->Stop();

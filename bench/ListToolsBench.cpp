@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QFile>
-#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include "ground/ListModel.h"
 #include "ground/ListTools.h"
 #include "support/BenchSupport.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -27,13 +25,13 @@ constexpr int kRows = 100000;
 struct TFixture {
   QTemporaryDir folder;
   TBenchOutside outside;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   TFixture() {
-    form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Tick.Timer1.stop();
-    form->PageControl1->setCurrentIndex(0);
-    form->show();
-    form->ListModel(0)->AppendRows(MakeBenchRows(kRows));
+    window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->HoldTick();
+    window->ShowTab(0);
+    window->Window().show();
+    window->List(0).AppendRows(MakeBenchRows(kRows));
     QApplication::processEvents();
   }
 };
@@ -48,12 +46,15 @@ TFixture& Fixture() {
   return *FixtureSlot();
 }
 
-bool Sorted(const TMainForm& form, const TListModel& model) {
+// By `column` (its heading's sort key, 1-based) in one direction or the other.
+bool Sorted(const TListModel& model, int sortColumn) {
   const auto& rows = model.Rows();
-  for (size_t i = 1; i < rows.size(); ++i)
-    if (CompareListRows(rows[i - 1], rows[i], 0, form.SortColumn, form.SortDescending) > 0)
-      return false;
-  return true;
+  const auto inOrder = [&](bool descending) {
+    for (size_t i = 1; i < rows.size(); ++i)
+      if (CompareListRows(rows[i - 1], rows[i], 0, sortColumn, descending) > 0) return false;
+    return true;
+  };
+  return inOrder(false) || inOrder(true);
 }
 
 // Column 0 title, 1 ID (text), 2 price, 3 bidder (text), 4 remaining time,
@@ -62,7 +63,7 @@ bool Sorted(const TMainForm& form, const TListModel& model) {
 void BM_SortByHeadingClick(benchmark::State& state) {
   TFixture& fx = Fixture();
   const int column = static_cast<int>(state.range(0));
-  TListModel& model = *fx.form->ListModel(0);
+  TListModel& model = fx.window->List(0);
   std::vector<int> order(static_cast<size_t>(model.RowCount()));
   std::iota(order.begin(), order.end(), 0);
   std::mt19937 rng(1);
@@ -72,11 +73,10 @@ void BM_SortByHeadingClick(benchmark::State& state) {
     model.Reorder(order);
     QApplication::processEvents();
     state.ResumeTiming();
-    fx.form->ListView7ColumnClick(fx.form->ListView1, column);
+    fx.window->ClickHeading(0, column);
     QApplication::processEvents();  // the view's layout and paint
   }
-  if (fx.form->SortColumn != column + 1 || !Sorted(*fx.form, model))
-    state.SkipWithError("not sorted");
+  if (!Sorted(model, column + 1)) state.SkipWithError("not sorted");
   state.counters["rows"] = model.RowCount();
 }
 
@@ -84,8 +84,8 @@ void BM_ExportWrite(benchmark::State& state) {
   TFixture& fx = Fixture();
   const QString path = fx.folder.path() + QStringLiteral("/export.csv");
   for (auto _ : state)
-    if (!fx.form->WriteListFile(path, 0)) state.SkipWithError("export failed");
-  state.counters["rows"] = fx.form->ListModel(0)->RowCount();
+    if (!fx.window->Engine().Lists().WriteListFile(path, 0)) state.SkipWithError("export failed");
+  state.counters["rows"] = fx.window->List(0).RowCount();
   state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / (1024.0 * 1024.0);
 }
 

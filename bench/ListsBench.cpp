@@ -1,5 +1,5 @@
 // Loading a list file into its model and writing it back, through the
-// window's own LoadListFile and WriteListFile, with realistic CP932 rows.
+// list store's own LoadListFile and WriteListFile, with realistic CP932 rows.
 // Reports rows per second and the resident memory the loaded rows take.
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -19,7 +19,7 @@
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -27,8 +27,9 @@ namespace {
 struct TFixture {
   QTemporaryDir folder;
   TBenchOutside outside;
-  std::unique_ptr<TMainForm> form;
-  TFixture() { form = std::make_unique<TMainForm>(outside, folder.path()); }
+  std::unique_ptr<test::TWindowDriver> window;
+  TFixture() { window = std::make_unique<test::TWindowDriver>(outside, folder.path()); }
+  TListStore& Lists() { return window->Engine().Lists(); }
 };
 
 // Made on first use, ended before the application object.
@@ -53,21 +54,21 @@ void WriteFile(const QString& path, const std::vector<ListRow>& rows) {
 void BM_LoadListFile(benchmark::State& state) {
   TFixture& fx = Fixture();
   const int count = static_cast<int>(state.range(0));
-  WriteFile(fx.form->ListFilePath(1), MakeBenchRows(count));
-  TListModel* model = fx.form->ListModel(1);
+  WriteFile(fx.Lists().ListFilePath(1), MakeBenchRows(count));
+  TListModel* model = fx.Lists().Model(1);
   for (auto _ : state) {
     state.PauseTiming();
     model->Clear();
     malloc_trim(0);
     state.ResumeTiming();
-    fx.form->LoadListFile(1);
+    fx.Lists().LoadListFile(1);
   }
   if (model->RowCount() != count) state.SkipWithError("rows missing");
   // Memory of one load from an empty list.
   model->Clear();
   malloc_trim(0);
   const double before = ResidentMB();
-  fx.form->LoadListFile(1);
+  fx.Lists().LoadListFile(1);
   state.counters["rss_growth_MB"] = ResidentMB() - before;
   state.counters["rows_per_s"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
@@ -78,12 +79,12 @@ void BM_LoadListFile(benchmark::State& state) {
 void BM_WriteListFile(benchmark::State& state) {
   TFixture& fx = Fixture();
   const int count = static_cast<int>(state.range(0));
-  TListModel* model = fx.form->ListModel(2);
+  TListModel* model = fx.Lists().Model(2);
   model->Clear();
   model->AppendRows(MakeBenchRows(count));
-  const QString path = fx.form->ListFilePath(2);
+  const QString path = fx.Lists().ListFilePath(2);
   for (auto _ : state) {
-    if (!fx.form->WriteListFile(path, 2)) state.SkipWithError("write failed");
+    if (!fx.Lists().WriteListFile(path, 2)) state.SkipWithError("write failed");
   }
   state.counters["rows_per_s"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);

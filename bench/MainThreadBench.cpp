@@ -51,7 +51,7 @@
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "support/BenchSupport.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -273,23 +273,23 @@ void BM_MainThreadBusy(benchmark::State& state) {
     WriteFileAtomically(QFile::encodeName(folder.path()).toStdString() + "/Bidwarden.ini", ini);
 
     TBenchOutside outside;
-    auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->SessionRecord.LoginID = "bench";
-    form->SessionRecord.Password = "pw";
-    form->show();
+    auto window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->Session().LoginID = "bench";
+    window->Session().Password = "pw";
+    window->Window().show();
     const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 25);
-    form->ListModel(ListIndex::Reservations)->AppendRows(ReservationRows(first, due, rows));
+    window->List(ListIndex::Reservations).AppendRows(ReservationRows(first, due, rows));
     for (const int list : {ListIndex::Search, ListIndex::ClosedWatch})
-      form->ListModel(list)->AppendRows(MakeBenchRows(rows));
+      window->List(list).AppendRows(MakeBenchRows(rows));
 
     // The won and closed lists have no interval of their own: raised each
     // minute, as the refresh button would.
     QTimer minute;
     minute.setObjectName(QStringLiteral("minute"));
     minute.setInterval(60000);
-    QObject::connect(&minute, &QTimer::timeout, form.get(), [&] {
-      form->Refresh.RaiseDue(TDue::Won);
-      form->Refresh.RaiseDue(TDue::Closed);
+    QObject::connect(&minute, &QTimer::timeout, &window->Window(), [&] {
+      window->Engine().Refresh().RaiseDue(TDue::Won);
+      window->Engine().Refresh().RaiseDue(TDue::Closed);
     });
     minute.start();
 
@@ -299,7 +299,7 @@ void BM_MainThreadBusy(benchmark::State& state) {
     const QDateTime runStart = QDateTime::currentDateTime();
     const std::int64_t runEnd = runStart.toSecsSinceEpoch() + gMinutes * 60;
     std::vector<std::pair<std::string, std::int64_t>> waiting;  // auction ID, epoch second
-    for (const ListRow& r : form->ListModel(ListIndex::Reservations)->Rows()) {
+    for (const ListRow& r : window->List(ListIndex::Reservations).Rows()) {
       if (r.SubItems[TReservationColumn::kState] != Sj("入札待ち")) continue;
       const auto civil =
           NearestClockSeconds(r.SubItems[TReservationColumn::kTime], CivilSecondsOf(runStart));
@@ -424,7 +424,7 @@ void BM_MainThreadBusy(benchmark::State& state) {
     // Stretches in which nothing of the program's ran: the loop was asleep
     // and its thread was not woken on time (the machine, not the program).
     state.counters["woken_late_max_ms"] = seen.wokenLate;
-    form.reset();
+    window.reset();
     service.Stop();
   }
 }

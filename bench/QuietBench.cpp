@@ -1,5 +1,5 @@
 // The quiet window's question as every start and completion of a list page,
-// detail step, rating or search page asks it: the window's own
+// detail step, rating or search page asks it: the engine's own
 // QuietWindowOpen (the real clock, the reservation list's index, the bid
 // queue) with 10 to 100,000 reservation rows waiting, beside what a scan of
 // every row per question would cost.
@@ -15,7 +15,7 @@
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "support/BenchSupport.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -43,12 +43,12 @@ std::vector<ListRow> Reservations(int count) {
 struct TFixture {
   QTemporaryDir folder;
   TBenchOutside outside;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<test::TWindowDriver> window;
   TFixture() {
-    form = std::make_unique<TMainForm>(outside, folder.path());
-    form->Tick.Timer1.stop();
-    form->Tick.Rearm = false;
+    window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->HoldTick();
   }
+  TEngine& Engine() { return window->Engine(); }
 };
 
 std::unique_ptr<TFixture>& FixtureSlot() {
@@ -58,7 +58,7 @@ std::unique_ptr<TFixture>& FixtureSlot() {
 
 TFixture& Fixture(int rows) {
   if (!FixtureSlot()) FixtureSlot() = std::make_unique<TFixture>();
-  TListModel& list = *FixtureSlot()->form->ListModel(ListIndex::Reservations);
+  TListModel& list = FixtureSlot()->window->List(ListIndex::Reservations);
   if (list.RowCount() != rows) {
     list.Clear();
     list.AppendRows(Reservations(rows));
@@ -67,17 +67,17 @@ TFixture& Fixture(int rows) {
 }
 
 void BM_QuietWindowOpen(benchmark::State& state) {
-  TMainForm& form = *Fixture(static_cast<int>(state.range(0))).form;
-  if (form.QuietWindowOpen()) state.SkipWithError("the window should be shut");
-  for (auto _ : state) benchmark::DoNotOptimize(form.QuietWindowOpen());
+  const TQuietWindow& quiet = Fixture(static_cast<int>(state.range(0))).Engine().Quiet();
+  if (quiet.QuietWindowOpen()) state.SkipWithError("the window should be shut");
+  for (auto _ : state) benchmark::DoNotOptimize(quiet.QuietWindowOpen());
 }
 
 // The same question answered by reading every row, as without the index.
 void BM_ScanEveryRow(benchmark::State& state) {
-  TMainForm& form = *Fixture(static_cast<int>(state.range(0))).form;
-  const TListModel& list = *form.ListModel(ListIndex::Reservations);
+  TEngine& engine = Fixture(static_cast<int>(state.range(0))).Engine();
+  const TListModel& list = *engine.Lists().Model(ListIndex::Reservations);
   for (auto _ : state) {
-    const QDateTime now = form.World().Now();
+    const QDateTime now = engine.World().Now();
     const std::int64_t nowMs = CivilMillisecondsOf(now);
     bool open = false;
     for (const ListRow& r : list.Rows()) {

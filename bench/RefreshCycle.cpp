@@ -27,7 +27,7 @@
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -117,18 +117,20 @@ void BM_FullRefresh(benchmark::State& state) {
     FillService(service);
     QTemporaryDir folder;
     TBenchOutside outside;
-    TMainForm form(outside, folder.path());
-    form.AppSettings.ConnectCheck = false;
-    form.AppSettings.Alive = true;
-    form.AppSettings.Name = "127.0.0.1";
-    form.AppSettings.Port = service.HttpPort();
-    form.AppSettings.CacheUse = cacheUse;
-    form.AppSettings.BiddingCountDown = false;
-    form.SessionRecord.LoginID = "bench";
+    test::TWindowDriver window(outside, folder.path());
+    TAppSettings& settings = window.Settings();
+    settings.ConnectCheck = false;
+    settings.Alive = true;
+    settings.Name = "127.0.0.1";
+    settings.Port = service.HttpPort();
+    settings.CacheUse = cacheUse;
+    settings.BiddingCountDown = false;
+    window.Session().LoginID = "bench";
+    auto& stop = window.Find<QToolButton>("btnStop");
     const auto refreshAll = [&] {
-      form.Refresh.btnRefreshClick();
+      if (!window.Click("btnRefresh")) return -1.0;
       const auto start = std::chrono::steady_clock::now();
-      const bool idle = QTest::qWaitFor([&] { return !form.btnStop->isEnabled(); }, 120000);
+      const bool idle = QTest::qWaitFor([&] { return !stop.isEnabled(); }, 120000);
       const double s =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return idle ? s : -1.0;
@@ -146,8 +148,8 @@ void BM_FullRefresh(benchmark::State& state) {
     state.counters["wall_s"] = seconds;
     state.counters["requests"] = static_cast<double>(all.size() - before);
     state.counters["item_requests"] = static_cast<double>(items);
-    state.counters["watch_rows"] = form.ListModel(0)->RowCount();
-    state.counters["bidding_rows"] = form.ListModel(1)->RowCount();
+    state.counters["watch_rows"] = window.List(0).RowCount();
+    state.counters["bidding_rows"] = window.List(1).RowCount();
 
     // Idle between refreshes: the tick alone, for ten seconds, the event
     // loop sleeping between ticks. The sim's threads are left out.
@@ -175,8 +177,8 @@ void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
     QTemporaryDir folder;
     TBenchOutside outside;
     const double base = ResidentMB();
-    TMainForm form(outside, folder.path());
-    form.show();
+    test::TWindowDriver window(outside, folder.path());
+    window.Window().show();
     static const std::string title =
         Sj("【美品】ロレックス デイトジャスト 腕時計 メンズ 箱・保証書付き");
     static const std::string yen = Sj(" 円");
@@ -190,7 +192,7 @@ void BM_MemoryWith1000RowsPerList(benchmark::State& state) {
              0});
       if (list == 6)
         for (ListRow& r : rows) r.SubItems.push_back(Sj("入札待ち"));
-      form.ListModel(list)->AppendRows(std::move(rows));
+      window.List(list).AppendRows(std::move(rows));
     }
     QTest::qWait(500);
     state.counters["rss_mb"] = ResidentMB();

@@ -13,7 +13,7 @@
 #include "Sim.h"
 #include "ground/ListModel.h"
 #include "support/BenchSupport.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -25,11 +25,12 @@ constexpr int kPages = 20;
 
 // The event loop as the program runs it (asleep until something arrives),
 // left when the busy state ends; a light timer only looks for that end.
-bool RunUntilIdle(TMainForm& form) {
+bool RunUntilIdle(test::TWindowDriver& window) {
+  auto& stop = window.Find<QToolButton>("btnStop");
   QEventLoop loop;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-    if (!form.btnStop->isEnabled()) loop.exit(0);
+    if (!stop.isEnabled()) loop.exit(0);
   });
   QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
   look.start(2);
@@ -57,27 +58,27 @@ void BM_SearchTwentyPages(benchmark::State& state) {
   }
   QTemporaryDir folder;
   TBenchOutside outside;
-  TMainForm form(outside, folder.path());
-  form.Tick.Timer1.stop();
-  form.Tick.Rearm = false;
-  form.AppSettings.ConnectCheck = false;
-  form.AppSettings.Alive = true;
-  form.AppSettings.Name = "127.0.0.1";
-  form.AppSettings.Port = service.HttpPort();
-  form.Find->setText(QStringLiteral("guitar"));
+  test::TWindowDriver window(outside, folder.path());
+  window.HoldTick();
+  TAppSettings& settings = window.Settings();
+  settings.ConnectCheck = false;
+  settings.Alive = true;
+  settings.Name = "127.0.0.1";
+  settings.Port = service.HttpPort();
+  window.SetText("Find", QStringLiteral("guitar"));
   std::size_t requests = 0;
   double seconds = 0;
   for (auto _ : state) {
     const std::size_t before = service.Requests().size();
     const auto start = std::chrono::steady_clock::now();
-    form.Search.btnFindClick();
-    if (!RunUntilIdle(form)) state.SkipWithError("search hung");
+    if (!window.Click("btnFind")) state.SkipWithError("search disabled");
+    if (!RunUntilIdle(window)) state.SkipWithError("search hung");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     requests = service.Requests().size() - before;
   }
-  if (form.ListModel(5)->RowCount() != kPageSize * kPages) state.SkipWithError("rows missing");
+  if (window.List(5).RowCount() != kPageSize * kPages) state.SkipWithError("rows missing");
   state.counters["requests"] = static_cast<double>(requests);
-  state.counters["rows"] = form.ListModel(5)->RowCount();
+  state.counters["rows"] = window.List(5).RowCount();
   state.counters["ms_per_page"] =
       seconds * 1000.0 / static_cast<double>(state.iterations()) / kPages;
   service.Stop();

@@ -16,7 +16,7 @@
 #include "ground/ListModel.h"
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -49,18 +49,18 @@ void BM_StartupToWindowShown(benchmark::State& state) {
   TBenchOutside outside;
   {
     // One run that writes the eight list files the way shutdown does.
-    TMainForm writer(outside, folder.path());
-    for (int i = 0; i < 8; ++i) writer.ListModel(i)->AppendRows(Rows(rowsPerList, i));
-    writer.close();
+    test::TWindowDriver writer(outside, folder.path());
+    for (int i = 0; i < 8; ++i) writer.List(i).AppendRows(Rows(rowsPerList, i));
+    writer.Close();
   }
   for (auto _ : state) {
-    auto form = std::make_unique<TMainForm>(outside, folder.path());
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) state.SkipWithError("window never shown");
+    auto window = std::make_unique<test::TWindowDriver>(outside, folder.path());
+    window->Window().show();
+    if (!QTest::qWaitForWindowExposed(&window->Window())) state.SkipWithError("window never shown");
     QCoreApplication::processEvents();  // the first paint
     state.PauseTiming();
-    if (form->ListModel(0)->RowCount() != rowsPerList) state.SkipWithError("lists not loaded");
-    form.reset();
+    if (window->List(0).RowCount() != rowsPerList) state.SkipWithError("lists not loaded");
+    window.reset();
     state.ResumeTiming();
   }
   state.counters["rows"] = 8.0 * rowsPerList;

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/SystemOutside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ void BM_TickPrecision(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir folder;
     bw::TSystemOutside outside;
-    bw::TMainForm form(outside, folder.path());
+    bw::test::TWindowDriver window(outside, folder.path());
+    bw::TEngine& engine = window.Engine();
 
     // Per tick: the second it read, when its trigger step ran, and the
     // seconds it handed over.
@@ -78,9 +79,9 @@ void BM_TickPrecision(benchmark::State& state) {
       std::vector<std::int64_t> handed;
     };
     std::vector<TTick> ticks;
-    form.Reservations.TriggerSeen = [&](std::string_view text) {
+    engine.Reservations().TriggerSeen = [&](std::string_view text) {
       const std::int64_t at = NowMicros();
-      const std::int64_t tickSecond = *form.Tick.LastTickSecond();
+      const std::int64_t tickSecond = *engine.Tick().LastTickSecond();
       if (ticks.empty() || ticks.back().second != tickSecond) ticks.push_back({tickSecond, at, {}});
       ticks.back().handed.push_back(SecondOfText(text, tickSecond));
     };
@@ -90,7 +91,7 @@ void BM_TickPrecision(benchmark::State& state) {
 
     QTimer stall;
     if (gStallMs > 0) {
-      QObject::connect(&stall, &QTimer::timeout, &form,
+      QObject::connect(&stall, &QTimer::timeout, &window.Window(),
                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(gStallMs)); });
       stall.start(10000);
     }

@@ -1,7 +1,7 @@
 // Transfer speed, with the window's event loop sleeping between events as it
 // does in the program (no polling: a wake-up of the loop is part of each
 // figure).
-//   BM_StartToRequest: from StartTransfer on the window to the request's
+//   BM_StartToRequest: from StartTransfer on the engine to the request's
 //     arrival at the sim (through its proxy address, in its TLS tunnel);
 //     median and p99 counters. /0: on the connection the request before left
 //     open; /1: the sim closes every connection, and each request opens a new
@@ -35,7 +35,7 @@
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/HttpThread.h"
 #include "platform/SystemOutside.h"
-#include "window/Main.h"
+#include "support/WindowDriver.h"
 
 namespace bw {
 namespace {
@@ -47,12 +47,12 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-// Starts a transfer on the window's list slot and sleeps in the event loop
+// Starts a transfer on the engine's list slot and sleeps in the event loop
 // until its completion has run.
-void TransferAndWait(TMainForm& form, const std::string& url, const QString& file) {
+void TransferAndWait(test::TWindowDriver& window, const std::string& url, const QString& file) {
   QEventLoop loop;
-  if (form.StartTransfer(TSlot::ListThread, url, false, file,
-                         [&](const TTransferOutcome&) { loop.quit(); }, {}))
+  if (window.Engine().Transfers().StartTransfer(TSlot::ListThread, url, false, file,
+                                                [&](const TTransferOutcome&) { loop.quit(); }, {}))
     loop.exec();
 }
 
@@ -75,19 +75,20 @@ void BM_StartToRequest(benchmark::State& state) {
 
   QTemporaryDir folder;
   TSystemOutside outside;
-  TMainForm form(outside, folder.path());
-  form.Tick.Timer1.stop();
-  form.AppSettings.Alive = true;
-  form.AppSettings.Name = "127.0.0.1";
-  form.AppSettings.Port = service.HttpPort();
-  form.AppSettings.ConnectCheck = true;  // as shipped: one more trip to the main thread
+  test::TWindowDriver window(outside, folder.path());
+  window.HoldTick();
+  TAppSettings& settings = window.Settings();
+  settings.Alive = true;
+  settings.Name = "127.0.0.1";
+  settings.Port = service.HttpPort();
+  settings.ConnectCheck = true;  // as shipped: one more trip to the main thread
   const std::string url = ItemPageUrl("b101");
 
   std::vector<double> micros;
   // The first request's handshake, made before the measured ones; in the
   // first case it is the process's first TLS connection.
   const auto first = std::chrono::system_clock::now();
-  TransferAndWait(form, url, QStringLiteral("b101.html"));
+  TransferAndWait(window, url, QStringLiteral("b101.html"));
   if (!service.Requests().empty())
     state.counters["first_ms"] =
         static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -98,7 +99,7 @@ void BM_StartToRequest(benchmark::State& state) {
   for (auto _ : state) {
     service.Http().ClearRequests();
     const auto t0 = std::chrono::system_clock::now();
-    TransferAndWait(form, url, QStringLiteral("b101.html"));
+    TransferAndWait(window, url, QStringLiteral("b101.html"));
     const auto requests = service.Requests();
     if (requests.empty()) {
       state.SkipWithError("no request reached the sim");
@@ -161,9 +162,9 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
 void BM_BodyWorkerVsPlainCurl(benchmark::State& state) {
   QTemporaryDir folder;
   TSystemOutside outside;
-  TMainForm form(outside, folder.path());
-  form.Tick.Timer1.stop();
-  form.AppSettings.ConnectCheck = false;
+  test::TWindowDriver window(outside, folder.path());
+  window.HoldTick();
+  window.Settings().ConnectCheck = false;
   const std::string url = BodyUrl();
   const std::string plainPath =
       QString(folder.path() + QStringLiteral("/plain.html")).toStdString();
@@ -176,9 +177,9 @@ void BM_BodyWorkerVsPlainCurl(benchmark::State& state) {
     }
     plain.push_back(SecondsSince(t0));
     t0 = std::chrono::steady_clock::now();
-    TransferAndWait(form, url, QStringLiteral("body.html"));
+    TransferAndWait(window, url, QStringLiteral("body.html"));
     worker.push_back(SecondsSince(t0));
-    if (QFileInfo(form.DataFolder + QStringLiteral("/body.html")).size() !=
+    if (QFileInfo(window.DataPath(QStringLiteral("body.html"))).size() !=
         static_cast<qint64>(kBody)) {
       state.SkipWithError("worker body incomplete");
       break;

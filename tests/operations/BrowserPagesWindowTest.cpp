@@ -2,9 +2,7 @@
 // real window: what would open is what the fake outside world records.
 #include <QAction>
 #include <QFile>
-#include <QMenu>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeView>
 
 #include "ground/ListModel.h"
@@ -36,9 +34,8 @@ TEST_F(BrowserPagesWindow, EveryPageCommandOpensItsAddressOnEveryTab) {
     AddRow(c.tab, ListRow{"title", {c.id, "1,000", c.user, "1日", "-"}, 0});
     Select(c.tab, 1);
     fake.shellCalls.clear();
-    for (QAction* a :
-         {form->Info, form->Hist, form->QandA, form->CountDown, form->UserInfo, form->Rating})
-      a->trigger();
+    for (const char* a : {"Info", "Hist", "QandA", "CountDown", "UserInfo", "Rating"})
+      window->Trigger(a);
     const std::string id = c.id, host = std::string("https://") + c.group + ".auctions.yahoo.co.jp";
     const std::string user = std::string(c.user).substr(0, std::string(c.user).find(' '));
     const std::vector<QString> expected = {
@@ -57,29 +54,29 @@ TEST_F(BrowserPagesWindow, DoubleClickOpensTheItemPageAndNothingOpensWithoutAKey
   AddRow(0, ListRow{"a", {"d9", "1", "-", "-", "-"}, 0});
   AddRow(0, ListRow{"b", {"e8", "1", Sj("山表 様"), "-", "-"}, 0});
   Select(0, 0);
-  QTreeView* view = form->ListView1;
-  form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  const QRect row = view->visualRect(view->model()->index(0, 0));
+  QTreeView& view = window->View(0);
+  window->Window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->Window()));
+  const QRect row = view.visualRect(view.model()->index(0, 0));
   // A double click is a press, a release and the double-click event.
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(Opened(), std::vector<QString>{
                           QStringLiteral("https://page4.auctions.yahoo.co.jp/jp/auction/d9")});
 
   // "-" names nobody; a Shift-JIS name is percent-encoded only where a URL must.
   fake.shellCalls.clear();
-  form->UserInfo->trigger();
+  window->Trigger("UserInfo");
   Select(0, 1);
-  form->UserInfo->trigger();
+  window->Trigger("UserInfo");
   EXPECT_EQ(Opened(), std::vector<QString>{
                           QStringLiteral("https://user.auctions.yahoo.co.jp/jp/user/%8ER%95%5C")});
 
   // No selected row: nothing at all.
   fake.shellCalls.clear();
-  form->ListView1->selectionModel()->clearSelection();
-  form->ListView1->setCurrentIndex({});
-  for (QAction* a : {form->Info, form->Hist, form->UserInfo, form->Rating}) a->trigger();
+  view.selectionModel()->clearSelection();
+  view.setCurrentIndex({});
+  for (const char* a : {"Info", "Hist", "UserInfo", "Rating"}) window->Trigger(a);
   EXPECT_TRUE(Opened().empty());
 }
 
@@ -97,10 +94,10 @@ TEST_F(BrowserPagesWindow, DefaultBrowChoosesTheDesktopBrowserOrTheHtmlProgram) 
   AddRow(0, ListRow{"a", {"c5", "1", "-", "-", "-"}, 0});
   Select(0, 0);
   for (const Case& c : cases) {
-    form->AppSettings.DefaultBrow = c.defaultBrow;
+    window->Settings().DefaultBrow = c.defaultBrow;
     fake.htmlProgram = QString::fromLatin1(c.registered);
     fake.shellCalls.clear();
-    form->Info->trigger();
+    window->Trigger("Info");
     ASSERT_EQ(fake.shellCalls.size(), 1u);
     EXPECT_EQ(fake.shellCalls[0].target,
               QStringLiteral("https://page3.auctions.yahoo.co.jp/jp/auction/c5"));
@@ -110,38 +107,37 @@ TEST_F(BrowserPagesWindow, DefaultBrowChoosesTheDesktopBrowserOrTheHtmlProgram) 
 
 TEST_F(BrowserPagesWindow, HelpOpensTheHelpPageWhereItIs) {
   const QString help = folder.filePath(QStringLiteral("index.html"));
-  form->btnHelp->click();
+  window->Click("btnHelp");
   EXPECT_TRUE(Opened().empty());  // no page: nothing to open
   QFile::copy(QStringLiteral(BW_BINARY_DIR "/src/index.html"), help);
-  form->btnHelp->click();
-  form->Contents1->trigger();
+  window->Click("btnHelp");
+  window->Trigger("Contents1");
   EXPECT_EQ(Opened(), (std::vector<QString>{help, help}));
   // The page the build put beside the executable is the help of this window:
   // every tab is described in it.
   QFile page(help);
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(page.readAll());
-  for (int i = 0; i < form->PageControl1->count(); ++i)
-    EXPECT_TRUE(text.contains(form->PageControl1->tabText(i)))
-        << form->PageControl1->tabText(i).toStdString();
+  const auto& tabs = window->Find<QTabWidget>("PageControl1");
+  for (int i = 0; i < tabs.count(); ++i)
+    EXPECT_TRUE(text.contains(tabs.tabText(i))) << tabs.tabText(i).toStdString();
 }
 
 // "1" for each command of PopupMenu1 enabled, in menu order.
-std::string MenuMask(TMainForm& form) {
+std::string MenuMask(TWindowDriver& window) {
   std::string mask;
-  for (QAction* a : {form.Info, form.Hist, form.QandA, form.CountDown, form.UserInfo, form.Rating,
-                     form.BidNow, form.BidReserve, form.Remember, form.ValueGet, form.GoValue,
-                     form.DetailNew, form.MailTo, form.Forget})
-    mask.push_back(a->isEnabled() ? '1' : '0');
+  for (const char* a :
+       {"Info", "Hist", "QandA", "CountDown", "UserInfo", "Rating", "BidNow", "BidReserve",
+        "Remember", "ValueGet", "GoValue", "DetailNew", "MailTo", "Forget"})
+    mask.push_back(window.Action(a).isEnabled() ? '1' : '0');
   return mask;
 }
 
 TEST_F(BrowserPagesWindow, TheMenuSetsItsCommandsEachTimeItOpens) {
   for (int tab : {0, 3, 5}) AddRow(tab, ListRow{"a", {"1", "1", "bob", "-", "-"}, 0});
   const auto open = [&] {
-    form->PopupMenu1->popup(QPoint(10, 10));
-    form->PopupMenu1->hide();
-    return MenuMask(*form);
+    OpenMenu("PopupMenu1");
+    return MenuMask(*window);
   };
   Select(5, 0);
   EXPECT_EQ(open(), "11111111100010");
@@ -149,11 +145,11 @@ TEST_F(BrowserPagesWindow, TheMenuSetsItsCommandsEachTimeItOpens) {
   EXPECT_EQ(open(), "11111100011110");
   // A transfer running: the rating commands keep their state on the won
   // list; the busy state itself took 詳細を更新する away.
-  form->EnterBusy();
+  window->Engine().Transfers().EnterBusy();
   EXPECT_EQ(open(), "11111100011010");
-  form->EndOfWork();
+  window->Engine().Transfers().EndOfWork();
   Select(0, 0);
-  form->ListView1->selectionModel()->clearSelection();
+  window->View(0).selectionModel()->clearSelection();
   EXPECT_EQ(open(), "00000000000000");
 }
 

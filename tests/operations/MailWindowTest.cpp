@@ -1,9 +1,7 @@
 // Mail in the real window against the in-process service: the item form's
 // POST body byte for byte, the mobile two-step exchange, and mails that wait
 // their turn in order.
-#include <QAction>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 
 #include "engine/mail/MailRules.h"
@@ -23,8 +21,8 @@ protected:
   void SetUp() override {
     TPagesWindow::SetUp();
     SignIn();
-    form->AppSettings.SendAddress = "to@example.jp";
-    form->AppSettings.FromAddress = "me@example.jp";
+    window->Settings().SendAddress = "to@example.jp";
+    window->Settings().FromAddress = "me@example.jp";
   }
   static ListRow Row(const std::string& id, const std::string& title = "t") {
     return ListRow{title, {id, "1,000", "bob", "1", "-"}, 0};
@@ -40,9 +38,9 @@ protected:
     for (const sim::Mail& m : service.Mails()) ids.push_back(m.auctionId);
     return ids;
   }
-  bool PanelsClear() const {
-    return form->StatusPanels[1]->text().isEmpty() && form->StatusPanels[2]->text().isEmpty();
-  }
+  bool PanelsClear() const { return window->Panel(1).isEmpty() && window->Panel(2).isEmpty(); }
+  TMail& Mail() const { return window->Engine().Mail(); }
+  bool Sending() const { return Mail().MailSending(); }
 };
 
 TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
@@ -51,8 +49,8 @@ TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
   AddRow(0, Row("b101", title));
   Select(0, 0);
   const std::size_t before = service.Requests().size();
-  form->MailTo->trigger();
-  EXPECT_TRUE(form->IsMailSending());
+  window->Trigger("MailTo");
+  EXPECT_TRUE(Sending());
   ASSERT_TRUE(Settle());
   const auto requests = RequestsFrom(before);
   ASSERT_EQ(requests.size(), 1u);
@@ -70,18 +68,18 @@ TEST_F(MailWindow, MailToPostsTheItemFormByteForByte) {
   ASSERT_EQ(service.Mails().size(), 1u);
   EXPECT_EQ(service.Mails()[0].title, title);
   EXPECT_EQ(service.Mails()[0].recipients, "to@example.jp");
-  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_FALSE(Sending());
   EXPECT_TRUE(PanelsClear());
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("メール送信")));
 }
 
 TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
-  form->AppSettings.MobileMail = true;
-  form->AppSettings.SendAddress = "keitai@example.jp";
+  window->Settings().MobileMail = true;
+  window->Settings().SendAddress = "keitai@example.jp";
   AddRow(1, Row("c7"));
   Select(1, 0);
   const std::size_t before = service.Requests().size();
-  form->MailTo->trigger();
+  window->Trigger("MailTo");
   ASSERT_TRUE(Settle());
   const auto targets = Targets(before);
   ASSERT_EQ(targets.size(), 2u);
@@ -90,7 +88,7 @@ TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
             "&login=alice&passwd=pw123&dest=2&.chpw=" +
                 Sj("URLを送信"));
   // The value comes from the confirmation page the service sent.
-  QFile page(form->DataPath(QStringLiteral("mail.html")));
+  QFile page(window->DataPath(QStringLiteral("mail.html")));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const auto value = QRegularExpression(QStringLiteral("name=\"passwd\" value=\"([^\"]+)\""))
                          .match(QString::fromLatin1(page.readAll()));
@@ -102,13 +100,13 @@ TEST_F(MailWindow, MobileMailSendsTheConfirmationValueBack) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].kind, "mobile");
   EXPECT_EQ(mails[0].recipients, "keitai@example.jp");
-  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_FALSE(Sending());
   EXPECT_TRUE(PanelsClear());
   EXPECT_FALSE(LogText().contains(QStringLiteral("pw123")));
 }
 
 TEST_F(MailWindow, AConfirmationThatCannotBeReadEndsThatMailAndTheNextGoesOn) {
-  form->AppSettings.MobileMail = true;
+  window->Settings().MobileMail = true;
   struct Case {
     const char* what;
     bool wrongPassword;  // the service answers its error page, no form
@@ -127,12 +125,12 @@ TEST_F(MailWindow, AConfirmationThatCannotBeReadEndsThatMailAndTheNextGoesOn) {
                         {"cut body", false, cut}};
   for (const Case& c : cases) {
     if (c.fault) service.SetFault("/web/easy/confirm", *c.fault);
-    form->SessionRecord.Password = c.wrongPassword ? "wrong" : "pw123";
+    window->Session().Password = c.wrongPassword ? "wrong" : "pw123";
     const std::size_t before = service.Requests().size();
     const std::size_t mailed = service.Mails().size();
-    form->Mail.SendItemMail(Row("1"), MailToMessage);
-    form->SessionRecord.Password = "pw123";
-    form->Mail.SendItemMail(Row("2"), MailToMessage);
+    Mail().SendItemMail(Row("1"), MailToMessage);
+    window->Session().Password = "pw123";
+    Mail().SendItemMail(Row("2"), MailToMessage);
     ASSERT_TRUE(Settle()) << c.what;
     const auto targets = Targets(before);
     ASSERT_EQ(targets.size(), 3u) << c.what;
@@ -140,13 +138,13 @@ TEST_F(MailWindow, AConfirmationThatCannotBeReadEndsThatMailAndTheNextGoesOn) {
     EXPECT_EQ(targets[1].rfind("/web/easy/confirm?", 0), 0u) << c.what;
     EXPECT_EQ(targets[2].rfind("/web/easy/ok?", 0), 0u) << c.what;
     EXPECT_EQ(service.Mails().size(), mailed + 1) << c.what;
-    EXPECT_FALSE(form->IsMailSending()) << c.what;
+    EXPECT_FALSE(Sending()) << c.what;
     service.ClearFaults();
   }
 }
 
 TEST_F(MailWindow, FivePriceChangesInOneRefreshSendFiveMailsInListOrder) {
-  form->AppSettings.BidUpdateMail = true;
+  window->Settings().BidUpdateMail = true;
   const std::vector<std::string> ids = {"b1", "c2", "3", "d4", "e5"};
   for (const std::string& id : ids) {
     sim::Auction a = Auction(id, 600);
@@ -156,14 +154,14 @@ TEST_F(MailWindow, FivePriceChangesInOneRefreshSendFiveMailsInListOrder) {
     a.history.push_back({"alice", 1000, service.Clock().Now() - 1h});
     service.PutAuction(a);
   }
-  form->Refresh.RaiseDue(TDue::Bidding);
+  window->Engine().Refresh().RaiseDue(TDue::Bidding);
   Tick();
   ASSERT_EQ(Ids(1).size(), ids.size());
   for (const std::string& id : ids)
     ASSERT_EQ(service.RivalBid(id, "carol", 1500).outcome, sim::BidOutcome::Accepted);
   // Each mail takes a while, so the others are started while one is in flight.
   SlowMailForm("/jp/config/amgr", 150ms);
-  form->Refresh.RaiseDue(TDue::Bidding);
+  window->Engine().Refresh().RaiseDue(TDue::Bidding);
   Tick();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(MailedIds(), Ids(1));
@@ -175,14 +173,14 @@ TEST_F(MailWindow, FivePriceChangesInOneRefreshSendFiveMailsInListOrder) {
   ASSERT_EQ(forms.size(), ids.size());
   for (std::size_t i = 1; i < forms.size(); ++i)
     EXPECT_GE(forms[i].wallTime - forms[i - 1].wallTime, 150ms) << i;
-  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_FALSE(Sending());
 }
 
 TEST_F(MailWindow, AMailPastItsLimitIsNotSentAndTheQueueGoesOn) {
   SlowMailForm("/jp/config/amgr", 100ms);
-  form->Mail.SendItemMail(Row("1"), MailToMessage);
-  form->Mail.SendItemMail(Row("2", std::string(MailUrlMax, 't')), MailToMessage);
-  form->Mail.SendItemMail(Row("3"), MailToMessage);
+  Mail().SendItemMail(Row("1"), MailToMessage);
+  Mail().SendItemMail(Row("2", std::string(MailUrlMax, 't')), MailToMessage);
+  Mail().SendItemMail(Row("3"), MailToMessage);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(MailedIds(), (std::vector<std::string>{"1", "3"}));
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("メールが長すぎるため送信しません")));
@@ -191,18 +189,17 @@ TEST_F(MailWindow, AMailPastItsLimitIsNotSentAndTheQueueGoesOn) {
 TEST_F(MailWindow, StopEndsTheMailInFlightAndTheWaitingOnes) {
   SlowMailForm("/jp/config/amgr", 2000ms);
   const std::size_t before = service.Requests().size();
-  for (const char* id : {"1", "2", "3"}) form->Mail.SendItemMail(Row(id), MailToMessage);
+  for (const char* id : {"1", "2", "3"}) Mail().SendItemMail(Row(id), MailToMessage);
   ASSERT_TRUE(QTest::qWaitFor([&] { return RequestsFrom(before).size() == 1; }, 5000));
-  form->EnterBusy();
-  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-  form->btnStopClick();
+  window->Engine().Transfers().EnterBusy();
+  PressStop();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(RequestsFrom(before).size(), 1u);
-  EXPECT_FALSE(form->IsMailSending());
+  EXPECT_FALSE(Sending());
   EXPECT_TRUE(LogText().contains(QString::fromUtf8("送信を待つメールを取り消しました")));
   // The next mail goes out as usual.
   service.ClearFaults();
-  form->Mail.SendItemMail(Row("4"), MailToMessage);
+  Mail().SendItemMail(Row("4"), MailToMessage);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(MailedIds().back(), "4");
 }

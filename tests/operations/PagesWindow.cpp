@@ -1,31 +1,23 @@
 #include "operations/PagesWindow.h"
 
-#include <QPlainTextEdit>
-#include <QTabWidget>
-#include <QTreeView>
+#include <QMenu>
+#include <QMessageBox>
 
 #include "ground/ListModel.h"
-#include "support/SimWindow.h"
 
 namespace bw::test {
 
 using namespace std::chrono_literals;
 
 void TPagesWindow::SetUp() {
-  StartFrozenSim(service, fake.now);
-  form = MakeSimWindow(fake, folder.path(), service);
-  form->AppSettings.NoDetailCheck = true;
-}
-
-void TPagesWindow::TearDown() {
-  form.reset();
-  service.Stop();
+  TSimWindowTest::SetUp();
+  window->Settings().NoDetailCheck = true;
 }
 
 void TPagesWindow::SignIn() {
   service.SignInBrowser("alice");
-  form->SessionRecord.LoginID = "alice";
-  form->SessionRecord.Password = "pw123";
+  window->Session().LoginID = "alice";
+  window->Session().Password = "pw123";
 }
 
 sim::Auction TPagesWindow::Auction(const std::string& id, int minutesLeft,
@@ -40,29 +32,21 @@ sim::Auction TPagesWindow::Auction(const std::string& id, int minutesLeft,
 }
 
 bool TPagesWindow::Settle() {
-  return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+  return QTest::qWaitFor([&] { return !window->Engine().Transfers().AnyTransferRunning(); }, 15000);
 }
 
 void TPagesWindow::Tick() {
   fake.now = fake.now.addSecs(1);
   service.Clock().Set(sim::FromUnixSeconds(fake.now.toSecsSinceEpoch()));
-  form->Tick.Timer1Timer();
+  window->Tick();
   EXPECT_TRUE(Settle());
 }
 
-void TPagesWindow::Select(int list, int row) {
-  form->PageControl1->setCurrentIndex(list);
-  QTreeView* view = form->ListViewByIndex(list);
-  view->setCurrentIndex(view->model()->index(row, 0));
-}
-
-void TPagesWindow::AddRow(int list, ListRow row) {
-  form->ListModel(list)->AppendRow(std::move(row));
-}
+void TPagesWindow::AddRow(int list, ListRow row) { window->List(list).AppendRow(std::move(row)); }
 
 std::vector<std::string> TPagesWindow::Ids(int list) const {
   std::vector<std::string> ids;
-  for (const ListRow& r : form->ListModel(list)->Rows()) ids.push_back(r.SubItems.at(0));
+  for (const ListRow& r : window->List(list).Rows()) ids.push_back(r.SubItems.at(0));
   return ids;
 }
 
@@ -84,6 +68,16 @@ std::vector<QString> TPagesWindow::Opened() const {
   return targets;
 }
 
-QString TPagesWindow::LogText() const { return form->Log->toPlainText(); }
+void TPagesWindow::OpenMenu(const char* menuName) {
+  auto& menu = window->Find<QMenu>(menuName);
+  menu.popup(QPoint(10, 10));
+  menu.hide();
+}
+
+void TPagesWindow::PressStop() {
+  fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
+  EXPECT_TRUE(window->Click("btnStop"));
+  fake.answer = {};
+}
 
 }  // namespace bw::test

@@ -2,31 +2,23 @@
 // The window with the in-process stand-in of the service, for the item menu,
 // the browser pages, mail and watch-list editing: time stands still unless a
 // test ticks, transfers are real, the outside world is the fake.
-#include <QTemporaryDir>
+#include <QString>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Sim.h"
 #include "ground/ListRow.h"
-#include "support/FakeOutside.h"
-#include "window/Main.h"
+#include "support/SimWindow.h"
 
 namespace bw::test {
 
-class TPagesWindow : public ::testing::Test {
+class TPagesWindow : public TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TMainForm> form;
-
   void SetUp() override;
-  void TearDown() override;
 
   // Signed in as far as the program and the service know (alice, pw123).
   void SignIn();
@@ -38,14 +30,19 @@ protected:
   void Tick();
 
   // Row `row` of list `list` selected, with that list's tab in front.
-  void Select(int list, int row);
+  void Select(int list, int row) { window->SelectRow(list, row); }
   void AddRow(int list, ListRow row);
   std::vector<std::string> Ids(int list) const;
   // Requests the sim got from the `from`-th on.
   std::vector<sim::LoggedRequest> RequestsFrom(std::size_t from) const;
   std::vector<std::string> Targets(std::size_t from) const;  // "path?query"
   std::vector<QString> Opened() const;                       // shell targets
-  QString LogText() const;
+  QString LogText() const { return window->LogText(); }
+  // Opens a menu, as a click on it does, so its items take their states, and
+  // closes it again.
+  void OpenMenu(const char* menuName);
+  // The stop button pressed, the question answered yes.
+  void PressStop();
 };
 
 }  // namespace bw::test

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,8 +29,6 @@
 #include "support/FakeOutside.h"
 #include "support/SimWindow.h"
 #include "support/TestFiles.h"
-#include "window/Main.h"
-#include "window/dialogs/CategoryBox.h"
 
 namespace bw {
 namespace {
@@ -42,7 +41,7 @@ protected:
     TSimWindowTest::SetUp();
     service.Model().With([](sim::WorldData& w) { w.searchPageSize = 5; });
     service.SignInBrowser("alice");
-    form->SessionRecord.LoginID = "alice";
+    window->Session().LoginID = "alice";
   }
 
   sim::Auction Auction(const std::string& id, const std::string& title, std::chrono::minutes left) {
@@ -77,11 +76,15 @@ protected:
     List(ListIndex::Won).AppendRow(ListRow{"won " + id, {id, "1,000", seller, "-", "-"}, 0});
   }
 
-  bool Busy() const { return form->btnStop->isEnabled(); }
+  bool Busy() const { return window->Find<QToolButton>("btnStop").isEnabled(); }
   bool Settle() {
-    return QTest::qWaitFor([&] { return !form->AnyTransferRunning(); }, 15000);
+    return QTest::qWaitFor([&] { return !window->Engine().Transfers().AnyTransferRunning(); },
+                           15000);
   }
-  TListModel& List(int index) { return *form->ListModel(index); }
+  TListModel& List(int index) { return window->List(index); }
+  QProgressBar& Progress() { return window->Find<QProgressBar>("ProgressBar1"); }
+  TSearch& Searching() { return window->Engine().Search(); }
+  TRatings& Ratings() { return window->Engine().Ratings(); }
   std::vector<std::string> Sub(int list, std::size_t sub) {
     std::vector<std::string> v;
     for (const ListRow& r : List(list).Rows()) v.push_back(r.SubItems.at(sub));
@@ -97,20 +100,18 @@ protected:
     return seen;
   }
   void Search(const char* words, const char* category = "") {
-    form->PageControl1->setCurrentIndex(ListIndex::Search);
-    form->Find->setText(QString::fromUtf8(words));
-    form->Cate->setText(QString::fromUtf8(category));
+    window->ShowTab(ListIndex::Search);
+    window->SetText("Find", QString::fromUtf8(words));
+    window->SetText("Cate", QString::fromUtf8(category));
     // Enter in the title box, as the user starts it.
-    QTest::keyClick(form->Find, Qt::Key_Return);
+    QTest::keyClick(&window->Find<QLineEdit>("Find"), Qt::Key_Return);
   }
   void PressStop() {
     fake.answer = [](QDialog&) { return int(QMessageBox::Yes); };
-    form->btnStopClick();
+    EXPECT_TRUE(window->Click("btnStop"));
     fake.answer = {};
   }
-  std::string Panel(int i) const {
-    return SjBytes(form->StatusPanels[static_cast<std::size_t>(i)]->text());
-  }
+  std::string Panel(int i) const { return SjBytes(window->Panel(i)); }
 };
 
 using V = std::vector<std::string>;
@@ -130,8 +131,8 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
   EXPECT_TRUE(Busy());
   // Pages read of those known, as each next page goes out.
   std::vector<QString> progress;
-  QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(),
-                   [&] { progress.push_back(form->ProgressBar1->text()); });
+  QObject::connect(&Progress(), &QProgressBar::valueChanged, &window->Window(),
+                   [&] { progress.push_back(Progress().text()); });
   EXPECT_EQ(Panel(1), "guitar" + Sj("を検索中"));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(
@@ -144,12 +145,12 @@ TEST_F(SearchRatingsWindow, SearchReadsEveryResultPageInOrder) {
   V marks;
   for (int i = 0; i < 13; ++i) marks.push_back(i % 3 == 0 ? "(new)" : "-");
   EXPECT_EQ(Sub(ListIndex::Search, 4), marks);
-  EXPECT_EQ(form->Search.State().FindPage, 3);
+  EXPECT_EQ(Searching().State().FindPage, 3);
   EXPECT_EQ(progress, (std::vector<QString>{QStringLiteral("1 / 2"), QStringLiteral("2 / 3")}));
-  EXPECT_TRUE(form->ProgressBar1->isHidden());
+  EXPECT_TRUE(Progress().isHidden());
   EXPECT_FALSE(Busy());
   // The later pages log no "を検索中" of their own.
-  EXPECT_EQ(form->Log->toPlainText().count(QString::fromUtf8("guitarを検索中")), 1);
+  EXPECT_EQ(window->LogText().count(QString::fromUtf8("guitarを検索中")), 1);
 
   // One page: one request, only its rows.
   const std::size_t second = service.Requests().size();
@@ -167,7 +168,7 @@ TEST_F(SearchRatingsWindow, LaterPagesTakeTheWordsAndCategoryAsTheyAreThen) {
   service.SetFault("/search/auc", sim::Fault{sim::Fault::Kind::Stall, 503, "", 300ms, 0, 1});
   const std::size_t before = service.Requests().size();
   Search("guitar", "2084019930");  // the parent category finds its children's auctions
-  form->Find->setText(QStringLiteral("guitar 6"));
+  window->SetText("Find", QStringLiteral("guitar 6"));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before).back(),
             "/search?sb=desc&&desc=guitar%206&&acc=jp&&auccat=2084019930&&apg=2&&f=0x12&&o1=a&&"
@@ -205,77 +206,76 @@ TEST_F(SearchRatingsWindow, AnOverlongSearchIsRefusedWithALogLine) {
   const std::size_t before = service.Requests().size();
   Search(std::string(300, 'w').c_str());
   EXPECT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before; }, 300) == false);
-  EXPECT_NE(form->Log->toPlainText().indexOf(QString::fromUtf8("検索条件が長すぎます")), -1);
+  EXPECT_NE(window->LogText().indexOf(QString::fromUtf8("検索条件が長すぎます")), -1);
   EXPECT_FALSE(Busy());
 }
 
 TEST_F(SearchRatingsWindow, CategoryPickerPutsTheChosenNumberInTheBox) {
-  form->Search.Attach({form->Find, form->Cate, form->CateNo, form->btnFind, form->NextPage,
-                       folder.path() + QStringLiteral("/cate.log")});
+  // The program folder's cate.log is the one the picker reads.
   ASSERT_TRUE(
       WriteBytes(folder.path() + QStringLiteral("/cate.log"),
                  "header\r\n" + Sj("楽器") + ";1\r\n<DL>\r\nB;2\r\nC;3\r\n</DL>\r\nD;4\r\n"));
-  form->PageControl1->setCurrentIndex(ListIndex::Search);
+  window->ShowTab(ListIndex::Search);
   QStringList captions;
   fake.answer = [&](QDialog& d) {
-    auto& box = dynamic_cast<TCateBox&>(d);
-    QTreeWidgetItem* root = box.TreeView1->topLevelItem(0);
-    for (QTreeWidgetItemIterator it(box.TreeView1); *it; ++it)
+    auto* tree = d.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    if (!tree) return int(QDialog::Rejected);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
       captions << QString(2 * ((*it)->parent() ? ((*it)->parent()->parent() ? 2 : 1) : 0),
                           QLatin1Char(' ')) +
                       (*it)->text(0);
     if (root && root->childCount() > 0 && root->child(0)->childCount() > 1) {
       QTreeWidgetItem* c = root->child(0)->child(1);
-      box.TreeView1->scrollToItem(c);
-      QTest::mouseClick(box.TreeView1->viewport(), Qt::LeftButton, {},
-                        box.TreeView1->visualItemRect(c).center());
+      tree->scrollToItem(c);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(c).center());
     }
     return int(QDialog::Accepted);
   };
-  QTest::mouseClick(form->CateNo, Qt::LeftButton);
+  auto& cateNo = window->Find<QPushButton>("CateNo");
+  QTest::mouseClick(&cateNo, Qt::LeftButton);
   EXPECT_EQ(fake.dialogTexts.back(), QString::fromUtf8("カテゴリ選択"));
   EXPECT_EQ(captions,
             (QStringList{QString::fromUtf8("オークション"), QString::fromUtf8("  楽器"),
                          QStringLiteral("    B"), QStringLiteral("    C"), QStringLiteral("  D")}));
-  EXPECT_EQ(form->Cate->text(), QStringLiteral("3"));
-  EXPECT_FALSE(form->CateNo->isDefault());
+  EXPECT_EQ(window->Text("Cate"), QStringLiteral("3"));
+  EXPECT_FALSE(cateNo.isDefault());
 
   // No file: the root alone; closing without a click leaves the box as it was.
   ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("/cate.log")));
   captions.clear();
-  form->Search.CateNoClick();
+  EXPECT_TRUE(window->Click("CateNo"));
   EXPECT_EQ(captions, QStringList{QString::fromUtf8("オークション")});
-  EXPECT_EQ(form->Cate->text(), QStringLiteral("3"));
+  EXPECT_EQ(window->Text("Cate"), QStringLiteral("3"));
 
   // A FIFO in its place (nobody writes it) gives the root alone, at once.
   ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path() + QStringLiteral("/cate.log")).constData(),
                      0600),
             0);
   captions.clear();
-  form->Search.CateNoClick();
+  EXPECT_TRUE(window->Click("CateNo"));
   EXPECT_EQ(captions, QStringList{QString::fromUtf8("オークション")});
 }
 
 TEST_F(SearchRatingsWindow, OneRowsRatingIsFetchedEvenWhenItsPageIsSaved) {
   PutWon("c123", "seller_c", "良い");
-  form->AppSettings.CacheUse = true;
-  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("vc123.html")),
+  window->Settings().CacheUse = true;
+  ASSERT_TRUE(WriteBytes(window->DataPath(QStringLiteral("vc123.html")),
                          "<html>" + std::string("\xa1\xd6 old \xa1\xd7") + "</html>"));
-  form->PageControl1->setCurrentIndex(ListIndex::Won);
-  form->ListView4->setCurrentIndex(List(ListIndex::Won).index(0, 0));
+  window->SelectRow(ListIndex::Won, 0);
   const std::size_t before = service.Requests().size();
-  form->Ratings.ValueGetClick();
-  EXPECT_FALSE(form->ValueGet->isEnabled());
+  Ratings().ValueGetClick();
+  EXPECT_FALSE(window->Action("ValueGet").isEnabled());
   EXPECT_TRUE(Busy());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Since(before, true), V{HostName(THostRole::Edit, 3) +
                                    " /jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"});
   EXPECT_EQ(List(ListIndex::Won).Row(0).SubItems[3], Sj("良い"));
-  EXPECT_TRUE(form->ValueGet->isEnabled());
+  EXPECT_TRUE(window->Action("ValueGet").isEnabled());
   EXPECT_FALSE(Busy());
 
   // The feedback form opens in the browser at the same address.
-  form->Ratings.GoValueClick();
+  Ratings().GoValueClick();
   ASSERT_EQ(fake.shellCalls.size(), 1u);
   EXPECT_EQ(fake.shellCalls[0].target, QStr(HostUrl(THostRole::Edit, 3) +
                                             "/jp/config/leavefeedback?t=seller_c&&aID=c123&&nr=1"));
@@ -285,20 +285,20 @@ TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
   PutWon("a1", "s1", "良い");
   PutWon("a2", "s2", "悪い");
   PutWon("a3", "s3", "");
-  form->AppSettings.CacheUse = true;
+  window->Settings().CacheUse = true;
   // a2's page is already saved (an older rating).
-  ASSERT_TRUE(WriteBytes(form->DataPath(QStringLiteral("va2.html")),
+  ASSERT_TRUE(WriteBytes(window->DataPath(QStringLiteral("va2.html")),
                          std::string("\xa1\xd6 kept \xa1\xd7")));
   service.SetFault("/jp/config/leavefeedback",
                    sim::Fault{sim::Fault::Kind::Stall, 503, "", 200ms, 0, 1});
-  form->PageControl1->setCurrentIndex(ListIndex::Won);
+  window->ShowTab(ListIndex::Won);
   const std::size_t before = service.Requests().size();
-  form->Ratings.LumpValueClick();
-  EXPECT_FALSE(form->LumpValue->isEnabled());
-  EXPECT_EQ(form->ProgressBar1->text(), QStringLiteral("0 / 3"));
+  Ratings().LumpValueClick();
+  EXPECT_FALSE(window->Action("LumpValue").isEnabled());
+  EXPECT_EQ(Progress().text(), QStringLiteral("0 / 3"));
   // Sorted while the first page is on its way: a1 now stands last.
-  form->ListView7ColumnClick(form->ListView4, 1);
-  form->ListView7ColumnClick(form->ListView4, 1);
+  window->ClickHeading(ListIndex::Won, 1);
+  window->ClickHeading(ListIndex::Won, 1);
   ASSERT_EQ(Sub(ListIndex::Won, 0), (V{"a3", "a2", "a1"}));
   ASSERT_TRUE(Settle());
   const V got = Since(before);
@@ -306,17 +306,17 @@ TEST_F(SearchRatingsWindow, BatchKeepsSavedPagesAndFindsItsRowsAfterASort) {
   EXPECT_NE(got[0].find("aID=a1"), std::string::npos);
   EXPECT_NE(got[1].find("aID=a3"), std::string::npos);
   EXPECT_EQ(Sub(ListIndex::Won, 3), (V{Sj("なし"), "kept", Sj("良い")}));
-  EXPECT_EQ(form->Ratings.State().RatingBatchList, -1);
-  EXPECT_TRUE(form->LumpValue->isEnabled());
+  EXPECT_EQ(Ratings().State().RatingBatchList, -1);
+  EXPECT_TRUE(window->Action("LumpValue").isEnabled());
   EXPECT_FALSE(Busy());
-  EXPECT_TRUE(form->ProgressBar1->isHidden());
+  EXPECT_TRUE(Progress().isHidden());
 
   // An empty list: nothing fetched, the command back at once.
   List(ListIndex::Won).Clear();
   const std::size_t empty = service.Requests().size();
-  form->Ratings.LumpValueClick();
+  Ratings().LumpValueClick();
   EXPECT_EQ(service.Requests().size(), empty);
-  EXPECT_TRUE(form->LumpValue->isEnabled());
+  EXPECT_TRUE(window->Action("LumpValue").isEnabled());
   EXPECT_FALSE(Busy());
 }
 
@@ -326,16 +326,16 @@ TEST_F(SearchRatingsWindow, StopEndsTheBatchWithTheRowInFlight) {
   PutWon("a3", "s3", "良い");
   service.SetFault("/jp/config/leavefeedback",
                    sim::Fault{sim::Fault::Kind::SlowBody, 503, "", 50ms, 200, 1});
-  form->PageControl1->setCurrentIndex(ListIndex::Won);
+  window->ShowTab(ListIndex::Won);
   const std::size_t before = service.Requests().size();
-  form->Ratings.LumpValueClick();
+  Ratings().LumpValueClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests().size() > before; }, 5000));
   PressStop();
   ASSERT_TRUE(Settle());
   QTest::qWait(100);
   EXPECT_EQ(Since(before).size(), 1u);
-  EXPECT_EQ(form->Ratings.State().RatingBatchList, -1);
-  EXPECT_EQ(form->Ratings.State().RatingBatchIndex, -1);
+  EXPECT_EQ(Ratings().State().RatingBatchList, -1);
+  EXPECT_EQ(Ratings().State().RatingBatchIndex, -1);
   EXPECT_EQ(List(ListIndex::Won).Row(1).SubItems[3], "-");
   EXPECT_FALSE(Busy());
 }

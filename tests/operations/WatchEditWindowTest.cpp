@@ -33,7 +33,9 @@ protected:
   static ListRow Row(const std::string& id, const std::string& timeLeft = "1") {
     return ListRow{"t", {id, "1,000", "bob", timeLeft, "-"}, 0};
   }
-  bool Busy() const { return form->btnStop->isEnabled(); }
+  bool Busy() const { return window->Find<QToolButton>("btnStop").isEnabled(); }
+  TWatchListEdit& Edit() const { return window->Engine().WatchEdit(); }
+  bool WatchClosedView() const { return window->Engine().Refresh().State().WatchClosedView; }
 };
 
 using V = std::vector<std::string>;
@@ -44,8 +46,8 @@ TEST_F(WatchEditWindow, RememberAddsTheSearchRowAndTheWatchListFollows) {
   AddRow(5, Row("c300"));
   Select(5, 0);
   const std::size_t before = service.Requests().size();
-  form->PopupMenu1Popup();
-  form->Remember->trigger();
+  OpenMenu("PopupMenu1");
+  EXPECT_TRUE(window->Trigger("Remember"));
   EXPECT_TRUE(Busy());
   ASSERT_TRUE(Settle());
   const auto requests = RequestsFrom(before);
@@ -72,20 +74,20 @@ TEST_F(WatchEditWindow, ForgetRemovesFromTheWatchListOrTheClosedWatchList) {
     for (const char* id : {"w1", "w2"}) Put(id, 60, true);
     for (const char* id : {"e1", "e2"}) Put(id, -60, true);
     for (int list : {0, 7}) {
-      form->ListModel(list)->Clear();
+      window->List(list).Clear();
       for (const std::string& id : (list == 0 ? V{"w1", "w2"} : V{"e1", "e2"}))
         AddRow(list, Row(id));
     }
     Select(c.tab, 0);
     const std::size_t before = service.Requests().size();
-    form->PopupMenu1Popup();
-    form->Forget->trigger();
+    OpenMenu("PopupMenu1");
+    EXPECT_TRUE(window->Trigger("Forget")) << c.tab;
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Targets(before), V{c.target}) << c.tab;
     EXPECT_EQ(Ids(c.tab), c.shown) << c.tab;
     // The other list is left as it was.
     EXPECT_EQ(Ids(7 - c.tab), (c.tab == 0 ? V{"e1", "e2"} : V{"w1", "w2"})) << c.tab;
-    EXPECT_FALSE(form->Refresh.State().WatchClosedView);
+    EXPECT_FALSE(WatchClosedView());
     EXPECT_FALSE(Busy());
   }
 }
@@ -98,11 +100,11 @@ TEST_F(WatchEditWindow, RemoveEndedSendsEveryEndedRowInOneRequest) {
   AddRow(7, Row("e3", ended));
   AddRow(7, Row("e4", ended + " "));  // not exactly "終了"
   AddRow(7, Row("e5", ended));
-  form->PageControl1->setCurrentIndex(7);
-  form->LumpClick();
-  ASSERT_TRUE(form->ClosedDelete->isEnabled());
+  window->ShowTab(7);
+  OpenMenu("Lump");
+  ASSERT_TRUE(window->Action("ClosedDelete").isEnabled());
   std::size_t before = service.Requests().size();
-  form->ClosedDelete->trigger();
+  window->Trigger("ClosedDelete");
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Targets(before),
             V{"/jp/uconfig/forget?aidlist=e1&&aidlist=e3&&aidlist=e5&&watchclosed=1"});
@@ -112,10 +114,10 @@ TEST_F(WatchEditWindow, RemoveEndedSendsEveryEndedRowInOneRequest) {
   EXPECT_EQ(shown, (V{"e4", "x2"}));
 
   // No ended row on screen: nothing is sent.
-  form->ListModel(7)->Clear();
+  window->List(7).Clear();
   AddRow(7, Row("x2", "1"));
   before = service.Requests().size();
-  form->ClosedDelete->trigger();
+  window->Trigger("ClosedDelete");
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(Targets(before).empty());
   EXPECT_FALSE(Busy());
@@ -124,15 +126,15 @@ TEST_F(WatchEditWindow, RemoveEndedSendsEveryEndedRowInOneRequest) {
 TEST_F(WatchEditWindow, ARemovalListTooLongShowsTheMessageAndSendsNothing) {
   const std::string ended = Sj("終了");
   for (int i = 0; i < 100; ++i) AddRow(7, Row("b" + std::to_string(10000000 + i), ended));
-  form->PageControl1->setCurrentIndex(7);
+  window->ShowTab(7);
   const std::size_t before = service.Requests().size();
-  form->WatchEdit.ClosedDeleteClick();
+  Edit().ClosedDeleteClick();
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(Targets(before).empty());
   EXPECT_TRUE(fake.dialogTexts.contains(QString::fromUtf8("項目が多すぎます。")));
   EXPECT_FALSE(Busy());
   // The refused removal leaves the next watch-list refresh on the open list.
-  EXPECT_FALSE(form->Refresh.State().WatchClosedView);
+  EXPECT_FALSE(WatchClosedView());
 }
 
 TEST_F(WatchEditWindow, AnEditWhileTheWatchSlotIsBusyShowsAlreadyRunningAndSendsNothing) {
@@ -144,15 +146,15 @@ TEST_F(WatchEditWindow, AnEditWhileTheWatchSlotIsBusyShowsAlreadyRunningAndSends
   stall.kind = sim::Fault::Kind::Stall;
   stall.delay = std::chrono::milliseconds(800);
   service.SetFault("/jp/show/mystatus", stall);
-  form->Refresh.RaiseDue(TDue::Watch);
+  window->Engine().Refresh().RaiseDue(TDue::Watch);
   fake.now = fake.now.addSecs(1);
-  form->Tick.Timer1Timer();  // the watch-list refresh is in flight
-  ASSERT_TRUE(form->SlotBusy(TSlot::WatchThread));
+  window->Tick();  // the watch-list refresh is in flight
+  ASSERT_TRUE(window->Engine().Transfers().SlotBusy(TSlot::WatchThread));
   const std::size_t before = service.Requests().size();
   Select(0, 0);
-  form->WatchEdit.ForgetClick();
+  Edit().ForgetClick();
   Select(5, 0);
-  form->WatchEdit.RememberClick();
+  Edit().RememberClick();
   const QString running = QString::fromUtf8("既に実行中です");
   EXPECT_EQ(fake.dialogTexts.count(running), 2);
   ASSERT_TRUE(Settle());
