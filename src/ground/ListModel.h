@@ -22,7 +22,7 @@ struct TListColumn {
   int Width = 0;        // pixels
   Qt::Alignment Align = Qt::AlignLeft;
   // The widest text the column is made to show whole (CP932; empty: none).
-  std::string Sample;
+  std::string Sample = {};
   // The width is the user's, from the settings file; any other may be widened
   // to what the window's font needs.
   bool Stored = false;
