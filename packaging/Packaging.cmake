@@ -1,5 +1,6 @@
 # Installed use: the executable, its desktop entry, icons, AppStream metainfo,
-# the help page and category file; and the Debian package CPack makes of them.
+# the help page and category file, the manual page, copyright and changelog;
+# and the Debian package CPack makes of them.
 include(GNUInstallDirs)
 
 # Installed beside the system's libraries, the binary needs no run path of its
@@ -8,8 +9,28 @@ set_target_properties(bidwarden PROPERTIES INSTALL_RPATH "")
 install(TARGETS bidwarden RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Bidwarden.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.bidwarden.Bidwarden.metainfo.xml
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.bidwarden.bidwarden.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Debian policy: the copyright file as it is, the changelog and the manual page
+# compressed with gzip -9 (-n: no name or time in it, so builds compare equal).
+# The package's name, not the project's (GNUInstallDirs' DOCDIR would be Bidwarden).
+set(bw_docdir ${CMAKE_INSTALL_DATADIR}/doc/bidwarden)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${bw_docdir})
+find_program(BW_GZIP gzip REQUIRED)
+set(bw_gzipped)
+foreach(pair "changelog;${bw_docdir}" "bidwarden.1;${CMAKE_INSTALL_MANDIR}/man1")
+  list(GET pair 0 name)
+  list(GET pair 1 destination)
+  set(gz ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND ${BW_GZIP} -9n -c ${CMAKE_CURRENT_LIST_DIR}/${name} > ${gz}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${name} VERBATIM)
+  list(APPEND bw_gzipped ${gz})
+  install(FILES ${gz} DESTINATION ${destination})
+endforeach()
+add_custom_target(bw_gzipped_docs ALL DEPENDS ${bw_gzipped})
 
 # The icon: the program's own picture as drawn in the window, and PNGs
 # rendered from it at build time for desktops that want fixed sizes.
@@ -43,8 +64,8 @@ if(BW_TESTS)
   find_program(BW_DESKTOP_FILE_VALIDATE desktop-file-validate)
   if(BW_APPSTREAMCLI)
     add_test(NAME metainfo_validates
-             COMMAND ${BW_APPSTREAMCLI} validate --no-net
-                     ${CMAKE_CURRENT_LIST_DIR}/org.bidwarden.Bidwarden.metainfo.xml)
+             COMMAND ${BW_APPSTREAMCLI} validate --pedantic --no-net
+                     ${CMAKE_CURRENT_LIST_DIR}/org.bidwarden.bidwarden.metainfo.xml)
   endif()
   if(BW_DESKTOP_FILE_VALIDATE)
     # The validator's "hint:" lines are advice; only an error fails it.
@@ -66,10 +87,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries the binary links come from dpkg-shlibdeps; the platform
 # plugin arrives with libqt6gui6. Translations, Wayland and the Japanese font
-# are loaded only at run time and are recommended.
+# are loaded only at run time and are recommended. xdg-utils is only
+# suggested: through its own recommends (libfile-mimeinfo-perl, then
+# libfile-desktopentry-perl) it would pull in a terminal emulator, and where
+# no desktop answers xdg-open hands a page to a text browser in it. Every
+# desktop has it already.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's pictures are SVG, drawn by the plugins of libqt6svg6, which
 # the binary itself does not link.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, fonts-noto-cjk, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
 include(CPack)

@@ -26,9 +26,10 @@ bw_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds the project in build/ (or $BW_BUILD_DIR).
+# Configures and builds the project in build/ (or $BW_BUILD_DIR), in
+# $BW_JOBS jobs (default: one per processor).
 bw_build() {
   local dir=${BW_BUILD_DIR:-$BW_ROOT/build}
   cmake -S "$BW_ROOT" -B "$dir" -G Ninja -DBW_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${BW_JOBS:-$(nproc)}"
 }

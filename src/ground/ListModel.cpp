@@ -93,9 +93,11 @@ void TListModel::SetColumnCaption(int column, std::string caption) {
   emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TListModel::SetColumnWidth(int column, int width) {
+void TListModel::SetColumnWidth(int column, int width, bool stored) {
   if (column < 0 || column >= columnCount()) return;
-  columns_[static_cast<size_t>(column)].Width = std::max(width, kMinColumnWidth);
+  TListColumn& c = columns_[static_cast<size_t>(column)];
+  c.Width = std::max(width, kMinColumnWidth);
+  c.Stored = stored;
 }
 
 void TListModel::SetColumnAlign(int column, Qt::Alignment align) {

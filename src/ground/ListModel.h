@@ -23,6 +23,11 @@ struct TListColumn {
   std::string Caption;  // CP932
   int Width = 0;        // pixels
   Qt::Alignment Align = Qt::AlignLeft;
+  // The widest text the column is made to show whole (CP932; empty: none).
+  std::string Sample = {};
+  // The width is the user's, from the settings file; any other may be widened
+  // to what the window's font needs.
+  bool Stored = false;
 };
 
 class TListModel final : public QAbstractTableModel {
@@ -41,7 +46,7 @@ public:
   void SetColumns(std::vector<TListColumn> columns);
   const std::vector<TListColumn>& Columns() const { return columns_; }
   void SetColumnCaption(int column, std::string caption);
-  void SetColumnWidth(int column, int width);  // at least kMinColumnWidth
+  void SetColumnWidth(int column, int width, bool stored = false);  // at least kMinColumnWidth
   void SetColumnAlign(int column, Qt::Alignment align);
 
   // Rows, in display order

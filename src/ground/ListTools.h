@@ -24,6 +24,20 @@ struct TSortField {
 };
 TSortField SortFieldOf(int listIndex, int sortColumn);
 
+// One list's sort by its headings, for the run: the last clicked column + 1
+// (0 = none yet) and the direction. The same heading again turns the
+// direction; another heading sorts in the direction the list had.
+struct TListSort {
+  int Column = 0;
+  bool Descending = false;
+  void Click(int column) {
+    if (column + 1 == Column)
+      Descending = !Descending;
+    else
+      Column = column + 1;
+  }
+};
+
 // Negative puts `a` first, positive `b`, 0 when they compare equal. Texts
 // compare as unsigned bytes, a prefix first; numbers by value. Descending
 // swaps the signs.

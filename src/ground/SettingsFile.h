@@ -26,8 +26,8 @@ struct TSettingsData : TAppSettings {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::int32_t Columns0 = 300;
-  std::int32_t Columns1 = 70;
-  std::int32_t Columns2 = 80;
+  std::int32_t Columns1 = 80;
+  std::int32_t Columns2 = 90;
   std::int32_t Columns3 = 110;
   std::int32_t Columns4 = 60;
   std::int32_t Columns5 = 90;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -40,14 +41,15 @@ void TMainForm::ListView7ColumnClick(QTreeView* sender, int column) {
     if (ListViewByIndex(i) == sender) index = i;
   TListModel* model = ListModel(index);
   if (!model || column < 0) return;
-  if (column + 1 == SortColumn)
-    SortDescending = !SortDescending;
-  else
-    SortColumn = column + 1;
+  TListSort& sort = Sorts[static_cast<size_t>(index)];
+  sort.Click(column);
   // The view is not repainted row by row while its rows move.
   sender->setUpdatesEnabled(false);
-  model->Sort(index, SortColumn, SortDescending);
+  model->Sort(index, sort.Column, sort.Descending);
   sender->setUpdatesEnabled(true);
+  // The heading shows the list's own sort, whatever its click turned.
+  sender->header()->setSortIndicator(column,
+                                     sort.Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TMainForm::TotalClick() {

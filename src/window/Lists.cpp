@@ -1,12 +1,15 @@
 // The eight lists' views over the engine's models: their columns, which
 // list a view shows, the tab in front and the rows the person has chosen.
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTreeView>
 
 #include <algorithm>
 
 #include "ground/ListModel.h"
+#include "ground/QtText.h"
 #include "window/Main.h"
 
 namespace bw {
@@ -17,6 +20,23 @@ constexpr int kListCount = ListIndex::Count;
 // Widths come from a hand-editable file; the header takes no negative size.
 int SectionWidth(int width) { return std::clamp(width, kMinColumnWidth, 32767); }
 
+// What column `c` needs in this view's font: its heading with the sort
+// arrow, and a cell showing its sample whole.
+int FontWidth(const QTreeView& view, int c, const TListColumn& column) {
+  int width = view.header()->sectionSizeHint(c);
+  if (!column.Sample.empty()) {
+    QStyleOptionViewItem cell;
+    cell.initFrom(&view);
+    cell.font = view.font();
+    cell.fontMetrics = view.fontMetrics();
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.text = QStr(column.Sample);
+    const QSize size = view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, {}, &view);
+    width = std::max(width, size.width());
+  }
+  return width;
+}
+
 void ApplyColumns(QTreeView& view, TListModel& model) {
   if (view.model() != &model) view.setModel(&model);
   view.setRootIsDecorated(false);
@@ -26,8 +46,14 @@ void ApplyColumns(QTreeView& view, TListModel& model) {
   header->setStretchLastSection(false);
   header->setMinimumSectionSize(kMinColumnWidth);
   const auto& columns = model.Columns();
-  for (size_t c = 0; c < columns.size(); ++c)
-    header->resizeSection(static_cast<int>(c), SectionWidth(columns[c].Width));
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const int section = static_cast<int>(c);
+    // A width the user set stays as it is, even when this font cuts it.
+    const int width = SectionWidth(columns[c].Width);
+    header->resizeSection(section, columns[c].Stored
+                                       ? width
+                                       : std::max(width, FontWidth(view, section, columns[c])));
+  }
 }
 
 }  // namespace

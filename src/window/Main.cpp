@@ -30,6 +30,7 @@
 #include "platform/Tray.h"
 #include "window/About.h"
 #include "window/LogPane.h"
+#include "window/MessageText.h"
 #include "window/dialogs/CategoryBox.h"
 
 namespace bw {
@@ -249,6 +250,7 @@ TAnswer TMainForm::ShowMessage(std::string_view sjisText, TMessageIcon icon,
       buttons == TMessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QMessageBox box(shown, caption, QStr(sjisText), offered, this);
   box.setTextFormat(Qt::PlainText);  // messages may quote a page or a list file
+  WrapMessageText(box);
   switch (engine.World().RunModal(box)) {
     case QMessageBox::Ok: return TAnswer::Ok;
     case QMessageBox::Yes: return TAnswer::Yes;

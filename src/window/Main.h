@@ -19,6 +19,8 @@
 
 #include "engine/Engine.h"
 #include "engine/run/Face.h"
+#include "ground/ListIndex.h"
+#include "ground/ListTools.h"
 #include "platform/FileLocations.h"
 #include "window/dialogs/FormDialogs.h"
 
@@ -206,10 +208,8 @@ private:
   // while the edits still show them.
   std::string TitleAsRead;
   std::string CateAsRead;
-  // Sort state of all eight lists (ListCommands.cpp): the last clicked
-  // column + 1 (0 = none yet) and the direction. Not saved.
-  int SortColumn = 0;
-  bool SortDescending = false;
+  // Each list's sort state (ListCommands.cpp), shown on its heading. Not saved.
+  std::array<TListSort, ListIndex::Count> Sorts;
 
   void CreateControls();  // every control, menu and component of the window, in this order:
   void CreateToolBar();

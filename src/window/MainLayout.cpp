@@ -86,7 +86,9 @@ QTreeView* MakeListView(QWidget* parent, const char* name, bool multiSelect) {
   // Sorting is the lists' own (by header click), not the view's.
   view->setSortingEnabled(false);
   view->header()->setSectionsClickable(true);
-  view->header()->setSortIndicatorShown(false);
+  // The arrow shows the list's own sort; none until a heading is clicked.
+  view->header()->setSortIndicatorShown(true);
+  view->header()->setSortIndicator(-1, Qt::AscendingOrder);
   view->header()->setStretchLastSection(false);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   return view;

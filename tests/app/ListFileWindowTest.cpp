@@ -57,25 +57,25 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
   };
   const Expect expected[] = {
       {0,
-       {300, 70, 80, 110, 60, 90},
+       {300, 80, 90, 110, 60, 90},
        {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
       {1,
-       {300, 70, 80, 110, 60, 90},
+       {300, 80, 90, 110, 60, 90},
        {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
       {3,
-       {300, 70, 80, 110, 75, 75},
+       {300, 80, 90, 110, 75, 75},
        {"タイトル", "商品ID", "現在の価格", "出品者", "出品者評価", "終了日時"}},
       {4,
-       {300, 70, 80, 110, 75, 75},
+       {300, 80, 90, 110, 75, 75},
        {"タイトル", "商品ID", "現在の価格", "落札者", "落札者評価", "終了日時"}},
       {5,
-       {300, 70, 80, 110, 60, 90},
+       {300, 80, 90, 110, 60, 90},
        {"タイトル", "商品ID", "現在の価格", "入札数", "残り時間", ""}},
       {6,
-       {300, 70, 90, 80, 90, 80, 40},
+       {300, 80, 90, 80, 90, 80, 40},
        {"タイトル", "商品ID", "終了日時", "入札額", "予約日時", "結果", "数量"}},
       {7,
-       {300, 70, 80, 110, 60, 90},
+       {300, 80, 90, 110, 60, 90},
        {"タイトル", "商品ID", "現在の価格", "入札者", "残り時間", "終了日時"}},
   };
   for (const Expect& e : expected) {
@@ -83,7 +83,9 @@ TEST_F(ListsWindow, ColumnsAsSetUpAtStart) {
     ASSERT_EQ(view.model(), &window->List(e.list));
     ASSERT_EQ(view.model()->columnCount(), static_cast<int>(e.widths.size())) << e.list;
     for (size_t c = 0; c < e.widths.size(); ++c) {
-      EXPECT_EQ(view.header()->sectionSize(static_cast<int>(c)), e.widths[c]) << e.list << "/" << c;
+      // The design width, or wider where the window's font needs it (nothing
+      // was stored): an ID, a price and a heading are never cut at first start.
+      EXPECT_GE(view.header()->sectionSize(static_cast<int>(c)), e.widths[c]) << e.list << "/" << c;
       EXPECT_EQ(Caption(view, static_cast<int>(c)), QString::fromUtf8(e.captions[c]))
           << e.list << "/" << c;
     }

@@ -70,7 +70,7 @@ ListRow Row(const char* title, const char* id, const char* price, const char* le
 
 using Titles = std::vector<std::string>;
 
-TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection) {
+TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithADirectionPerList) {
   Fill(0, {Row("a", "x1", "12,000 円", "2日"), Row("b", "x2", "9,800 円", "45分"),
            Row("c", "x3", "-", "3時間"), Row("d", "x4", "9,800 円", "45分")});
   Fill(3, {Row("a", "x1", "1", "2日"), Row("b", "x2", "1", "45分"), Row("c", "x3", "1", "3時間")});
@@ -88,13 +88,13 @@ TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection)
       {0,
        4,
        {"a", "c", "b", "d"},
-       "another heading keeps the direction: remaining time descending"},
+       "another heading keeps the list's direction: remaining time descending"},
       {0, 4, {"b", "d", "c", "a"}, "45分, 3時間, 2日 as 45, 180 and 2880 minutes"},
       {3,
        4,
-       {"b", "c", "a"},
-       "the won list's rating column by bytes; the same column index flips the direction"},
-      {0, 0, {"d", "c", "b", "a"}, "title, still descending"},
+       {"a", "c", "b"},
+       "the won list's rating column by bytes, ascending: the won list has a direction of its own"},
+      {0, 0, {"a", "b", "c", "d"}, "title, the watch list still ascending"},
       {6, 6, {"r1", "r2"}, "the quantity column orders nothing"},
   };
   for (const auto& c : clicks) {
@@ -105,11 +105,12 @@ TEST_F(ListToolsWindow, HeadingClicksSortByTheColumnsKindWithOneSharedDirection)
   const std::uint64_t key = List(0).Row(0).Key;
   ClickHeading(0, 0);
   EXPECT_EQ(TitlesOf(0), (Titles{"d", "c", "b", "a"}))
-      << "the last heading clicked was column 6's: column 0 is another, the direction stays";
+      << "the watch list's last heading again, whatever other lists did: descending";
+  EXPECT_EQ(List(0).FindRowByKey(key), 3);
+  EXPECT_EQ(List(0).Row(3).Title, "a");
   ClickHeading(0, 0);
   EXPECT_EQ(TitlesOf(0), (Titles{"a", "b", "c", "d"}));
-  EXPECT_EQ(List(0).FindRowByKey(key), 3);
-  EXPECT_EQ(List(0).Row(3).Title, "d");
+  EXPECT_EQ(List(0).FindRowByKey(key), 0);
 }
 
 TEST_F(ListToolsWindow, TotalsInTheMessageAndThePanel) {

@@ -58,9 +58,11 @@ TEST_F(SntpQueryTest, MeasuresAKnownOffsetWithFractionsWhileThePortIsTakenByTheS
     service.Sntp().SetOffset(offset);
     const TSntpResult r = Run("127.0.0.1", Port(), 5);
     ASSERT_TRUE(r.ok);
-    // The server holds the port on loopback, so ours cannot be bound: shown,
-    // and the exchange completes all the same.
-    EXPECT_EQ(r.messages, std::vector<std::string>{BindFailed()});
+    // The server holds the port on loopback, so ours cannot be bound: logged
+    // (it stopped nothing, so the user is not asked to read it), and the
+    // exchange completes all the same.
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.logLines, std::vector<std::string>{BindFailed()});
     EXPECT_TRUE(OffsetWithinHalfRoundTrip(offset.count(), r.measure));
     EXPECT_GE(r.measure.roundTripMicros, 0);
     EXPECT_LT(r.measure.roundTripMicros, 500000);

@@ -90,7 +90,7 @@ TEST(InstalledLayout, AnInstalledProgramKeepsTheUsersFilesInTheXdgFolders) {
   ASSERT_TRUE(install.waitForFinished(60000));
   ASSERT_EQ(install.exitCode(), 0);
   for (const char* file : {"bin/bidwarden", "share/applications/Bidwarden.desktop",
-                           "share/metainfo/org.bidwarden.Bidwarden.metainfo.xml",
+                           "share/metainfo/org.bidwarden.bidwarden.metainfo.xml",
                            "share/icons/hicolor/scalable/apps/bidwarden.svg",
                            "share/icons/hicolor/48x48/apps/bidwarden.png",
                            "share/icons/hicolor/128x128/apps/bidwarden.png",

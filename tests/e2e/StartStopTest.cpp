@@ -49,10 +49,10 @@ const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"Width", "733"},
     {"Height", "506"},
     {"Columns0", "300"},
-    {"Columns1", "70"},
-    {"Columns2", "80"},
+    {"Columns1", "80"},
+    {"Columns2", "90"},
     {"Columns3", "110"},
-    {"Columns4", "60"},
+    {"Columns4", "*"},  // widened at first start to its heading in the window's font
     {"Columns5", "90"},
     {"[Proxy]", ""},
     {"Name", ""},

@@ -87,15 +87,11 @@ void TSntpQuery::Start(const std::string& host, const std::string& portText, int
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   local.sin_port = htons(*port);
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    static const std::string bindFailed = Sj("受信ポート番号の指定に失敗");
-    // A port below 1024 is never ours without privilege here: that is the
-    // normal case, not something to bother the user with.
-    if (errno == EACCES)
-      result_.logLines.push_back(bindFailed);
-    else
-      result_.messages.push_back(bindFailed);
-  }
+  // Without that port (below 1024 without privilege, or held by a time
+  // service) the exchange goes on all the same: the log notes it, and the
+  // user gets one message, the exchange's own.
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    result_.logLines.push_back(Sj("受信ポート番号の指定に失敗"));
 
   server_ = {};
   server_.sin_family = AF_INET;

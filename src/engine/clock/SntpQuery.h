@@ -20,7 +20,7 @@ namespace bw {
 
 struct TSntpResult {
   bool ok = false;
-  // For the user, in order (CP932): a failed bind, then the failure if any.
+  // For the user (CP932): the failure, if any.
   std::vector<std::string> messages;
   // For the log only (CP932).
   std::vector<std::string> logLines;

@@ -21,23 +21,33 @@ namespace {
 
 constexpr int kListCount = ListIndex::Count;
 
-TListColumn Col(std::string_view utf8Caption, int width, Qt::Alignment align) {
-  return {Sj(utf8Caption), width, align};
+TListColumn Col(std::string_view utf8Caption, int width, Qt::Alignment align,
+                std::string_view utf8Sample = {}) {
+  return {Sj(utf8Caption), width, align, Sj(utf8Sample)};
 }
+
+// What the ID and price columns must show whole: an auction ID of ten
+// characters (the widest letter, nine digits) and the highest price. Their
+// widths fit them in the program's font (Noto Sans CJK JP, 12 px).
+constexpr std::string_view kIdSample = "m999999999";
+constexpr std::string_view kPriceSample = "99,999,999 円";
 
 // ListView1's own columns; the settings then set their widths.
 std::vector<TListColumn> DesignColumns() {
   return {
-      Col("タイトル", 300, Qt::AlignLeft),   Col("商品ID", 70, Qt::AlignRight),
-      Col("現在の価格", 80, Qt::AlignRight), Col("入札者", 110, Qt::AlignLeft),
-      Col("残り時間", 60, Qt::AlignRight),   Col("終了日時", 90, Qt::AlignRight),
+      Col("タイトル", 300, Qt::AlignLeft),
+      Col("商品ID", 80, Qt::AlignRight, kIdSample),
+      Col("現在の価格", 90, Qt::AlignRight, kPriceSample),
+      Col("入札者", 110, Qt::AlignLeft),
+      Col("残り時間", 60, Qt::AlignRight),
+      Col("終了日時", 90, Qt::AlignRight),
   };
 }
 
 // The scheduled bids have columns of their own, whatever the settings say.
 std::vector<TListColumn> ReservationColumns() {
   return {
-      Col("タイトル", 300, Qt::AlignLeft), Col("商品ID", 70, Qt::AlignRight),
+      Col("タイトル", 300, Qt::AlignLeft), Col("商品ID", 80, Qt::AlignRight, kIdSample),
       Col("終了日時", 90, Qt::AlignRight), Col("入札額", 80, Qt::AlignRight),
       Col("予約日時", 90, Qt::AlignRight), Col("結果", 80, Qt::AlignLeft),
       Col("数量", 40, Qt::AlignRight),
@@ -77,12 +87,14 @@ void TListStore::SetupColumns() {
   // In 64 bits: two widths from the file may each be near the 32-bit limit.
   const int w = static_cast<int>(
       (static_cast<std::int64_t>(won.Columns()[rating].Width) + won.Columns()[last].Width) / 2);
-  won.SetColumnWidth(rating, w);
+  // Worked out from a width the user set, it is the user's too.
+  const bool stored = won.Columns()[rating].Stored || won.Columns()[last].Stored;
+  won.SetColumnWidth(rating, w, stored);
   won.SetColumnCaption(rating, Sj("出品者評価"));
-  won.SetColumnWidth(last, w);
-  closed.SetColumnWidth(rating, w);
+  won.SetColumnWidth(last, w, stored);
+  closed.SetColumnWidth(rating, w, stored);
   closed.SetColumnCaption(rating, Sj("落札者評価"));
-  closed.SetColumnWidth(last, w);
+  closed.SetColumnWidth(last, w, stored);
   search.SetColumnCaption(third, Sj("入札数"));
   search.SetColumnAlign(third, Qt::AlignRight);
   search.SetColumnCaption(last, std::string());

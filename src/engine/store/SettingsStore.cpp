@@ -47,8 +47,11 @@ bool TSettingsStore::Load(TSettingsData& data) {
   fileKept = file.State == TFileBytes::Unreadable;
   if (file.State == TFileBytes::Read) ini.Load(file.Bytes);
   ReadSettings(ini, data);
-  for (int c = 0; c < kColumnKeys; ++c)
-    lists.Model(ListIndex::Watch)->SetColumnWidth(c, data.*kColumnFields[c]);
+  for (int c = 0; c < kColumnKeys; ++c) {
+    const std::optional<std::string> stored = ini.Get("Window", "Columns" + std::to_string(c));
+    lists.Model(ListIndex::Watch)
+        ->SetColumnWidth(c, data.*kColumnFields[c], stored && ParseIniInteger(*stored));
+  }
   // Proxy and Option keys; the refresh cycle takes its start-up fetches
   // and countdowns from them when it starts.
   run.Settings() = data;

@@ -1,0 +1,2 @@
+# How a message box's text is laid out.
+bw_sources(WINDOW MessageText.h MessageText.cpp)
