@@ -101,9 +101,10 @@ int OpenPageFile(const std::string& path) {
   // O_NONBLOCK: a FIFO without a reader would wait for one.
   constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   constexpr mode_t kMode = S_IRUSR | S_IWUSR;
-  const auto fresh = [&] {
-    if (::unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
-    return ::openat(folder.fd, name.c_str(), kFlags | O_EXCL, kMode);
+  // (A structured binding is captured through a name of its own.)
+  const auto fresh = [&, &leaf = name] {
+    if (::unlinkat(folder.fd, leaf.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    return ::openat(folder.fd, leaf.c_str(), kFlags | O_EXCL, kMode);
   };
   int fd = ::openat(folder.fd, name.c_str(), kFlags, kMode);
   if (fd < 0 && errno == ELOOP) fd = fresh();
