@@ -25,10 +25,8 @@ std::optional<std::size_t> ChooseSntpExchange(std::span<const TSntpMeasure> answ
 std::int64_t SntpPatienceMicros(std::optional<std::int64_t> best, std::int64_t remainingMicros,
                                 bool last) {
   const std::int64_t remaining = std::max<std::int64_t>(remainingMicros, 0);
-  if (last) return remaining;
-  const std::int64_t patience =
-      best ? std::max<std::int64_t>(*best, 0) + kSntpHoldSlackMicros : kSntpFirstPatienceMicros;
-  return std::min(patience, remaining);
+  if (best) return std::min(std::max<std::int64_t>(*best, 0) + kSntpHoldSlackMicros, remaining);
+  return last ? remaining : std::min(kSntpFirstPatienceMicros, remaining);
 }
 
 std::string SntpBoundText(std::int64_t boundMicros) {

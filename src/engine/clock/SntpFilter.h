@@ -29,12 +29,13 @@ std::int64_t SntpErrorBoundMicros(const TSntpMeasure& m);
 std::optional<std::size_t> ChooseSntpExchange(std::span<const TSntpMeasure> answered);
 
 // Before any answer, an exchange waits this long before the next is sent
-// (ntpdate's wait per sample is of this order); the last one waits for the
+// (ntpdate's wait per sample is of this order), and the last one for the
 // rest of the time-out.
 inline constexpr std::int64_t kSntpFirstPatienceMicros = 1000000;
 // Once an answer is in, a later exchange is only worth waiting for while it
-// could still be shorter: the best round trip so far, and this for the
-// server's own hold and the event loop's delay in reading it.
+// could still be shorter, the last one too: the best round trip so far,
+// and this for the server's own hold and the event loop's delay in
+// reading it.
 inline constexpr std::int64_t kSntpHoldSlackMicros = 20000;
 
 // How long the exchange about to be sent may wait for its answer:
