@@ -16,3 +16,7 @@ bw_add_test(test_sntp_best SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SntpBestTest.cpp
   LIBS bwsim
 )
+bw_add_test(test_clock_quiet SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ClockQuietTest.cpp
+  LIBS bwsim
+)
