@@ -39,11 +39,10 @@ protected:
     service.SignInBrowser("alice");
     window->Session().LoginID = "alice";
     window->Session().Password = "pw123";
-    sim::Auction a;
+    sim::Auction a;  // at 1,000 yen, as the sim's auctions start
     a.id = "b101";
     a.title = "item b101";
     a.seller = "bob";
-    a.price = a.startPrice = 1000;
     a.start = service.Clock().Now() - 24h;
     a.end = service.Clock().Now() + 40min;
     service.PutAuction(a);
@@ -73,18 +72,21 @@ protected:
     ADD_FAILURE() << "no place-bid";
     return {};
   }
-  // The second comes, the bid goes, and the adjustment waiting for it ends.
-  void BidAndAdjust() {
+  // The second comes, the bid goes, and the adjustment that waited for it
+  // makes its four exchanges, all after the place-bid, and sets the clock once.
+  void BidThenAdjusted(std::size_t askedBefore, bool interactive) {
     SetNow(At(23, 15, 0));
     window->Tick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Clock().Running(); }, 15000));
     EXPECT_FALSE(QuietOpen());
     EXPECT_EQ(window->List(ListIndex::Reservations).Row(0).SubItems.at(4), Sj("入札成功"));
-  }
-  bool AllAfterThePlaceBid(const std::vector<sim::SntpRequest>& asked, std::size_t from) {
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), askedBefore + 4);
     const sim::TimePoint placeBid = PlaceBidArrived();
-    return std::all_of(asked.begin() + static_cast<std::ptrdiff_t>(from), asked.end(),
-                       [&](const sim::SntpRequest& r) { return r.wallTime > placeBid; });
+    for (std::size_t i = askedBefore; i < asked.size(); ++i)
+      EXPECT_GT(asked[i].wallTime, placeBid) << i;
+    ASSERT_EQ(fake.clockSets.size(), 1u);
+    EXPECT_EQ(fake.clockSets[0].interactive, interactive);
   }
   bool LogSaysItWaits() {
     return window->LogText().contains(
@@ -102,12 +104,7 @@ TEST_F(ClockQuiet, TheReMeasureDueInTheWindowWaitsForThePlaceBidThenMakesItsExch
   EXPECT_TRUE(fake.clockSets.empty());
   EXPECT_TRUE(LogSaysItWaits());
 
-  BidAndAdjust();
-  const auto asked = Asked();
-  EXPECT_EQ(asked.size(), 4u);
-  EXPECT_TRUE(AllAfterThePlaceBid(asked, 0));
-  ASSERT_EQ(fake.clockSets.size(), 1u);
-  EXPECT_FALSE(fake.clockSets[0].interactive);
+  BidThenAdjusted(0, false);
   EXPECT_TRUE(window->LogText().contains(QString::fromUtf8("4/4回の応答で往復最短")))
       << window->LogText().toStdString();
 }
@@ -126,12 +123,7 @@ TEST_F(ClockQuiet, AWindowThatOpensBetweenExchangesStopsThemAndTheAdjustmentIsMa
   EXPECT_TRUE(fake.clockSets.empty());
   EXPECT_TRUE(LogSaysItWaits());
 
-  BidAndAdjust();
-  const auto asked = Asked();
-  EXPECT_EQ(asked.size(), 5u);
-  EXPECT_TRUE(AllAfterThePlaceBid(asked, 1));
-  ASSERT_EQ(fake.clockSets.size(), 1u);
-  EXPECT_TRUE(fake.clockSets[0].interactive);
+  BidThenAdjusted(1, true);
   // Nothing for the user to answer: the wait is the log's.
   QStringList shown = fake.dialogTexts;
   shown.removeAll(QString::fromUtf8("受信ポート番号の指定に失敗"));
