@@ -87,14 +87,12 @@ void TClockAdjust::AdjustClock(TAudience who, std::function<void()> done) {
   audience = who;
   messages.clear();
   toldQuiet = false;
-  if (QuietWindowOpen()) return WaitForQuietEnd();
   if (!GetAdjustedServerTime()) Finish();
 }
 
 void TClockAdjust::WaitForQuietEnd() {
   if (!toldQuiet) face.AddLog(Sj("入札直前のため、時計合わせは入札の後に行います"));
   toldQuiet = true;
-  messages.clear();
   quietRetry.start();
 }
 
@@ -117,8 +115,9 @@ bool TClockAdjust::GetAdjustedServerTime() {
 
 void TClockAdjust::Answered(const TSntpResult& result) {
   // Nothing is set in the quiet window, and a measure taken before it may
-  // be stale after: all of it again once the window has ended.
-  if (result.held || QuietWindowOpen()) return WaitForQuietEnd();
+  // be stale after: all of it again once the window has ended. What went
+  // wrong before any request (a port that is no number) is said at once.
+  if (result.held || (result.ok && QuietWindowOpen())) return WaitForQuietEnd();
   for (const std::string& line : result.logLines) face.AddLog(line);
   messages.insert(messages.end(), result.messages.begin(), result.messages.end());
   if (!result.ok) return Finish();

@@ -2,7 +2,8 @@
 // Setting the clock by SNTP: at start-up when asked to, from the options
 // dialog's button, and again every 30 minutes while a scheduled bid waits.
 // The exchanges run beside the tick, and never in the quiet window before a
-// bid: one that would waits until it has ended. Where the PC clock cannot be
+// bid: an adjustment that would send or set the clock in it starts afresh
+// once it has ended. Where the PC clock cannot be
 // set, the measured offset becomes the program's own correction of its clock.
 #include <QTimer>
 
