@@ -144,6 +144,14 @@ void SntpServer::Loop() {
     socklen_t fromLen = sizeof from;
     const ssize_t n = ::recvfrom(fd_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) continue;
+    SntpAnswerStep step{std::chrono::microseconds(outbound_.load()), false};
+    {
+      std::lock_guard lock(mutex_);
+      if (!plan_.empty()) {
+        step = plan_.front();
+        plan_.erase(plan_.begin());
+      }
+    }
     Pause(inbound_);
     const TimePoint received = clock_.Now() + std::chrono::microseconds(offset_.load());
     SntpRequest rec;
@@ -154,19 +162,25 @@ void SntpServer::Loop() {
     rec.simTime = clock_.Now();
     rec.wallTime = SimClock::System();
     const bool spoofOnly = spoof_ != SntpSpoof::None && !spoofThenAnswer_;
-    rec.answered = !silent_ && n >= 1 && !spoofOnly;
-    if (!silent_ && n >= 1) SendSpoof(in, n, from, received);
+    const bool quiet = silent_ || step.drop;
+    rec.answered = !quiet && n >= 1 && !spoofOnly;
+    if (!quiet && n >= 1) SendSpoof(in, n, from, received);
     if (rec.answered) {
       unsigned char out[48];
       const int version = (in[0] >> 3) & 7;
       const TimePoint sent = clock_.Now() + std::chrono::microseconds(offset_.load());
       FillAnswer(out, in, n, Head(0, version ? version : 4, 4), 2, received, sent);
-      Pause(outbound_);
+      Pause(step.outbound.count());
       ::sendto(fd_, out, sizeof out, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
     }
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(rec));
   }
+}
+
+void SntpServer::PlanAnswers(std::vector<SntpAnswerStep> steps) {
+  std::lock_guard lock(mutex_);
+  plan_ = std::move(steps);
 }
 
 std::vector<SntpRequest> SntpServer::Requests() const {

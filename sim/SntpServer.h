@@ -2,7 +2,8 @@
 // SNTP on UDP: every request packet is recorded; unless silent, the answer is
 // 48 bytes whose timestamps are the sim's clock plus a settable offset. The
 // way there and back can be slowed apart (a one-sided delay shows as half its
-// length in a client's offset), and a forged packet can be sent first.
+// length in a client's offset), each of the next answers can be given a
+// delay of its own or be dropped, and a forged packet can be sent first.
 #include <netinet/in.h>
 #include <sys/types.h>
 #include <atomic>
@@ -42,6 +43,12 @@ enum class SntpSpoof {
   Version5,        // an answer in version 5
 };
 
+// What becomes of one request's answer, in a plan of the next ones.
+struct SntpAnswerStep {
+  std::chrono::microseconds outbound{0};  // as SetDelays' outbound, for this answer alone
+  bool drop = false;                      // no answer at all (nor a spoof)
+};
+
 class SntpServer final {
  public:
   explicit SntpServer(SimClock& clock) : clock_(clock) {}
@@ -61,6 +68,9 @@ class SntpServer final {
     inbound_ = inbound.count();
     outbound_ = outbound.count();
   }
+  // The next requests, one step each, in order; SetDelays' outbound applies
+  // again once the plan is used up.
+  void PlanAnswers(std::vector<SntpAnswerStep> steps);
   void SetSpoof(SntpSpoof spoof, bool thenAnswer = true) {
     spoof_ = spoof;
     spoofThenAnswer_ = thenAnswer;
@@ -85,6 +95,7 @@ class SntpServer final {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<SntpRequest> requests_;
+  std::vector<SntpAnswerStep> plan_;  // under mutex_, the next step first
 };
 
 }  // namespace bw::sim

@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "engine/clock/CorrectedOutside.h"
+#include "engine/clock/SntpFilter.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/run/Face.h"
 #include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
+#include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/QtText.h"
@@ -19,6 +21,8 @@ namespace bw {
 namespace {
 
 constexpr auto kRemeasureEvery = std::chrono::minutes(30);
+// How often a waiting adjustment asks whether the quiet window has ended.
+constexpr auto kQuietRetry = std::chrono::seconds(1);
 
 // "+2.345": the signed seconds of an offset, to the millisecond.
 std::string Seconds(std::int64_t micros) {
@@ -30,10 +34,20 @@ std::string Seconds(std::int64_t micros) {
 }  // namespace
 
 TClockAdjust::TClockAdjust(const TServices& s, TCorrectedOutside& world, TDesktopNotices& notices)
-    : run(s.run), face(s.face), lists(s.lists), notices(notices), world(world) {
+    : run(s.run),
+      face(s.face),
+      lists(s.lists),
+      transfers(s.transfers),
+      notices(notices),
+      world(world) {
   Remeasure.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRemeasureEvery));
   QObject::connect(&Remeasure, &QTimer::timeout, &query, [this] { RemeasureTimer(); });
+  quietRetry.setSingleShot(true);
+  quietRetry.setInterval(kQuietRetry);
+  QObject::connect(&quietRetry, &QTimer::timeout, &query, [this] { QuietRetry(); });
 }
+
+bool TClockAdjust::QuietWindowOpen() const { return transfers.QuietWindowOpen(); }
 
 void TClockAdjust::StartUp() {
   Remeasure.start();
@@ -72,17 +86,38 @@ void TClockAdjust::AdjustClock(TAudience who, std::function<void()> done) {
   if (joining) return;
   audience = who;
   messages.clear();
+  toldQuiet = false;
+  if (!GetAdjustedServerTime()) Finish();
+}
+
+void TClockAdjust::WaitForQuietEnd() {
+  if (!toldQuiet) face.AddLog(Sj("入札直前のため、時計合わせは入札の後に行います"));
+  toldQuiet = true;
+  quietRetry.start();
+}
+
+void TClockAdjust::QuietRetry() {
+  if (!Running()) return;
+  if (run.IsClosing()) return Finish();
+  if (QuietWindowOpen()) return quietRetry.start();
   if (!GetAdjustedServerTime()) Finish();
 }
 
 bool TClockAdjust::GetAdjustedServerTime() {
   const TAppSettings& s = run.Settings();
   if (s.HostName.empty() || run.IsClosing()) return false;
-  query.Start(s.HostName, s.HostPort, s.SNTPTimeOut, [this](const TSntpResult& r) { Answered(r); });
+  // Each request asks the quiet window first: none goes out inside it.
+  query.Start(
+      s.HostName, s.HostPort, s.SNTPTimeOut, [this](const TSntpResult& r) { Answered(r); },
+      kSntpExchanges, [this] { return QuietWindowOpen(); });
   return true;
 }
 
 void TClockAdjust::Answered(const TSntpResult& result) {
+  // Nothing is set in the quiet window, and a measure taken before it may
+  // be stale after: all of it again once the window has ended. What went
+  // wrong before any request (a port that is no number) is said at once.
+  if (result.held || (result.ok && QuietWindowOpen())) return WaitForQuietEnd();
   for (const std::string& line : result.logLines) face.AddLog(line);
   messages.insert(messages.end(), result.messages.begin(), result.messages.end());
   if (!result.ok) return Finish();
@@ -90,11 +125,14 @@ void TClockAdjust::Answered(const TSntpResult& result) {
   const TSntpMeasure& m = result.measure;
   state.LastMeasure = m;
   ++state.Answers;
+  state.LastBoundMicros = result.boundMicros;
   char roundTrip[32];
   std::snprintf(roundTrip, sizeof roundTrip, "%.1f",
                 static_cast<double>(m.roundTripMicros) / 1000.0);
   face.AddLog(Sj("時刻のずれ ") + Seconds(m.offsetMicros) + Sj("秒 往復 ") + roundTrip +
-              Sj("ミリ秒"));
+              Sj("ミリ秒 誤差 ±") + SntpBoundText(result.boundMicros) + Sj("ミリ秒（") +
+              std::to_string(result.answered.size()) + "/" + std::to_string(result.exchanges) +
+              Sj("回の応答で往復最短）"));
   if (SntpOffsetTooLarge(m.offsetMicros)) {
     // Neither the clock nor the program's correction moves: the reservations
     // go on by the time they had.
@@ -131,6 +169,7 @@ void TClockAdjust::ClockSet(const QString& error, std::chrono::microseconds shif
 }
 
 void TClockAdjust::Finish() {
+  quietRetry.stop();
   // Everything below may run events (a message box): take the state first.
   const std::vector<std::string> said = std::move(messages);
   messages.clear();

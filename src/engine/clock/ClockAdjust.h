@@ -1,8 +1,10 @@
 #pragma once
 // Setting the clock by SNTP: at start-up when asked to, from the options
 // dialog's button, and again every 30 minutes while a scheduled bid waits.
-// The exchange runs beside the tick. Where the PC clock cannot be set, the
-// measured offset becomes the program's own correction of its clock.
+// The exchanges run beside the tick, and never in the quiet window before a
+// bid: an adjustment that would send or set the clock in it starts afresh
+// once it has ended. Where the PC clock cannot be
+// set, the measured offset becomes the program's own correction of its clock.
 #include <QTimer>
 
 #include <chrono>
@@ -23,7 +25,8 @@ class TCorrectedOutside;
 class TDesktopNotices;
 
 struct TClockState {
-  std::optional<TSntpMeasure> LastMeasure;  // of the last answer taken
+  std::optional<TSntpMeasure> LastMeasure;  // of the last exchange kept
+  std::int64_t LastBoundMicros = 0;         // how far its offset can be off
   std::uint64_t Answers = 0;                // answers taken this run
   std::chrono::microseconds Correction{0};  // kept because the clock could not be set
   QString LastSetError;                     // why the last set failed; empty after a success
@@ -64,6 +67,10 @@ private:
   // Starts the query with the settings, or nothing when HostName is empty.
   bool GetAdjustedServerTime();
   void Answered(const TSntpResult& result);
+  // The quiet window is open: the adjustment starts afresh once it has ended.
+  void WaitForQuietEnd();
+  void QuietRetry();
+  bool QuietWindowOpen() const;
   void ClockSet(const QString& error, std::chrono::microseconds shift);
   void Finish();
   bool ReservationWaits() const;
@@ -71,9 +78,12 @@ private:
   TRun& run;
   TFace& face;
   TListStore& lists;
+  TTransferService& transfers;
   TDesktopNotices& notices;
   TCorrectedOutside& world;
   TSntpQuery query;
+  QTimer quietRetry;
+  bool toldQuiet = false;  // the log said this adjustment waits
   TClockState state;
   TAudience audience = TAudience::Quiet;
   std::vector<std::function<void()>> waiting;  // the `done` of every request joined

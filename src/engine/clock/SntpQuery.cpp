@@ -10,9 +10,11 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 
+#include "engine/clock/SntpFilter.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 
@@ -22,6 +24,13 @@ namespace {
 std::int64_t RealtimeMicros() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The time-out is kept on a clock nobody sets.
+std::int64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
 }
 
@@ -37,10 +46,11 @@ std::uint64_t TransmitStamp(std::int64_t micros) {
 
 TSntpQuery::TSntpQuery(QObject* parent) : QObject(parent) {
   timeout_.setSingleShot(true);
+  timeout_.setTimerType(Qt::PreciseTimer);
   connect(&timeout_, &QTimer::timeout, this, [this] {
     // A last look: an answer may be queued behind the timer's own event.
     ReadAnswers();
-    if (Running() && fd_ >= 0) Fail("Error: タイムアウトしました");
+    if (Running() && awaiting_) ExchangeFailed("Error: タイムアウトしました");
   });
 }
 
@@ -62,10 +72,16 @@ void TSntpQuery::CloseSocket() {
 }
 
 void TSntpQuery::Start(const std::string& host, const std::string& portText, int timeoutSeconds,
-                       TDone done) {
+                       TDone done, int exchanges, std::function<bool()> hold) {
   Abandon();
   result_ = {};
+  answeredSeconds_.clear();
+  lastFailure_.clear();
+  awaiting_ = false;
+  lastByTime_ = false;
   done_ = std::move(done);
+  exchanges_ = std::max(exchanges, 1);
+  hold_ = std::move(hold);
   // The Part's select waited whole seconds; more than a day is a typo.
   timeoutSeconds_ = std::clamp(timeoutSeconds, 0, 86400);
 
@@ -113,21 +129,67 @@ void TSntpQuery::Resolved(const QHostInfo& info) {
 }
 
 void TSntpQuery::Send() {
+  // The time-out counts from the first request, the look-up left out.
+  deadline_ = MonotonicMicros() + std::int64_t{timeoutSeconds_} * 1000000;
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadAnswers(); });
+  SendNext();
+}
+
+void TSntpQuery::SendNext() {
+  if (hold_ && hold_()) {
+    result_.held = true;
+    return Finish();
+  }
   sentMicros_ = RealtimeMicros();
   sentTransmit_ = TransmitStamp(sentMicros_);
   const TSntpPacket request = BuildSntpRequest(sentTransmit_);
+  ++result_.exchanges;
   const ssize_t n = ::sendto(fd_, request.data(), request.size(), 0,
                              reinterpret_cast<const sockaddr*>(&server_), sizeof server_);
-  if (n != static_cast<ssize_t>(request.size())) return Fail("Error: サーバへの送信失敗");
-  if (timeoutSeconds_ == 0) {
+  if (n != static_cast<ssize_t>(request.size())) return ExchangeFailed("Error: サーバへの送信失敗");
+  awaiting_ = true;
+  std::optional<std::int64_t> best;
+  if (const auto i = ChooseSntpExchange(result_.answered))
+    best = SntpRoundTripForChoice(result_.answered[*i]);
+  const std::int64_t remaining = deadline_ - MonotonicMicros();
+  const std::int64_t patience =
+      SntpPatienceMicros(best, remaining, result_.exchanges == exchanges_);
+  // One that may wait for the rest of the time-out is the last, however
+  // early its timer comes.
+  lastByTime_ = patience >= remaining;
+  if (patience <= 0) {
     // One look without waiting, as a select with a zero time-out.
     ReadAnswers();
-    if (Running() && fd_ >= 0) Fail("Error: タイムアウトしました");
+    if (Running() && awaiting_) ExchangeFailed("Error: タイムアウトしました");
     return;
   }
-  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadAnswers(); });
-  timeout_.start(timeoutSeconds_ * 1000);
+  timeout_.start(std::chrono::milliseconds((patience + 999) / 1000));
+}
+
+void TSntpQuery::ExchangeFailed(std::string_view utf8Message) {
+  awaiting_ = false;
+  timeout_.stop();
+  lastFailure_ = utf8Message;
+  NextOrEnd();
+}
+
+void TSntpQuery::NextOrEnd() {
+  if (result_.exchanges < exchanges_ && !lastByTime_ && deadline_ > MonotonicMicros())
+    return SendNext();
+  const auto kept = ChooseSntpExchange(result_.answered);
+  if (!kept) return Fail(lastFailure_);
+  result_.ok = true;
+  result_.measure = result_.answered[*kept];
+  result_.transmitSeconds = answeredSeconds_[*kept];
+  result_.boundMicros = SntpErrorBoundMicros(result_.measure);
+  // Some answered: why the others did not is the log's.
+  if (!lastFailure_.empty()) {
+    std::string_view why = lastFailure_;
+    if (why.starts_with("Error: ")) why.remove_prefix(7);
+    result_.logLines.push_back(Sj("SNTP の交換の一部が失敗: ") + Sj(why));
+  }
+  Finish();
 }
 
 void TSntpQuery::ReadAnswers() {
@@ -147,7 +209,8 @@ void TSntpQuery::ReadAnswers() {
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       if (errno == EINTR) continue;
-      return Fail("Error: サーバからの受信失敗");
+      if (awaiting_) return ExchangeFailed("Error: サーバからの受信失敗");
+      return;
     }
     std::int64_t arrived = 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
@@ -159,17 +222,21 @@ void TSntpQuery::ReadAnswers() {
     }
     if (arrived == 0) arrived = RealtimeMicros();
 
-    // Only the server's own address and port can answer.
+    // Only the server's own address and port can answer, and only the
+    // request under way: a late answer to one given up meets a new stamp.
     TSntpAnswer answer;
-    if (msg.msg_namelen < sizeof from || from.sin_family != AF_INET ||
+    if (!awaiting_ || msg.msg_namelen < sizeof from || from.sin_family != AF_INET ||
         from.sin_addr.s_addr != server_.sin_addr.s_addr || from.sin_port != server_.sin_port ||
         CheckSntpAnswer({reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)},
                         sentTransmit_, answer) != TSntpAnswerCheck::Ok) {
       ++result_.ignoredAnswers;
       continue;
     }
-    return Succeed(MeasureSntp(sentMicros_, answer, arrived),
-                   static_cast<std::uint32_t>(answer.transmit >> 32));
+    awaiting_ = false;
+    timeout_.stop();
+    result_.answered.push_back(MeasureSntp(sentMicros_, answer, arrived));
+    answeredSeconds_.push_back(static_cast<std::uint32_t>(answer.transmit >> 32));
+    return NextOrEnd();
   }
 }
 
@@ -179,14 +246,8 @@ void TSntpQuery::Fail(std::string_view utf8Message) {
   Finish();
 }
 
-void TSntpQuery::Succeed(const TSntpMeasure& measure, std::uint32_t transmitSeconds) {
-  result_.ok = true;
-  result_.measure = measure;
-  result_.transmitSeconds = transmitSeconds;
-  Finish();
-}
-
 void TSntpQuery::Finish() {
+  awaiting_ = false;
   timeout_.stop();
   CloseSocket();
   TDone done = std::move(done_);
