@@ -52,6 +52,9 @@ struct TAppSettings {
   std::int32_t SNTPTimeOut = 5;  // seconds
   bool LogDisplay = true;
   bool Notify = true;  // results and alerts also go to the desktop's notifications
+  // Seconds before a reservation's second its preview is fetched, so that
+  // only the place-bid goes in the second; 0: both go in the second.
+  std::int32_t PreviewLead = 10;
 };
 
 }  // namespace bw

@@ -91,6 +91,7 @@ std::vector<TSettingsKey> MakeKeys() {
       Int(O, "SNTPTimeOut", &D::SNTPTimeOut, "5"),
       Bool(O, "LogDisplay", &D::LogDisplay, true),
       Bool(O, "Notify", &D::Notify, true),
+      Int(O, "PreviewLead", &D::PreviewLead, "10"),
       Text("Find", "Title", &D::Title, ""),
       Text("Find", "Cate", &D::Cate, ""),
       Text("Regist", "ID", &D::ID, "", kMaxRegistBytes, true),

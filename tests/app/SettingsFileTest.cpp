@@ -155,6 +155,7 @@ TEST(SettingsFile, NewFileHoldsEveryKeyInTableOrder) {
       "SNTPTimeOut=",
       "LogDisplay=",
       "Notify=",
+      "PreviewLead=",
       "[Find]",
       "Title=",
       "Cate=",

@@ -18,6 +18,7 @@
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
+#include "ground/CivilTime.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
@@ -44,7 +45,8 @@ TBidding::TBidding(const TServices& s, TRefreshCycle& refresh, TBrowserPages& br
       pages(s.pages),
       refresh(refresh),
       browser(browser),
-      notices(notices) {}
+      notices(notices),
+      early(s.run, s.face, s.lists, s.transfers) {}
 
 void TBidding::BidNowClick() {
   const int list = face.ActiveListIndex();
@@ -137,7 +139,8 @@ void TBidding::PlaceBid(TBidOrder order) {
 
 TBidRoad TBidding::Road() const {
   const TBidOrder* order = queue.InFlight();
-  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting()};
+  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting(),
+          run.Settings().PreviewLead, early.AnyInFlight()};
 }
 
 void TBidding::StartBidPreview(const TBidOrder& order) {
@@ -145,6 +148,18 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   TSessionRecord& session = run.Session();
   session.BidItemID = order.AuctionId;
   session.BidAmount = order.Amount;
+  const std::int64_t nowMs = CivilMillisecondsOf(run.World().Now());
+  // Two stages: its preview went ahead, so only the place-bid goes now.
+  if (const std::optional<TEarlyPreview> ahead = early.Take(order)) {
+    stages = {true, ahead->SentMs, 0};
+    transfers.EnterBusy();
+    if (!StartPlaceBid(order, ahead->Token)) {
+      transfers.EndOfWork();
+      EndAttempt();
+    }
+    return;
+  }
+  stages = {false, nowMs, 0};
   // An answer of an earlier bid must never be read as this one's.
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
@@ -164,24 +179,26 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
     const TSavedPage page = ReadSavedPage(run.DataPath(kPreviewFile));
     const std::optional<std::string> token =
         page.state == TSavedPage::Read ? ReadBidPreviewToken(page.text) : std::nullopt;
-    if (token) {
-      const std::optional<std::string> url = PlaceBidRequest(*order, run.Session().LoginID, *token);
-      if (!url) {
-        static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
-        face.AddLog(tooLong);
-      } else {
-        QFile::remove(run.DataPath(kPlaceBidFile));
-        static const std::string bidding = Sj("入札中");
-        if (transfers.StartTransfer(
-                TSlot::BidThread, *url, false, kPlaceBidFile,
-                [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding))
-          return;
-      }
-    }
+    if (token && StartPlaceBid(*order, *token)) return;
   }
   // The attempt ends here: no bid was placed, no result is recorded.
   transfers.EndOfWork();
   EndAttempt();
+}
+
+bool TBidding::StartPlaceBid(const TBidOrder& order, const std::string& token) {
+  const std::optional<std::string> url = PlaceBidRequest(order, run.Session().LoginID, token);
+  if (!url) {
+    static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
+    face.AddLog(tooLong);
+    return false;
+  }
+  QFile::remove(run.DataPath(kPlaceBidFile));
+  stages.PlaceBidMs = CivilMillisecondsOf(run.World().Now());
+  static const std::string bidding = Sj("入札中");
+  return transfers.StartTransfer(
+      TSlot::BidThread, *url, false, kPlaceBidFile,
+      [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding);
 }
 
 void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
@@ -203,6 +220,7 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
     success = result.highest;
     if (success && browse) browser.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
+  if (order.Scheduled) face.AddLog(BidStagesLogLine(stages));
   notices.BidResult(success, order.RowKey, order.AuctionId, order.Amount);
   if (order.RowKey != 0 && reservationResults)
     reservationResults->RecordResult(order.RowKey, success);

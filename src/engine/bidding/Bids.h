@@ -10,6 +10,7 @@
 
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/QuietRules.h"
+#include "engine/bidding/TwoStage.h"
 #include "engine/readers/ItemPage.h"
 #include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
@@ -50,13 +51,21 @@ public:
   int FetchDetailsAndWait(int list, std::uint64_t rowKey);
   // A bid: starts at once when none is in flight, else after those before it.
   void PlaceBid(TBidOrder order);
-  // A reservation row deleted or armed again (see TBidQueue::Forget).
-  void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
+  // A reservation row deleted or armed again (see TBidQueue::Forget); its
+  // early preview's token is dropped too.
+  void Forget(std::uint64_t rowKey) {
+    queue.Forget(rowKey);
+    early.Forget(rowKey);
+  }
+  // Two stages: the previews due PreviewLead seconds after `clockText`.
+  TEarlyPreviews& EarlyPreviews() { return early; }
   const TBidQueue& Queue() const { return queue; }
 
 private:
   void StartBidPreview(const TBidOrder& order);
   void BidPreviewDone(const TTransferOutcome& outcome);
+  // The place-bid of `order` with a preview's token; false when it cannot go.
+  bool StartPlaceBid(const TBidOrder& order, const std::string& token);
   void PlaceBidDone(const TTransferOutcome& outcome);
   // The bid in flight has ended; the next waiting one starts.
   void EndAttempt();
@@ -71,6 +80,8 @@ private:
   TDesktopNotices& notices;
   TReservationResults* reservationResults = nullptr;
   TBidQueue queue;
+  TEarlyPreviews early;
+  TBidStages stages;  // of the bid in flight
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits

@@ -196,7 +196,7 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   if (!model || run.IsClosing()) return;
   const std::vector<int> due =
       DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
-  if (due.empty()) return;
+  if (due.empty()) return bidding.EarlyPreviews().StartDue(clockText, {});
   static const std::string firing = Sj("入札中");
   std::vector<TBidOrder> orders;
   for (int row : due) {
@@ -210,6 +210,7 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
   for (int row : due) model->SetSubItem(row, C::kState, firing);
   saveSoon.start();
+  bidding.EarlyPreviews().StartDue(clockText, {});
 }
 
 void TReservations::RecordResult(std::uint64_t rowKey, bool success) {

@@ -111,6 +111,17 @@ void TOptionBox::CreateWatchTab() {
   Notify = Named(new QCheckBox(U("デスクトップに通知する")), "Notify");
   for (QCheckBox* box : {CheckBox2, CheckBox3, CheckBox4, CheckBox8, CheckBox9, Notify})
     WatchTab->addWidget(box);
+  PreviewLead = Named(new QLineEdit, "PreviewLead");
+  PreviewLead->setMaxLength(3);
+  PreviewLead->setMaximumWidth(48);
+  auto* previewRow = new QHBoxLayout;
+  auto* previewLabel = new QLabel(U("予約入札の確認を"));
+  previewLabel->setBuddy(PreviewLead);
+  previewRow->addWidget(previewLabel);
+  previewRow->addWidget(PreviewLead);
+  previewRow->addWidget(new QLabel(U("秒前に取得する（0: 入札時）")));
+  previewRow->addStretch();
+  WatchTab->addLayout(previewRow);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
 }
@@ -303,6 +314,7 @@ void TOptionBox::FillControls() {
   CheckBox4->setChecked(s.BiddingOK);
   CheckBox5->setChecked(s.NoDetailCheck);
   Notify->setChecked(s.Notify);
+  PreviewLead->setText(Number(s.PreviewLead));
   StartUp1->setChecked(s.StartUp1);
   StartUp2->setChecked(s.StartUp2);
   StartUp3->setChecked(s.StartUp3);
@@ -340,6 +352,7 @@ void TOptionBox::StoreControls() {
   s.BiddingOK = CheckBox4->isChecked();
   s.NoDetailCheck = CheckBox5->isChecked();
   s.Notify = Notify->isChecked();
+  s.PreviewLead = std::max(0, WholeNumber(PreviewLead, 10));
   s.StartUp1 = StartUp1->isChecked();
   s.StartUp2 = StartUp2->isChecked();
   s.StartUp3 = StartUp3->isChecked();
