@@ -4,8 +4,8 @@
 bw_sources(
   CORE BidRules.h BidRules.cpp BidFormRules.h BidFormRules.cpp ReservationRules.h ReservationRules.cpp
        QuietRules.h QuietRules.cpp DesktopRules.h DesktopRules.cpp
-       TwoStageRules.h TwoStageRules.cpp
+       TwoStageRules.h TwoStageRules.cpp GroupRules.h GroupRules.cpp
   ENGINE Bids.h Bids.cpp Reservations.h Reservations.cpp QuietWindow.h QuietWindow.cpp KeepAwake.h
          KeepAwake.cpp MissedReservations.h MissedReservations.cpp
-         TwoStage.h TwoStage.cpp
+         TwoStage.h TwoStage.cpp Groups.h Groups.cpp
 )

@@ -46,7 +46,8 @@ TBidding::TBidding(const TServices& s, TRefreshCycle& refresh, TBrowserPages& br
       refresh(refresh),
       browser(browser),
       notices(notices),
-      early(s.run, s.face, s.lists, s.transfers) {}
+      early(s.run, s.face, s.lists, s.transfers),
+      groups(s.run, s.face, s.lists, s.transfers, s.pages, notices) {}
 
 void TBidding::BidNowClick() {
   const int list = face.ActiveListIndex();

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 
 #include "engine/bidding/BidRules.h"
+#include "engine/bidding/Groups.h"
 #include "engine/bidding/QuietRules.h"
 #include "engine/bidding/TwoStage.h"
 #include "engine/readers/ItemPage.h"
@@ -57,8 +58,13 @@ public:
     queue.Forget(rowKey);
     early.Forget(rowKey);
   }
-  // Two stages: the previews due PreviewLead seconds after `clockText`.
-  TEarlyPreviews& EarlyPreviews() { return early; }
+  // The trigger has looked at the second `clockText` and fired its bids:
+  // the early previews due then go, and the reads groups need.
+  void SecondLookedAt(std::string_view clockText) {
+    early.StartDue(clockText);
+    groups.ReadAhead();
+  }
+  TGroups& Groups() { return groups; }
   const TBidQueue& Queue() const { return queue; }
 
 private:
@@ -81,6 +87,7 @@ private:
   TReservationResults* reservationResults = nullptr;
   TBidQueue queue;
   TEarlyPreviews early;
+  TGroups groups;
   TBidStages stages;  // of the bid in flight
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight

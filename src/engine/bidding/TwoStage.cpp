@@ -32,8 +32,7 @@ TEarlyPreviews::TEarlyPreviews(TRun& run, TFace& face, TListStore& lists,
                                TTransferService& transfers)
     : run(run), face(face), lists(lists), transfers(transfers) {}
 
-void TEarlyPreviews::StartDue(std::string_view clockText,
-                              const std::function<bool(int row)>& willFire) {
+void TEarlyPreviews::StartDue(std::string_view clockText) {
   const std::int64_t lead = run.Settings().PreviewLead;
   TListModel* model = lists.Model(ListIndex::Reservations);
   if (lead <= 0 || !model || run.IsClosing()) return;
@@ -47,7 +46,7 @@ void TEarlyPreviews::StartDue(std::string_view clockText,
   const TSessionRecord& session = run.Session();
   for (int row : due) {
     const ListRow& r = model->Row(row);
-    if (tokens.Has(r.Key) || (willFire && !willFire(row))) continue;
+    if (tokens.Has(r.Key)) continue;
     const TBidOrder order = MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
                                          QuantityOf(SubItemOf(r, C::kQuantity)), r.Key);
     const QString file = PreviewFile(r.Key);

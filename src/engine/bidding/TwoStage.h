@@ -5,7 +5,6 @@
 // preview's answer file is read and removed at once: its token is kept in
 // memory only.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -26,9 +25,8 @@ public:
   TEarlyPreviews& operator=(const TEarlyPreviews&) = delete;
 
   // The tick looks at the second `clockText`: the previews of the rows that
-  // wait for the second PreviewLead after it go now, but for those
-  // `willFire` (given a row of the reservation list) says will not fire.
-  void StartDue(std::string_view clockText, const std::function<bool(int row)>& willFire);
+  // wait for the second PreviewLead after it go now.
+  void StartDue(std::string_view clockText);
   // At a bid's second (see TPreviewTokens::Take).
   std::optional<TEarlyPreview> Take(const TBidOrder& order) { return tokens.Take(order); }
   void Forget(std::uint64_t rowKey) { tokens.Forget(rowKey); }

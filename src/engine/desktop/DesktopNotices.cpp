@@ -22,6 +22,7 @@ QString SummaryOf(TNotice kind) {
     case TNotice::EndAlert: return QStringLiteral("まもなく終了します");
     case TNotice::MissedReservation: return QStringLiteral("予約時刻を過ぎた予約があります");
     case TNotice::ClockNotSet: return QStringLiteral("時計を合わせませんでした");
+    case TNotice::GroupHeld: return QStringLiteral("グループ保留で入札しませんでした");
   }
   return {};
 }

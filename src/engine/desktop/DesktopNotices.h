@@ -20,7 +20,8 @@ enum class TNotice {
   PriceChanged,
   EndAlert,
   MissedReservation,
-  ClockNotSet
+  ClockNotSet,
+  GroupHeld
 };
 
 class TDesktopNotices final {

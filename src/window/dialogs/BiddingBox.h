@@ -51,6 +51,8 @@ public:
   QLabel* Label8 = nullptr;        // "時間"
   QLabel* Label14 = nullptr;       // "分"
   QLabel* Label9 = nullptr;        // "秒前に入札"
+  QLineEdit* Group = nullptr;      // a reservation's group: one of them is won
+  QLabel* GroupWarning = nullptr;  // shown when a member ends too close to another
   QCheckBox* CheckBox1 = nullptr;  // auto-extension indicator, shown or hidden only
   QPushButton* BitBtn1 = nullptr;  // OK
   QPushButton* BitBtn2 = nullptr;  // Cancel
@@ -65,7 +67,11 @@ private:
   QGridLayout* LayOutFields();
   QHBoxLayout* LayOutLeadTime();
   QHBoxLayout* LayOutButtons();
+  // Shows the warning when the group and lead time typed make a member end
+  // too close to another of its group.
+  void UpdateGroupWarning();
   bool AutoExtendState = false;
+  TBidItemView item;
   TBiddingMode mode = TBiddingMode::NewReservation;
 };
 
