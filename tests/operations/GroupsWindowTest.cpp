@@ -2,10 +2,17 @@
 // of one group, each fired in time order only when what became of those
 // before it allows; and the reservation file with and without groups read
 // and written back unchanged.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
 #include "SnipeWindow.h"
 #include "engine/store/ListStore.h"
 #include "ground/ListFile.h"
+#include "ground/QtText.h"
 #include "support/TestFiles.h"
+#include "window/dialogs/BiddingBox.h"
 
 namespace bw {
 namespace {
@@ -76,6 +83,54 @@ TEST_F(GroupsWindow, WhileTheFirstIsUndecidedTheSecondIsHeldAndTheUserTold) {
   EXPECT_TRUE(BidsIn(At(21, 29, 50)).empty());
   EXPECT_TRUE(window->LogText().contains(QString::fromUtf8("（グループ保留）: item b202")));
   EXPECT_EQ(BidIds(), (V{"preview a101", "placebid a101", "preview b202"}));
+}
+
+TEST_F(GroupsWindow, TheDialogTakesTheGroupAndWarnsOfAMemberEndingTooClose) {
+  // A member ends at 21:00; the new one at 21:10 bids at 20:55 with the
+  // 15 minutes' lead, before the first result could be read.
+  AddReservation("a101", "07/20 21:00:00", "07/20 20:45:00", "1");
+  PutAuction("b202", At(21, 10, 0));
+  window->List(0).AppendRow(
+      ListRow{"item b202", {"b202", "1,000 " + Sj("円"), "-", Sj("3時間"), "-"}, 0});
+  struct TSeen {
+    bool inGroup1, inGroup2, withShortLead;
+    QString group;
+  };
+  std::vector<TSeen> seen;
+  fake.answer = [&](QDialog& d) {
+    auto* box = qobject_cast<TBiddingBox*>(&d);
+    if (!box) return int(QMessageBox::Ok);
+    TSeen s;
+    s.group = box->Group->text();
+    box->Bid->setText(QStringLiteral("1500"));
+    box->Group->setText(QStringLiteral("1"));
+    s.inGroup1 = !box->GroupWarning->isHidden();
+    box->Group->setText(QStringLiteral("2"));
+    s.inGroup2 = !box->GroupWarning->isHidden();
+    box->Group->setText(QStringLiteral("1"));
+    box->Min->setText(QStringLiteral("5"));  // bids at 21:05: five minutes after the first end
+    s.withShortLead = !box->GroupWarning->isHidden();
+    box->Min->setText(QStringLiteral("15"));
+    seen.push_back(s);
+    return int(QDialog::Accepted);
+  };
+  window->SelectRow(0, 0);
+  ASSERT_TRUE(window->Trigger("BidReserve"));
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].inGroup1);
+  EXPECT_FALSE(seen[0].inGroup2);
+  EXPECT_FALSE(seen[0].withShortLead);
+  EXPECT_EQ(seen[0].group, QString());
+  ASSERT_EQ(window->List(test::kReservationList).RowCount(), 2);
+  EXPECT_EQ(window->List(test::kReservationList).Row(1).SubItems,
+            (V{"b202", "07/20 21:10:00", "1500", "07/20 20:55:00", Sj("入札待ち"), "1", "1"}));
+
+  // A change shows the row's group and keeps what is typed.
+  window->SelectRow(test::kReservationList, 1);
+  ASSERT_TRUE(window->Trigger("BidChange"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].group, QStringLiteral("1"));
 }
 
 TEST_F(GroupsWindow, AFileWithAndWithoutGroupsIsWrittenBackByteForByte) {
