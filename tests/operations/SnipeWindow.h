@@ -22,17 +22,11 @@ using namespace std::chrono_literals;
 
 inline constexpr int kReservationList = 6;
 
-class TSnipeWindow : public ::testing::Test {
+class TSnipeWindow : public TSimWindowTest {
 protected:
-  sim::Sim service;
-  QTemporaryDir folder;
-  TFakeOutside fake;
-  std::unique_ptr<TWindowDriver> window;
-
   void SetUp() override {
-    SetNow(At(20, 0, 0));
-    StartFrozenSim(service, fake.now);
-    window = MakeSimWindow(fake, folder.path(), service);
+    fake.now = At(20, 0, 0);
+    TSimWindowTest::SetUp();
     TAppSettings& s = window->Settings();
     // Nothing but the bids and what they read.
     s.WatchInitTime = s.BiddingInitTime = s.SellingInitTime = 0;
@@ -44,10 +38,6 @@ protected:
     service.SignInBrowser("alice");
     window->Session().LoginID = "alice";
     window->Session().Password = "pw123";
-  }
-  void TearDown() override {
-    window.reset();
-    service.Stop();
   }
 
   static QDateTime At(int h, int m, int s) { return QDateTime(QDate(2026, 7, 20), QTime(h, m, s)); }

@@ -52,7 +52,8 @@ public:
   QCheckBox* CheckBox8 = nullptr;
   QCheckBox* CheckBox9 = nullptr;  // hidden
   QCheckBox* Notify = nullptr;     // "デスクトップに通知する"
-  QLineEdit* PreviewLead = nullptr;  // seconds the preview goes ahead of a reservation
+  // Seconds a reservation's preview goes ahead of its second.
+  QLineEdit* PreviewLead = nullptr;
   // "更新"
   QWidget* TabSheet2 = nullptr;
   QLineEdit* Edit3 = nullptr;
