@@ -98,6 +98,7 @@ const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"SNTPTimeOut", "5"},
     {"LogDisplay", "1"},
     {"Notify", "1"},
+    {"PreviewLead", "10"},
     {"[Find]", ""},
     {"Title", ""},
     {"Cate", ""},

@@ -3,6 +3,8 @@
 // a preview that fails or comes late leaves the bid to go in one stage.
 #include <QDir>
 
+#include <algorithm>
+
 #include "SnipeWindow.h"
 
 namespace bw {
@@ -27,7 +29,10 @@ protected:
     AddReservation("c202", kEnd, "07/20 23:15:00");
     AddReservation("d303", kEnd, "07/20 23:15:02");
     TickThrough(At(23, 14, 45), At(23, 15, 5));
-    EXPECT_EQ(BidsIn(At(23, 14, 50)), want.at1450);
+    // The early previews of one second go side by side, in either order.
+    V early = BidsIn(At(23, 14, 50));
+    std::sort(early.begin(), early.end());
+    EXPECT_EQ(early, want.at1450);
     EXPECT_EQ(BidsIn(At(23, 14, 52)), want.at1452);
     EXPECT_EQ(BidsIn(At(23, 15, 0)), want.at1500);
     EXPECT_EQ(BidsIn(At(23, 15, 2)), want.at1502);

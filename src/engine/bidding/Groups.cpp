@@ -39,8 +39,7 @@ TGroupSift TGroups::Sift(const std::vector<int>& due) const {
 void TGroups::Apply(const TGroupSift& sift) {
   TListModel* model = lists.Model(kList);
   if (!model) return;
-  // Keys first: closing a group changes states, never positions, but the
-  // log and notices come after every change.
+  // The held rows' states first, then their log lines and notices.
   std::vector<ListRow> held;
   for (int row : sift.Held) {
     model->SetSubItem(row, C::kState, GroupHeldState());
