@@ -149,7 +149,6 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   TSessionRecord& session = run.Session();
   session.BidItemID = order.AuctionId;
   session.BidAmount = order.Amount;
-  const std::int64_t nowMs = CivilMillisecondsOf(run.World().Now());
   // Two stages: its preview went ahead, so only the place-bid goes now.
   if (const std::optional<TEarlyPreview> ahead = early.Take(order)) {
     stages = {true, ahead->SentMs, 0};
@@ -160,7 +159,7 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
     }
     return;
   }
-  stages = {false, nowMs, 0};
+  stages = {false, CivilMillisecondsOf(run.World().Now()), 0};
   // An answer of an earlier bid must never be read as this one's.
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
