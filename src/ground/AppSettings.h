@@ -54,6 +54,9 @@ struct TAppSettings {
   bool Notify = true;  // results and alerts also go to the desktop's notifications
   // Minutes before a reservation's second its bid is rehearsed; 0 = never.
   std::int32_t RehearsalMin = 3;
+  // Seconds before a reservation's second its preview is fetched, so that
+  // only the place-bid goes in the second; 0: both go in the second.
+  std::int32_t PreviewLead = 10;
 };
 
 }  // namespace bw

@@ -120,7 +120,7 @@ std::vector<std::string> SplitListLine(std::string_view line) {
   return fields;
 }
 
-std::vector<ListRow> ParseListFile(std::string_view bytes) {
+std::vector<ListRow> ParseListFile(std::string_view bytes, std::size_t mostFields) {
   std::vector<ListRow> rows;
   // A row takes six fields, so at least ",,,,,\n": a file of bare line ends
   // reserves no more than the rows it could hold.
@@ -129,10 +129,10 @@ std::vector<ListRow> ParseListFile(std::string_view bytes) {
                         bytes.size() / kShortestRowBytes) +
                1);
   std::vector<std::string> fields;  // reused: one allocation for all lines
-  ForEachLine(bytes, [&rows, &fields](std::string_view line) {
+  ForEachLine(bytes, [&rows, &fields, mostFields](std::string_view line) {
     fields.clear();
     SplitListLine(line, fields);
-    if (fields.size() != 6 && fields.size() != 7) return;
+    if (fields.size() < 6 || fields.size() > mostFields) return;
     for (std::string& field : fields)
       if (field.size() > kMaxListFieldBytes)
         field.resize(CutText(field, kMaxListFieldBytes).size());

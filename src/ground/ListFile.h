@@ -38,10 +38,15 @@ void ForEachLine(std::string_view bytes, F&& onLine) {
 // boundary: one huge title would stall every paint of its list.
 constexpr std::size_t kMaxListFieldBytes = 4096;
 
-// The rows of a list file: each line of exactly 6 or 7 fields, the first the
-// title, the others the sub-items, each at most kMaxListFieldBytes. Other
-// lines are dropped.
-std::vector<ListRow> ParseListFile(std::string_view bytes);
+// Fields a line of a list file may hold: the reservation list's rows of a
+// group carry one more.
+constexpr std::size_t kListLineFields = 7, kReservationLineFields = 8;
+
+// The rows of a list file: each line of 6 to `mostFields` fields, the first
+// the title, the others the sub-items, each at most kMaxListFieldBytes.
+// Other lines are dropped.
+std::vector<ListRow> ParseListFile(std::string_view bytes,
+                                   std::size_t mostFields = kListLineFields);
 
 // One row as a line, without the line end.
 std::string FormatListLine(const ListRow& row);

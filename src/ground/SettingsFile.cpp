@@ -92,6 +92,7 @@ std::vector<TSettingsKey> MakeKeys() {
       Bool(O, "LogDisplay", &D::LogDisplay, true),
       Bool(O, "Notify", &D::Notify, true),
       Int(O, "RehearsalMin", &D::RehearsalMin, "3"),
+      Int(O, "PreviewLead", &D::PreviewLead, "10"),
       Text("Find", "Title", &D::Title, ""),
       Text("Find", "Cate", &D::Cate, ""),
       Text("Regist", "ID", &D::ID, "", kMaxRegistBytes, true),

@@ -156,6 +156,7 @@ TEST(SettingsFile, NewFileHoldsEveryKeyInTableOrder) {
       "LogDisplay=",
       "Notify=",
       "RehearsalMin=",
+      "PreviewLead=",
       "[Find]",
       "Title=",
       "Cate=",

@@ -99,6 +99,7 @@ const std::vector<std::pair<std::string, std::string>> kFreshFile = {
     {"LogDisplay", "1"},
     {"Notify", "1"},
     {"RehearsalMin", "3"},
+    {"PreviewLead", "10"},
     {"[Find]", ""},
     {"Title", ""},
     {"Cate", ""},

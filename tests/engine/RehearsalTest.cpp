@@ -119,6 +119,8 @@ struct TBench {
     settings.SNTPTimeOut = 2;
     settings.BidResultMail = false;
     settings.BiddingOK = false;
+    settings.PreviewLead =
+        0;  // one stage: a preview counted here would be the bid's, not the rehearsal's
     engine->Run().Session().LoginID = "alice";
     engine->Run().Session().Password = std::string_view("pw123");
     return settings;

@@ -85,7 +85,7 @@ std::string QuietBidSettings(int httpPort, const std::string& extraOptions) {
          "[Option]\r\nConnectCheck=0\r\nStartUp1=0\r\nStartUp2=0\r\nStartUp3=0\r\n"
          "StartUp4=0\r\nStartUp5=0\r\nWatchInitTime=0\r\nBiddingInitTime=0\r\n"
          "SellingInitTime=0\r\nWatchDetailInitTime=0\r\nBiddingDetailInitTime=0\r\n"
-         "BiddingCountDown=0\r\nBiddingOK=0\r\nAutoAdjust=0\r\n" +
+         "BiddingCountDown=0\r\nBiddingOK=0\r\nAutoAdjust=0\r\nPreviewLead=0\r\n" +
          extraOptions + "[Regist]\r\nID=e2e_user\r\nPass=e2e-pass\r\n";
 }
 

@@ -71,8 +71,8 @@ private:
 
 // A settings file for scheduled bids alone: the proxy at the sim's
 // `httpPort`, no start-up refresh, countdown or page opening, no clock
-// adjustment, signed in as e2e_user; `extraOptions` ("Key=value\r\n" lines)
-// go to the end of [Option].
+// adjustment, bids in one stage, signed in as e2e_user; `extraOptions`
+// ("Key=value\r\n" lines) go to the end of [Option].
 std::string QuietBidSettings(int httpPort, const std::string& extraOptions = {});
 
 // The lines of the sim's request log (--log) that hold `needle`, each with

@@ -26,7 +26,8 @@ inline void StartFrozenSim(sim::Sim& service, const QDateTime& now) {
   service.Clock().Freeze();
 }
 
-// The window with its tick held, its transfers going to `service` as their proxy.
+// The window with its tick held, its transfers going to `service` as their
+// proxy, its bids in one stage.
 inline std::unique_ptr<TWindowDriver> MakeSimWindow(TOutside& outside, const QString& folder,
                                                     const sim::Sim& service) {
   auto window = std::make_unique<TWindowDriver>(outside, folder);
@@ -36,6 +37,8 @@ inline std::unique_ptr<TWindowDriver> MakeSimWindow(TOutside& outside, const QSt
   settings.Alive = true;
   settings.Name = "127.0.0.1";
   settings.Port = service.HttpPort();
+  // Bids in one stage: the tests of two stages set their lead themselves.
+  settings.PreviewLead = 0;
   return window;
 }
 

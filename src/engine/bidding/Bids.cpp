@@ -19,6 +19,7 @@
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
 #include "engine/transfer/TransferService.h"
+#include "ground/CivilTime.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
@@ -46,7 +47,9 @@ TBidding::TBidding(const TServices& s, TRefreshCycle& refresh, TBrowserPages& br
       refresh(refresh),
       browser(browser),
       notices(notices),
-      record(s.run, s.face) {
+      record(s.run, s.face),
+      early(s.run, s.face, s.lists, s.transfers),
+      groups(s.run, s.face, s.lists, s.transfers, s.pages, notices) {
   // A reservation row's tooltip tells how its last attempt went.
   if (TListModel* model = lists.Model(ListIndex::Reservations))
     model->SetToolTipNote([this](const ListRow& row) {
@@ -156,7 +159,8 @@ void TBidding::PlaceBid(TBidOrder order) {
 
 TBidRoad TBidding::Road() const {
   const TBidOrder* order = queue.InFlight();
-  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting()};
+  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting(),
+          run.Settings().PreviewLead, early.AnyInFlight()};
 }
 
 void TBidding::StartBidPreview(const TBidOrder& order) {
@@ -164,6 +168,21 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   TSessionRecord& session = run.Session();
   session.BidItemID = order.AuctionId;
   session.BidAmount = order.Amount;
+  // Two stages: its preview went ahead, so only the place-bid goes now.
+  if (const std::optional<TEarlyPreview> ahead = early.Take(order)) {
+    stages = {true, ahead->SentMs, 0};
+    // Its record has no preview moments: the preview went long before the second.
+    attempt = TBidRecord::Begin(order.AuctionId, order.Amount, order.Start);
+    transfers.EnterBusy();
+    if (std::string why; !StartPlaceBid(order, ahead->Token, why)) {
+      transfers.EndOfWork();
+      JudgeNoPlaceBid(attempt, TTransferOutcome{}, why);
+      RecordAttempt();
+      EndAttempt();
+    }
+    return;
+  }
+  stages = {false, CivilMillisecondsOf(run.World().Now()), 0};
   // An answer of an earlier bid must never be read as this one's.
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
@@ -190,23 +209,7 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
     const std::optional<std::string> token =
         page.state == TSavedPage::Read ? ReadBidPreviewToken(page.text) : std::nullopt;
     if (token) {
-      const std::optional<std::string> url = PlaceBidRequest(*order, run.Session().LoginID, *token);
-      if (!url) {
-        static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
-        face.AddLog(tooLong);
-        why = tooLong;
-      } else {
-        QFile::remove(run.DataPath(kPlaceBidFile));
-        static const std::string bidding = Sj("入札中");
-        const std::int64_t out = SteadyMicros();
-        if (transfers.StartTransfer(
-                TSlot::BidThread, *url, false, kPlaceBidFile,
-                [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding)) {
-          NoteBidMoment(attempt, kPlaceBidOut, out);
-          return;
-        }
-        why = Sj("終了処理中のため入札しませんでした");
-      }
+      if (StartPlaceBid(*order, *token, why)) return;
     } else {
       why = PreviewRefusal(page.state == TSavedPage::Read ? &page.text : nullptr);
     }
@@ -219,6 +222,29 @@ void TBidding::BidPreviewDone(const TTransferOutcome& outcome) {
     RecordAttempt();
   }
   EndAttempt();
+}
+
+bool TBidding::StartPlaceBid(const TBidOrder& order, const std::string& token, std::string& why) {
+  const std::optional<std::string> url = PlaceBidRequest(order, run.Session().LoginID, token);
+  if (!url) {
+    static const std::string tooLong = Sj("入札確認の値が長すぎるため、入札を中止しました");
+    face.AddLog(tooLong);
+    why = tooLong;
+    return false;
+  }
+  QFile::remove(run.DataPath(kPlaceBidFile));
+  stages.PlaceBidMs = CivilMillisecondsOf(run.World().Now());
+  static const std::string bidding = Sj("入札中");
+  // Taken as the request is handed to its worker.
+  const std::int64_t out = SteadyMicros();
+  if (!transfers.StartTransfer(
+          TSlot::BidThread, *url, false, kPlaceBidFile,
+          [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding)) {
+    why = Sj("終了処理中のため入札しませんでした");
+    return false;
+  }
+  NoteBidMoment(attempt, kPlaceBidOut, out);
+  return true;
 }
 
 void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
@@ -244,6 +270,7 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
     success = result.highest;
     if (success && browse) browser.OpenInBrowser(ItemPageTemplate(), order.AuctionId);
   }
+  if (order.Scheduled) face.AddLog(BidStagesLogLine(stages));
   notices.BidResult(success, order.RowKey, order.AuctionId, order.Amount);
   if (order.RowKey != 0 && reservationResults)
     reservationResults->RecordResult(order.RowKey, success);

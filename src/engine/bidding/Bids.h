@@ -11,7 +11,9 @@
 
 #include "engine/bidding/BidRecord.h"
 #include "engine/bidding/BidRules.h"
+#include "engine/bidding/Groups.h"
 #include "engine/bidding/QuietRules.h"
+#include "engine/bidding/TwoStage.h"
 #include "engine/readers/ItemPage.h"
 #include "engine/run/BidForms.h"
 #include "engine/run/Services.h"
@@ -53,8 +55,19 @@ public:
   int FetchDetailsAndWait(int list, std::uint64_t rowKey);
   // A bid: starts at once when none is in flight, else after those before it.
   void PlaceBid(TBidOrder order);
-  // A reservation row deleted or armed again (see TBidQueue::Forget).
-  void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
+  // A reservation row deleted or armed again (see TBidQueue::Forget); its
+  // early preview's token is dropped too.
+  void Forget(std::uint64_t rowKey) {
+    queue.Forget(rowKey);
+    early.Forget(rowKey);
+  }
+  // The trigger has looked at the second `clockText` and fired its bids:
+  // the early previews due then go, and the reads groups need.
+  void SecondLookedAt(std::string_view clockText) {
+    early.StartDue(clockText);
+    groups.ReadAhead();
+  }
+  TGroups& Groups() { return groups; }
   const TBidQueue& Queue() const { return queue; }
   // The bid dialog, showing the auction's last attempt from the record.
   std::optional<TBidForm> AskBid(TBidItemView item, const TBidForm& form);
@@ -63,6 +76,8 @@ public:
 private:
   void StartBidPreview(const TBidOrder& order);
   void BidPreviewDone(const TTransferOutcome& outcome);
+  // The place-bid of `order` with a preview's token; false when it cannot go.
+  bool StartPlaceBid(const TBidOrder& order, const std::string& token, std::string& why);
   void PlaceBidDone(const TTransferOutcome& outcome);
   // The bid in flight has ended; the next waiting one starts.
   void EndAttempt();
@@ -81,6 +96,9 @@ private:
   TBidQueue queue;
   TBidRecord record;
   TBidAttempt attempt;  // of the bid in flight
+  TEarlyPreviews early;
+  TGroups groups;
+  TBidStages stages;  // of the bid in flight
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits

@@ -21,12 +21,18 @@ struct TBidRoad {
   // the one sign of it the program has.
   bool PlaceBidGone = false;
   std::size_t ReservationsWaiting = 0;  // reservation bids queued behind it
+  // Two stages: each preview goes this many seconds ahead of its second, and
+  // the window opens before it as before the bid; until its answer is back
+  // (EarlyPreviewInFlight) it stays open.
+  std::int64_t PreviewLeadS = 0;
+  bool EarlyPreviewInFlight = false;
 };
 
 // Whether the window is open at `nowCivilMs`: a row of `reservations`
 // waits for a second at most kQuietLeadMs ahead (or for the current one,
 // which the tick is about to fire), or a reservation's bid has not sent its
-// place-bid yet. A look-up in the index, however long the list.
+// place-bid yet; with two stages also before and during each early preview.
+// A look-up in the index, however long the list.
 bool QuietWindowOpen(const TKeepAwakeIndex& reservations, std::int64_t nowCivilMs,
                      const TBidRoad& bids);
 

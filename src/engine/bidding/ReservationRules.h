@@ -19,6 +19,9 @@ namespace bw {
 struct TReservationColumn {
   static constexpr int kAuctionId = 0, kEndTime = 1, kAmount = 2, kTime = 3, kState = 4,
                        kQuantity = 5;
+  // Only rows of a group have it (GroupRules.h): a file without groups is
+  // written as it was read.
+  static constexpr int kGroup = 6;
 };
 
 // "mm/dd hh:nn:ss" (seconds may be left out, as the platform's parser

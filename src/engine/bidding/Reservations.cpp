@@ -8,6 +8,7 @@
 
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/Bids.h"
+#include "engine/bidding/GroupRules.h"
 #include "engine/bidding/ReservationRules.h"
 #include "engine/mail/Mail.h"
 #include "engine/mail/MailRules.h"
@@ -111,9 +112,11 @@ void TReservations::BidReserveClick() {
   form.EndTime = detail.Rows[TItemDetail::kEndTime];
   form.Password = run.Session().Password.View();
   form.Lead = {settings.BiddingHour, settings.BiddingMin, settings.BiddingSec};
+  TBidItemView view = ItemViewOfRow(TBiddingMode::NewReservation, source, detail);
+  if (const TListModel* reservations = lists.Model(kList))
+    AddGroupMembers(view, reservations->Rows(), form.EndTime, 0, CivilSeconds(run.World().Now()));
 
-  const std::optional<TBidForm> typed =
-      bidding.AskBid(ItemViewOfRow(TBiddingMode::NewReservation, source, detail), form);
+  const std::optional<TBidForm> typed = bidding.AskBid(view, form);
   const std::optional<std::string> time =
       typed && !run.IsClosing() ? ReservationTimeOf(*typed) : std::nullopt;
   if (time) {
@@ -121,10 +124,12 @@ void TReservations::BidReserveClick() {
     settings.BiddingMin = static_cast<std::int32_t>(typed->Lead.Min);
     settings.BiddingSec = static_cast<std::int32_t>(typed->Lead.Sec);
     if (TListModel* reservations = lists.Model(kList)) {
-      reservations->AppendRow(ListRow{source.Title,
-                                      {SubItemOf(source, TSubItem::kAuctionId), typed->EndTime,
-                                       typed->Amount, *time, Waiting(), typed->Quantity},
-                                      0});
+      ListRow row{source.Title,
+                  {SubItemOf(source, TSubItem::kAuctionId), typed->EndTime, typed->Amount, *time,
+                   Waiting(), typed->Quantity},
+                  0};
+      SetGroupOf(row.SubItems, typed->Group);
+      reservations->AppendRow(std::move(row));
     }
     run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
     Save();
@@ -154,10 +159,11 @@ void TReservations::BidChangeClick() {
                  run.World().Now().date().year());
   form.Lead =
       lead.value_or(TLeadTime{settings.BiddingHour, settings.BiddingMin, settings.BiddingSec});
+  form.Group = SubItemOf(current, C::kGroup);
+  TBidItemView view = ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail);
+  AddGroupMembers(view, model->Rows(), form.EndTime, current.Key, CivilSeconds(run.World().Now()));
 
-  const std::optional<TBidForm> typed =
-      bidding.AskBid(ItemViewOfDetail(TBiddingMode::ChangedReservation, current.Title, detail),
-                     form);
+  const std::optional<TBidForm> typed = bidding.AskBid(view, form);
   if (!typed || run.IsClosing()) return;
   const std::optional<std::string> time = ReservationTimeOf(*typed);
   if (!time) return;
@@ -168,6 +174,9 @@ void TReservations::BidChangeClick() {
   model->SetSubItem(now, C::kTime, *time);
   model->SetSubItem(now, C::kState, Waiting());
   model->SetSubItem(now, C::kQuantity, typed->Quantity);
+  // A row that never had a group is written as before.
+  if (!typed->Group.empty() || model->Row(now).SubItems.size() > C::kGroup)
+    model->SetSubItem(now, C::kGroup, typed->Group);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
   bidding.Forget(current.Key);
   run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
@@ -197,10 +206,12 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   if (!model || run.IsClosing()) return;
   const std::vector<int> due =
       DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
-  if (due.empty()) return;
+  if (due.empty()) return bidding.SecondLookedAt(clockText);
   static const std::string firing = Sj("入札中");
+  // Members of a group whose earlier members decide against them do not fire.
+  const TGroupSift sift = bidding.Groups().Sift(due);
   std::vector<TBidOrder> orders;
-  for (int row : due) {
+  for (int row : sift.Fire) {
     const ListRow& r = model->Row(row);
     orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
                                   QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
@@ -210,8 +221,10 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   // of the list (the views, the sleep lock's look over every row) must not
   // stand between the second and its request.
   for (TBidOrder& order : orders) bidding.PlaceBid(std::move(order));
-  for (int row : due) model->SetSubItem(row, C::kState, firing);
+  for (int row : sift.Fire) model->SetSubItem(row, C::kState, firing);
+  bidding.Groups().Apply(sift);
   saveSoon.start();
+  bidding.SecondLookedAt(clockText);
 }
 
 void TReservations::RecordResult(std::uint64_t rowKey, bool success) {

@@ -23,6 +23,7 @@ QString SummaryOf(TNotice kind) {
     case TNotice::MissedReservation: return QStringLiteral("予約時刻を過ぎた予約があります");
     case TNotice::ClockNotSet: return QStringLiteral("時計を合わせませんでした");
     case TNotice::RehearsalProblem: return QStringLiteral("予約入札が失敗しそうです");
+    case TNotice::GroupHeld: return QStringLiteral("グループ保留で入札しませんでした");
   }
   return {};
 }

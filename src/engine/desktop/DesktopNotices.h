@@ -21,7 +21,8 @@ enum class TNotice {
   EndAlert,
   MissedReservation,
   ClockNotSet,
-  RehearsalProblem
+  RehearsalProblem,
+  GroupHeld
 };
 
 class TDesktopNotices final {

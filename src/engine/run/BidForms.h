@@ -3,6 +3,7 @@
 // dialog and what the dialog answers. Texts are Shift-JIS bytes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ground/Secret.h"
 
@@ -28,6 +29,15 @@ struct TBidItemView {
   bool AutoExtend = false;
   // The last attempt on the auction, as the bid record has it; empty when none.
   std::string LastAttempt;
+  // The reservations of groups, for the warning of a member that ends too
+  // close to another (GroupRules.h): civil seconds of their end and their
+  // reservation second, and this item's end.
+  struct TGroupMember {
+    int Group = 0;
+    std::int64_t End = 0, Second = 0;
+  };
+  std::vector<TGroupMember> GroupMembers;
+  std::int64_t EndCivil = 0;
 };
 
 // One bid as the dialog takes and gives it. The auction ID and the end time
@@ -40,6 +50,7 @@ struct TBidForm {
   std::string Quantity = "1";  // as typed: a reservation row keeps the text
   TSecret Password;
   TLeadTime Lead{0, 15, 0};
+  std::string Group;  // a reservation's group number as typed; empty for none
 };
 
 // The login dialog's ID and password, as typed.

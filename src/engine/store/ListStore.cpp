@@ -117,7 +117,9 @@ void TListStore::LoadListFile(int index) {
   }
   // One insertion for the whole file; parsing is local work and quick, so no
   // events are pumped meanwhile.
-  model->AppendRows(ParseListFile(file.Bytes));
+  model->AppendRows(ParseListFile(file.Bytes, index == ListIndex::Reservations
+                                                  ? kReservationLineFields
+                                                  : kListLineFields));
 }
 
 std::string TListStore::ListFileBytes(int index) const {

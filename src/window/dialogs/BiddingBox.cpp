@@ -11,6 +11,7 @@
 #include <QDialog>
 #include "engine/bidding/BidFormRules.h"
 #include "engine/bidding/CountdownRules.h"
+#include "engine/bidding/GroupRules.h"
 #include "ground/QtText.h"
 #include "ground/SjisText.h"
 #include "window/dialogs/BiddingBox.h"
@@ -110,6 +111,19 @@ void TBiddingBox::CreateFields() {
   FireTime = NewLabel(this, "FireTime", "");
   for (QLineEdit* e : {Hour, Min, Sec, Finish})
     connect(e, &QLineEdit::textChanged, this, &TBiddingBox::ShowFireTime);
+  Group = NewEdit(this, "Group", "", false);
+  Group->setMaxLength(3);
+  Group->setMaximumWidth(40);
+  GroupWarning = NewLabel(this, "GroupWarning",
+                          "同じグループの予約と終了時刻が近すぎるため、先の結果がわかる前に"
+                          "入札時刻になることがあります");
+  GroupWarning->setWordWrap(true);
+  QPalette red = GroupWarning->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  GroupWarning->setPalette(red);
+  GroupWarning->setVisible(false);
+  for (QLineEdit* e : {Group, Hour, Min, Sec})
+    connect(e, &QLineEdit::textChanged, this, &TBiddingBox::UpdateGroupWarning);
 }
 
 // The red "自動延長あり" indicator: no tab stop, and a click changes nothing.
@@ -156,6 +170,8 @@ QGridLayout* TBiddingBox::LayOutFields() {
   add("入札額", Bid);
   add("数量", Count, Label16);
   add("パスワード", Pass);
+  add("グループ", Group);
+  fields->addWidget(GroupWarning, row, 0, 1, 2);
   return fields;
 }
 
@@ -188,6 +204,7 @@ void TBiddingBox::FormCreate() { AutoExtendState = CheckBox1->isChecked(); }
 void TBiddingBox::CheckBox1MouseUp() { CheckBox1->setChecked(AutoExtendState); }
 
 void TBiddingBox::ShowItem(const TBidItemView& item) {
+  this->item = item;
   SetMode(item.Mode);
   Label1->setText(QStr(item.Title));
   Price->setText(QStr(item.Price));
@@ -210,6 +227,7 @@ void TBiddingBox::Fill(const TBidForm& form) {
   Hour->setText(QString::number(form.Lead.Hour));
   Min->setText(QString::number(form.Lead.Min));
   Sec->setText(QString::number(form.Lead.Sec));
+  Group->setText(QStr(form.Group));
 }
 
 TBidForm TBiddingBox::Form() const {
@@ -220,7 +238,16 @@ TBidForm TBiddingBox::Form() const {
   form.Quantity = SjBytes(Count->text());
   form.Password = SjSecret(Pass->text());
   form.Lead = LeadTimeOfFields(SjBytes(Hour->text()), SjBytes(Min->text()), SjBytes(Sec->text()));
+  if (mode != TBiddingMode::BidNow) form.Group = GroupText(SjBytes(Group->text()));
   return form;
+}
+
+void TBiddingBox::UpdateGroupWarning() {
+  const TBidForm form = Form();
+  const TLeadTime& lead = form.Lead;
+  const std::int64_t second = item.EndCivil - (lead.Hour * 3600 + lead.Min * 60 + lead.Sec);
+  const int group = GroupNumber(form.Group);
+  GroupWarning->setVisible(mode != TBiddingMode::BidNow && bw::GroupWarning(item, group, second));
 }
 
 void TBiddingBox::SetMode(TBiddingMode m) {
@@ -229,7 +256,7 @@ void TBiddingBox::SetMode(TBiddingMode m) {
   setWindowTitle(QStr(Sj(now ? "入札" : "入札予約")));
   BitBtn1->setText(QStr(Sj(now ? "入札" : "予約")));
   for (QWidget* w :
-       std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9})
+       std::initializer_list<QWidget*>{Hour, Min, Sec, Label6, Label8, Label14, Label9, Group})
     w->setEnabled(!now);
   FireTime->setVisible(!now);
 }

@@ -52,6 +52,8 @@ public:
   QLabel* Label14 = nullptr;       // "分"
   QLabel* Label9 = nullptr;        // "秒前に入札"
   QLabel* FireTime = nullptr;      // the second the bid fires, as the lead time is typed
+  QLineEdit* Group = nullptr;      // a reservation's group: one of them is won
+  QLabel* GroupWarning = nullptr;  // shown when a member ends too close to another
   QCheckBox* CheckBox1 = nullptr;  // auto-extension indicator, shown or hidden only
   QLabel* LastBid = nullptr;       // the last attempt on the auction; hidden when none
   QPushButton* BitBtn1 = nullptr;  // OK
@@ -68,7 +70,11 @@ private:
   QGridLayout* LayOutFields();
   QHBoxLayout* LayOutLeadTime();
   QHBoxLayout* LayOutButtons();
+  // Shows the warning when the group and lead time typed make a member end
+  // too close to another of its group.
+  void UpdateGroupWarning();
   bool AutoExtendState = false;
+  TBidItemView item;
   TBiddingMode mode = TBiddingMode::NewReservation;
 };
 

@@ -119,6 +119,17 @@ void TOptionBox::CreateWatchTab() {
   rehearsalRow->addWidget(new QLabel(U("分前に入札できるか確かめる（0 で確かめない）")));
   rehearsalRow->addStretch();
   WatchTab->addLayout(rehearsalRow);
+  PreviewLead = Named(new QLineEdit, "PreviewLead");
+  PreviewLead->setMaxLength(3);
+  PreviewLead->setMaximumWidth(48);
+  auto* previewRow = new QHBoxLayout;
+  auto* previewLabel = new QLabel(U("予約入札の確認を"));
+  previewLabel->setBuddy(PreviewLead);
+  previewRow->addWidget(previewLabel);
+  previewRow->addWidget(PreviewLead);
+  previewRow->addWidget(new QLabel(U("秒前に取得する（0: 入札時）")));
+  previewRow->addStretch();
+  WatchTab->addLayout(previewRow);
   WatchTab->addStretch();
   PageControl1->addTab(TabSheet1, U("監視"));
 }
@@ -312,6 +323,7 @@ void TOptionBox::FillControls() {
   CheckBox5->setChecked(s.NoDetailCheck);
   Notify->setChecked(s.Notify);
   RehearsalMin->setText(Number(s.RehearsalMin));
+  PreviewLead->setText(Number(s.PreviewLead));
   StartUp1->setChecked(s.StartUp1);
   StartUp2->setChecked(s.StartUp2);
   StartUp3->setChecked(s.StartUp3);
@@ -350,6 +362,7 @@ void TOptionBox::StoreControls() {
   s.NoDetailCheck = CheckBox5->isChecked();
   s.Notify = Notify->isChecked();
   s.RehearsalMin = std::max(WholeNumber(RehearsalMin, 3), 0);
+  s.PreviewLead = std::max(0, WholeNumber(PreviewLead, 10));
   s.StartUp1 = StartUp1->isChecked();
   s.StartUp2 = StartUp2->isChecked();
   s.StartUp3 = StartUp3->isChecked();

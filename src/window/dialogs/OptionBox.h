@@ -54,6 +54,8 @@ public:
   QCheckBox* Notify = nullptr;     // "デスクトップに通知する"
   // Minutes before a scheduled bid it is rehearsed, 0 = never.
   QLineEdit* RehearsalMin = nullptr;
+  // Seconds a reservation's preview goes ahead of its second.
+  QLineEdit* PreviewLead = nullptr;
   // "更新"
   QWidget* TabSheet2 = nullptr;
   QLineEdit* Edit3 = nullptr;
