@@ -42,6 +42,8 @@ TEngine::TEngine(TOutside& outside, const TFileLocations& files, TFace& face)
   transfers.SetQuietGate(quiet);
   transfers.SetWorkAhead(refresh);
   bidding.ReportResultsTo(reservations);
+  reservations.Timer().UseIndex(keepAwake.Index());
+  corrected.CorrectionChanged = [this] { reservations.Timer().Reaim(); };
 }
 
 TEngine::~TEngine() = default;

@@ -4,6 +4,8 @@
 bw_sources(
   CORE BidRules.h BidRules.cpp BidFormRules.h BidFormRules.cpp ReservationRules.h ReservationRules.cpp
        QuietRules.h QuietRules.cpp DesktopRules.h DesktopRules.cpp
+       BidShot.h BidShot.cpp
   ENGINE Bids.h Bids.cpp Reservations.h Reservations.cpp QuietWindow.h QuietWindow.cpp KeepAwake.h
          KeepAwake.cpp MissedReservations.h MissedReservations.cpp
+         BidTimer.h BidTimer.cpp
 )

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
+
+#include "engine/bidding/BidShot.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/readers/OperationPages.h"
@@ -17,6 +20,7 @@
 #include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/HttpThread.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
@@ -32,6 +36,16 @@ namespace {
 
 const QString kPreviewFile = QStringLiteral("bid_pre.html");
 const QString kPlaceBidFile = QStringLiteral("placebid.html");
+
+// A bid made now goes ahead of a reservation's armed timer that is still
+// more than the quiet window away; the reservation is armed again after it.
+// Nearer, it waits for that bid as it would behind one fired.
+bool ShotYieldsTo(const TBidShot& shot) {
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return shot.State() == TBidShot::TState::Armed &&
+         shot.Target() - now > std::chrono::milliseconds(kQuietLeadMs);
+}
 
 }  // namespace
 
@@ -132,12 +146,25 @@ int TBidding::FetchDetailsAndWait(int list, std::uint64_t rowKey) {
 
 void TBidding::PlaceBid(TBidOrder order) {
   if (run.IsClosing()) return;
+  // A reservation fired by the tick comes before a later one's armed timer.
+  if (armed && (order.Scheduled || ShotYieldsTo(*armed))) armed->Disarm();
   if (queue.Offer(std::move(order))) StartBidPreview(*queue.InFlight());
+}
+
+bool TBidding::ArmBid(TBidOrder order, std::shared_ptr<TBidShot> shot) {
+  if (run.IsClosing() || queue.InFlight() || queue.WaitingCount() > 0) return false;
+  armed = std::move(shot);
+  queue.Offer(std::move(order));
+  StartBidPreview(*queue.InFlight());
+  return true;
 }
 
 TBidRoad TBidding::Road() const {
   const TBidOrder* order = queue.InFlight();
-  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting()};
+  // A bid waiting on its timer is not under way yet: the quiet window opens
+  // for it as for any waiting reservation.
+  const bool waitsOnTimer = armed && armed->State() == TBidShot::TState::Armed;
+  return {order && order->Scheduled && !waitsOnTimer, placeBidGone, queue.ScheduledWaiting()};
 }
 
 void TBidding::StartBidPreview(const TBidOrder& order) {
@@ -148,12 +175,24 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   // An answer of an earlier bid must never be read as this one's.
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
+  const std::string url = BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity,
+                                        order.Amount, session.Password.View());
+  if (armed) {
+    // Nothing shown before its moment; the worker waits on the shot.
+    std::shared_ptr<TBidShot> shot = armed;
+    const auto turn = [shot](const THttpThread& worker) {
+      return shot->WaitForTurn([&worker] { return worker.Terminated(); });
+    };
+    if (!transfers.StartTurnTransfer(
+            TSlot::BidThread, url, kPreviewFile,
+            [this](const TTransferOutcome& o) { BidPreviewDone(o); }, turn))
+      EndAttempt();
+    return;
+  }
   transfers.EnterBusy();
   if (!transfers.StartTransfer(
-          TSlot::BidThread,
-          BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
-                        session.Password.View()),
-          false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
+          TSlot::BidThread, url, false, kPreviewFile,
+          [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
     EndAttempt();
 }
 
@@ -211,6 +250,7 @@ void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
 }
 
 void TBidding::EndAttempt() {
+  armed.reset();
   // A start that cannot happen (the window closes) ends its attempt too.
   while (const std::optional<TBidOrder> next = queue.Finish()) {
     if (run.IsClosing()) continue;

@@ -5,6 +5,7 @@
 // fired meanwhile waits its turn, in order.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QEventLoop>
 
@@ -16,6 +17,7 @@
 
 namespace bw {
 
+class TBidShot;
 class TBrowserPages;
 class TDesktopNotices;
 class TRefreshCycle;
@@ -50,6 +52,11 @@ public:
   int FetchDetailsAndWait(int list, std::uint64_t rowKey);
   // A bid: starts at once when none is in flight, else after those before it.
   void PlaceBid(TBidOrder order);
+  // A reservation's bid on its own timer: when no bid is in flight or
+  // waiting, `order` goes in flight now, its preview built and its worker
+  // waiting on `shot`; false otherwise. A bid made now meanwhile disarms a
+  // shot still more than the quiet window away and goes first.
+  bool ArmBid(TBidOrder order, std::shared_ptr<TBidShot> shot);
   // A reservation row deleted or armed again (see TBidQueue::Forget).
   void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
   const TBidQueue& Queue() const { return queue; }
@@ -73,6 +80,7 @@ private:
   TBidQueue queue;
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
+  std::shared_ptr<TBidShot> armed;  // the bid in flight's timer, while it has one
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits
   TItemDetail fetchedDetail;       // what its page held
 };

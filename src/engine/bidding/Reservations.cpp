@@ -8,6 +8,7 @@
 
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/Bids.h"
+#include "engine/bidding/DesktopRules.h"
 #include "engine/bidding/ReservationRules.h"
 #include "engine/mail/Mail.h"
 #include "engine/mail/MailRules.h"
@@ -17,6 +18,7 @@
 #include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/TransferService.h"
+#include "ground/CivilTime.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
@@ -65,7 +67,8 @@ TReservations::TReservations(const TServices& s, TBidding& bidding, TMail& mail)
       transfers(s.transfers),
       pages(s.pages),
       bidding(bidding),
-      mail(mail) {
+      mail(mail),
+      timer(s.run, s.lists, bidding) {
   saveSoon.setSingleShot(true);
   saveSoon.setInterval(100);
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
@@ -168,6 +171,7 @@ void TReservations::BidChangeClick() {
   model->SetSubItem(now, C::kState, Waiting());
   model->SetSubItem(now, C::kQuantity, typed->Quantity);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
+  timer.Disarm(current.Key);
   bidding.Forget(current.Key);
   run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
   Save();
@@ -184,6 +188,7 @@ void TReservations::BidCancelClick() {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     if (*it < 0 || *it >= model->RowCount()) continue;
     // A bid in flight for it goes on, but records nothing.
+    timer.Disarm(model->Row(*it).Key);
     bidding.Forget(model->Row(*it).Key);
     model->RemoveRows(*it, 1);
   }
@@ -194,6 +199,11 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   if (TriggerSeen) TriggerSeen(clockText);
   TListModel* model = lists.Model(kList);
   if (!model || run.IsClosing()) return;
+  // Only a second some row waits for is looked for among the rows.
+  if (const TKeepAwakeIndex* index = timer.Index()) {
+    const auto second = NearestClockSeconds(clockText, CivilSecondsOf(run.World().Now()));
+    if (second && index->NextWaiting(*second) != second) return;
+  }
   const std::vector<int> due =
       DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
   if (due.empty()) return;
@@ -201,6 +211,8 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   std::vector<TBidOrder> orders;
   for (int row : due) {
     const ListRow& r = model->Row(row);
+    // Its own timer's thread sends (or has sent) it.
+    if (timer.TakeForTick(r.Key)) continue;
     orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
                                   QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
   }

@@ -577,6 +577,7 @@ void THttpThread::ReportProgress() {
 
 void THttpThread::run() {
   if (spare && !WaitForRequest()) return;
+  if (WaitTurn && !WaitTurn(*this)) terminateRequested.store(true);
   try {
     Execute();
   } catch (const EInternetDownLoad& e) {

@@ -74,6 +74,10 @@ public:
   // answer. A stopped one keeps what arrived.
   bool FreshAnswer = false;
 
+  // Set before Resume: the worker's thread waits for this before anything
+  // else (a scheduled bid's own timer); false sends nothing, as a stop would.
+  std::function<bool(const THttpThread&)> WaitTurn;
+
   void Resume();
   // Stop request: seen between two pieces of the body, and at once while the
   // worker waits for bytes (a silent server). A worker asked before it
