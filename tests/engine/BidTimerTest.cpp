@@ -271,3 +271,35 @@ TEST_F(BidTimer, AChangeInTheLastSecondWinsOverTheArmedTimer) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST_F(BidTimer, AWarmConnectionTheServerClosedIsRemadeBeforeTheSecond) {
+  // Each new connection costs the sim's delay; an idle one is closed after
+  // a second, so the connections warmed three seconds ahead are closed and
+  // must be made again before the bid's second.
+  constexpr auto kDelay = 100ms;
+  service.Http().SetConnectDelay(kDelay);
+  service.Http().SetIdleClose(1s);
+  const microseconds due = SecondIn(6);
+  StartWithRowAt(due);
+  RunUntilTime(due - 100ms);
+  ASSERT_TRUE(Armed()) << face.LogText();
+  EXPECT_GE(service.Http().IdleCloses(), 2u);
+  const std::string won = Sj("入札成功");
+  EXPECT_TRUE(RunUntil([&] { return Row().SubItems.at(4) == won; })) << face.LogText();
+  const std::vector<sim::LoggedRequest> sent = Previews();
+  ASSERT_EQ(sent.size(), 1u);
+  // Neither request waited for a new connection: each came well inside the
+  // delay a new one costs.
+  EXPECT_LT(WallOf(sent[0]), due + kDelay / 2);
+  microseconds placed{0};
+  for (const auto& r : service.Requests())
+    if (r.path == "/jp/config/placebid") placed = WallOf(r);
+  EXPECT_LT(placed, WallOf(sent[0]) + kDelay / 2);
+  EXPECT_EQ(PlaceBids(), 1);
+}
+
+}  // namespace
+}  // namespace bw

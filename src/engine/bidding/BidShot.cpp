@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -76,16 +78,46 @@ bool TBidShot::Disarm() {
   return armed == TState::Disarmed;
 }
 
-bool TBidShot::WaitForTurn(const std::function<bool()>& stopped) {
+bool TBidShot::WaitForTurn(const std::function<bool()>& stopped, const TWarm& warm) {
   // A stop is seen within this; the moment itself wakes the poll at once.
   constexpr int kStopLookMs = 20;
+  // A connection that could not be opened is tried again after this.
+  constexpr std::int64_t kRetryUs = 500000;
+  std::vector<int> watched;
+  bool warmWanted = static_cast<bool>(warm);
+  std::int64_t lastWarm = 0;
+  std::vector<pollfd> fds;
   for (;;) {
     const TState now = state.load();
     if (now == TState::FiredByTick) return true;
     if (now == TState::Disarmed) return false;
     if (stopped() && Disarm()) return false;
-    pollfd fds[2] = {{timerFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, kStopLookMs) <= 0) continue;
+    if (warm) {
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      const std::int64_t us = std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+      const std::int64_t left = target.load() - us;
+      const bool retry = std::find(watched.begin(), watched.end(), -1) != watched.end() &&
+                         us - lastWarm > kRetryUs;
+      // Used once more just before the moment: a server that counts idle
+      // time does not close it in the last fraction of a second.
+      const bool touch =
+          left <= kTouchLead.count() * 1000 && lastWarm < target.load() - kTouchLead.count() * 1000;
+      if ((warmWanted || retry || (touch && lastWarm != 0)) && left <= kWarmLead.count() * 1000) {
+        watched = warm();
+        warmWanted = false;
+        lastWarm = us;
+        continue;
+      }
+    }
+    fds.assign({{timerFd, POLLIN, 0}, {wakeFd, POLLIN, 0}});
+    for (int fd : watched)
+      if (fd >= 0) fds.push_back({fd, POLLIN | POLLRDHUP, 0});
+    if (::poll(fds.data(), fds.size(), kStopLookMs) <= 0) continue;
+    // Bytes or the end on an idle connection: the server closed it (or sent
+    // what the next use reads); either way it is opened again now.
+    for (std::size_t i = 2; i < fds.size(); ++i)
+      if (fds[i].revents != 0) warmWanted = true;
     if (fds[1].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] const auto n = ::read(wakeFd, &count, sizeof count);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace bw {
 
@@ -44,12 +45,23 @@ public:
     return s == TState::FiredByTimer || s == TState::FiredByTick;
   }
 
+  // Opens the bid's connections, or finds them open, and gives their
+  // sockets to watch (-1 for one that could not be opened).
+  using TWarm = std::function<std::vector<int>()>;
+  // From this long before the moment the bid's connections are kept warm.
+  static constexpr std::chrono::milliseconds kWarmLead{3000};
+  // And used once more this long before it.
+  static constexpr std::chrono::milliseconds kTouchLead{300};
+
   // The sending thread: waits for the moment, the tick's claim, a disarm or
   // `stopped` (looked at every few milliseconds). A clock set while it waits
-  // (TFD_TIMER_CANCEL_ON_SET) re-arms it at the target it has then. True:
+  // (TFD_TIMER_CANCEL_ON_SET) re-arms it at the target it has then. From
+  // kWarmLead before the moment `warm` opens the connections, again at
+  // once when a server closes one of them (its socket turns readable), and
+  // once more kTouchLead before the moment. True:
   // send now, exactly once; false: send nothing (a stop that comes before
   // the moment disarms it).
-  bool WaitForTurn(const std::function<bool()>& stopped);
+  bool WaitForTurn(const std::function<bool()>& stopped, const TWarm& warm = {});
 
 private:
   void Wake();

@@ -180,8 +180,12 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   if (armed) {
     // Nothing shown before its moment; the worker waits on the shot.
     std::shared_ptr<TBidShot> shot = armed;
-    const auto turn = [shot](const THttpThread& worker) {
-      return shot->WaitForTurn([&worker] { return worker.Terminated(); });
+    // Warm before its moment: the preview's host and the place-bid's.
+    const std::vector<std::string> hosts{url, PlaceBidUrl(order.AuctionId, session.LoginID,
+                                                          order.Amount, "0")};
+    const auto turn = [shot, hosts](THttpThread& worker) {
+      return shot->WaitForTurn([&worker] { return worker.Terminated(); },
+                               [&worker, &hosts] { return worker.Warm(hosts); });
     };
     if (!transfers.StartTurnTransfer(
             TSlot::BidThread, url, kPreviewFile,

@@ -70,7 +70,7 @@ bool TTransferService::StartQuietTransfer(TSlot slot, const std::string& url, bo
 
 bool TTransferService::StartTurnTransfer(TSlot slot, const std::string& url,
                                          const QString& fileName, TTransferDone done,
-                                         std::function<bool(const THttpThread&)> turn) {
+                                         std::function<bool(THttpThread&)> turn) {
   return StartTransferIn(slot, url, false, fileName, std::move(done), {}, false, false,
                          std::move(turn));
 }
@@ -78,7 +78,7 @@ bool TTransferService::StartTurnTransfer(TSlot slot, const std::string& url,
 bool TTransferService::StartTransferIn(TSlot slot, const std::string& url, bool useCache,
                                        const QString& fileName, TTransferDone done,
                                        std::string_view text, bool first, bool yields,
-                                       std::function<bool(const THttpThread&)> turn) {
+                                       std::function<bool(THttpThread&)> turn) {
   if (run.IsClosing()) return false;
   const QString path = run.DataPath(fileName);
   TTransferReport reporter = [this](std::string_view report, bool toLog) {

@@ -56,7 +56,7 @@ public:
   // THttpThread::WaitTurn), then sends. Nothing is shown: the request is
   // not under way before its moment.
   bool StartTurnTransfer(TSlot slot, const std::string& url, const QString& fileName,
-                         TTransferDone done, std::function<bool(const THttpThread&)> turn);
+                         TTransferDone done, std::function<bool(THttpThread&)> turn);
 
   bool QuietWindowOpen() const { return quiet && quiet->QuietWindowOpen(); }
   // Once the quiet window has ended, what it held goes on; each tick asks,
@@ -95,7 +95,7 @@ public:
 private:
   bool StartTransferIn(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
                        TTransferDone done, std::string_view text, bool first, bool yields,
-                       std::function<bool(const THttpThread&)> turn = {});
+                       std::function<bool(THttpThread&)> turn = {});
   // The waiting transfers whose turn has come.
   void StartWaitingTransfers();
   void LeaveBusy();
