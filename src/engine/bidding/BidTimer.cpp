@@ -28,6 +28,7 @@ using C = TReservationColumn;
 // Between two ticks the corrected clock moves with CLOCK_REALTIME to within
 // this, or it is not a clock a timer can be aimed by.
 constexpr microseconds kSteady = std::chrono::milliseconds(20);
+constexpr microseconds kPaceSpan = std::chrono::milliseconds(500);
 // A re-aim is worth it past this.
 constexpr microseconds kReaimGap = std::chrono::microseconds(500);
 
@@ -54,7 +55,8 @@ TBidTimer::TReading TBidTimer::Read() {
   const microseconds real = RealNow();
   const microseconds corrected = world.NowMicros();
   const QDateTime now = world.Now();
-  return {corrected - real, CivilSecondsOf(now), CivilSecondsOf(now) - now.toSecsSinceEpoch()};
+  return {real, corrected - real, CivilSecondsOf(now),
+          CivilSecondsOf(now) - now.toSecsSinceEpoch()};
 }
 
 microseconds TBidTimer::RealtimeOf(const TReading& r, std::int64_t civilSecond) const {
@@ -65,15 +67,19 @@ void TBidTimer::Reaim() {
   if (!shot || shot->State() != TBidShot::TState::Armed) return;
   const TReading r = Read();
   aimedOffset = r.offset;
-  lastOffset = r.offset;
   shot->Aim(RealtimeOf(r, second));
 }
 
 void TBidTimer::Step() {
   if (run.IsClosing()) return;
   const TReading r = Read();
-  const bool steady = lastOffset && Abs(r.offset - *lastOffset) < kSteady;
-  lastOffset = r.offset;
+  // Judged over half a second at least: a still clock read twice in a row
+  // would look like one that runs.
+  if (!lastReal || r.real - *lastReal >= kPaceSpan) {
+    steady = lastOffset && Abs(r.offset - *lastOffset) < kSteady;
+    lastOffset = r.offset;
+    lastReal = r.real;
+  }
   if (shot) {
     const TBidShot::TState state = shot->State();
     // Disarmed, or fired and its second well past without the tick taking it

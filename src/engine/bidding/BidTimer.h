@@ -52,6 +52,7 @@ public:
 
 private:
   struct TReading {
+    std::chrono::microseconds real;    // CLOCK_REALTIME
     std::chrono::microseconds offset;  // the corrected clock less CLOCK_REALTIME
     std::int64_t nowCivil;             // local civil seconds of the corrected clock
     std::int64_t utcOffset;            // civil less Unix seconds
@@ -68,7 +69,10 @@ private:
   std::uint64_t key = 0;
   std::int64_t second = 0;  // the armed row's civil second
   std::chrono::microseconds aimedOffset{0};
-  std::optional<std::chrono::microseconds> lastOffset;
+  // The reading the pace was last judged by, and the judgement: the
+  // corrected clock ran with CLOCK_REALTIME between it and the one before.
+  std::optional<std::chrono::microseconds> lastOffset, lastReal;
+  bool steady = false;
 };
 
 }  // namespace bw

@@ -263,6 +263,7 @@ void TBidding::EndAttempt() {
   }
   // Once the next bid is on its way (or none is left).
   transfers.ResumeQuietWork();
+  if (!queue.InFlight() && RoadFree && !run.IsClosing()) RoadFree();
 }
 
 }  // namespace bw

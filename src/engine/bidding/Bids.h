@@ -57,6 +57,9 @@ public:
   // waiting on `shot`; false otherwise. A bid made now meanwhile disarms a
   // shot still more than the quiet window away and goes first.
   bool ArmBid(TBidOrder order, std::shared_ptr<TBidShot> shot);
+  // Told when the last bid has ended and none waits: the next reservation
+  // may be armed now rather than at the next tick. Wired once at start.
+  std::function<void()> RoadFree;
   // A reservation row deleted or armed again (see TBidQueue::Forget).
   void Forget(std::uint64_t rowKey) { queue.Forget(rowKey); }
   const TBidQueue& Queue() const { return queue; }

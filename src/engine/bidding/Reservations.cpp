@@ -69,6 +69,7 @@ TReservations::TReservations(const TServices& s, TBidding& bidding, TMail& mail)
       bidding(bidding),
       mail(mail),
       timer(s.run, s.lists, bidding) {
+  bidding.RoadFree = [this] { timer.Step(); };
   saveSoon.setSingleShot(true);
   saveSoon.setInterval(100);
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });

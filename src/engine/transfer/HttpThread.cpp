@@ -634,7 +634,6 @@ void THttpThread::ReportProgress() {
 
 void THttpThread::run() {
   if (spare && !WaitForRequest()) return;
-  if (WaitTurn && !WaitTurn(*this)) terminateRequested.store(true);
   try {
     Execute();
   } catch (const EInternetDownLoad& e) {
@@ -685,6 +684,12 @@ void THttpThread::Execute() {
   const std::string body = post ? parts->Extra : std::string();
   for (int hop = 0;; ++hop) {
     transfer.Aim(*parts, post, hop == 0, body);
+    // Everything is ready: only the moment is awaited, then the request goes.
+    if (hop == 0 && WaitTurn && !WaitTurn(*this)) {
+      terminateRequested.store(true);
+      Report(TextEnd(), true);
+      return;
+    }
     transfer.StartHop();
     const CURLcode rc = static_cast<CURLcode>(Perform(easy.get(), transfer.poolKey));
     if (abandoned.load()) return;

@@ -75,8 +75,9 @@ public:
   // answer. A stopped one keeps what arrived.
   bool FreshAnswer = false;
 
-  // Set before Resume: the worker's thread waits for this before anything
-  // else (a scheduled bid's own timer); false sends nothing, as a stop would.
+  // Set before Resume: with the request built, just before it goes, the
+  // worker's thread waits for this (a scheduled bid's own timer); false
+  // sends nothing, as a stop would.
   std::function<bool(THttpThread&)> WaitTurn;
 
   // On the worker's own thread, while it waits for its turn: a connection to
