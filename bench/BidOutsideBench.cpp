@@ -40,13 +40,6 @@ constexpr int kOwnFirst = 100000, kFloorFirst = 200000;
 // Start-up with its list, and the two ticks before a timer is armed.
 constexpr int kLeadSeconds = 12;
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
 std::string Scenario() {
   std::string auctions;
   for (int i = 0; i < gRows; ++i)
@@ -138,16 +131,16 @@ void BM_BidFromOutside(benchmark::State& state) {
     state.counters["busy_threads"] = busy ? std::thread::hardware_concurrency() : 0;
     state.counters["connect_delay_ms"] = delay;
     state.counters["bw_sent"] = static_cast<double>(own.size());
-    state.counters["bw_median_ms"] = Percentile(own, 0.5);
-    state.counters["bw_p99_ms"] = Percentile(own, 0.99);
-    state.counters["bw_max_ms"] = Percentile(own, 1);
+    state.counters["bw_median_ms"] = SortedPercentile(own, 0.5);
+    state.counters["bw_p99_ms"] = SortedPercentile(own, 0.99);
+    state.counters["bw_max_ms"] = SortedPercentile(own, 1);
     state.counters["floor_sent"] = static_cast<double>(floorMs.size());
-    state.counters["floor_median_ms"] = Percentile(floorMs, 0.5);
-    state.counters["floor_p99_ms"] = Percentile(floorMs, 0.99);
-    state.counters["floor_max_ms"] = Percentile(floorMs, 1);
-    const double floorMedian = Percentile(floorMs, 0.5);
+    state.counters["floor_median_ms"] = SortedPercentile(floorMs, 0.5);
+    state.counters["floor_p99_ms"] = SortedPercentile(floorMs, 0.99);
+    state.counters["floor_max_ms"] = SortedPercentile(floorMs, 1);
+    const double floorMedian = SortedPercentile(floorMs, 0.5);
     state.counters["bw_over_floor_median"] =
-        floorMedian > 0 ? Percentile(own, 0.5) / floorMedian : 0;
+        floorMedian > 0 ? SortedPercentile(own, 0.5) / floorMedian : 0;
   }
 }
 BENCHMARK(BM_BidFromOutside)
