@@ -81,9 +81,10 @@ private:
   TDesktopNotices& notices;
   TReservationResults* reservationResults = nullptr;
   TBidQueue queue;
+  // The bid in flight's own timer, while it has one.
+  std::shared_ptr<TBidShot> armed;
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
-  std::shared_ptr<TBidShot> armed;  // the bid in flight's timer, while it has one
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits
   TItemDetail fetchedDetail;       // what its page held
 };
