@@ -295,7 +295,8 @@ namespace {
 // The bytes of one connection as they come, those not yet taken in buf.
 class TIncoming final {
  public:
-  TIncoming(Stream& stream, const std::atomic<bool>& stopping) : stream_(stream), stopping_(stopping) {}
+  TIncoming(Stream& stream, const std::atomic<bool>& stopping, std::chrono::milliseconds idle)
+      : stream_(stream), stopping_(stopping), idle_(idle.count() > 0 ? idle : kIdle) {}
   // Reads more bytes into buf; false on close, error, stop or idle time-out.
   bool ReadMore() {
     auto idleSince = std::chrono::steady_clock::now();
@@ -309,15 +310,20 @@ class TIncoming final {
         buf.append(chunk_, static_cast<size_t>(n));
         return true;
       }
-      if (std::chrono::steady_clock::now() - idleSince > kIdle) return false;
+      if (std::chrono::steady_clock::now() - idleSince > idle_) {
+        idledOut = true;
+        return false;
+      }
     }
     return false;
   }
   std::string buf;
+  bool idledOut = false;  // the last ReadMore ended for the idle time-out
 
  private:
   Stream& stream_;
   const std::atomic<bool>& stopping_;
+  std::chrono::milliseconds idle_;
   char chunk_[16384];
 };
 
@@ -426,11 +432,19 @@ std::string FaultName(const Fault& fault) {
 
 void HttpServer::Serve(Connection& conn) {
   Stream stream(conn.fd);
-  TIncoming in(stream, stopping_);
+  ++connectionsTaken_;
+  if (const long long delay = connectDelayMs_.load(); delay > 0 && !SleepFor(std::chrono::milliseconds(delay))) return;
+  TIncoming in(stream, stopping_, std::chrono::milliseconds(idleCloseMs_.load()));
   while (!stopping_) {
     Request req;
     bool keepAlive = false;
-    if (!ReadRequest(stream, in, req, keepAlive)) return;
+    if (!ReadRequest(stream, in, req, keepAlive)) {
+      if (in.idledOut && in.buf.empty()) {
+        ++idleCloses_;
+        stream.CloseNotify();
+      }
+      return;
+    }
     keepAlive = keepAlive && keepAliveAllowed_;
     // A tunnel is not a request of the service: it stays out of the log.
     if (req.method == "CONNECT") {

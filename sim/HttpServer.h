@@ -99,6 +99,14 @@ class HttpServer final {
   // connection; without tickets, no TLS session can be resumed.
   void SetKeepAlive(bool on) { keepAliveAllowed_ = on; }
   void SetSessionTickets(bool on) { ticketsAllowed_ = on; }
+  // As a distant server: every new connection waits this long before its
+  // first byte is read (the round trips of TCP and TLS), and a connection
+  // that has been idle this long is closed (as servers close kept ones).
+  void SetConnectDelay(std::chrono::milliseconds d) { connectDelayMs_ = d.count(); }
+  void SetIdleClose(std::chrono::milliseconds d) { idleCloseMs_ = d.count(); }
+  // Connections taken, and closed by the server for being idle, so far.
+  unsigned long long ConnectionsTaken() const { return connectionsTaken_.load(); }
+  unsigned long long IdleCloses() const { return idleCloses_.load(); }
   void ClearRequests();
   void SetLogLimit(size_t entries);
   // Called after each answer, on the connection's thread.
@@ -139,6 +147,10 @@ class HttpServer final {
   std::atomic<unsigned long long> resumedHandshakes_{0};
   std::atomic<bool> keepAliveAllowed_{true};
   std::atomic<bool> ticketsAllowed_{true};
+  std::atomic<long long> connectDelayMs_{0};
+  std::atomic<long long> idleCloseMs_{0};  // 0: the default idle time-out
+  std::atomic<unsigned long long> connectionsTaken_{0};
+  std::atomic<unsigned long long> idleCloses_{0};
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

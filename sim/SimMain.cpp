@@ -2,12 +2,16 @@
 // and for trying the client by hand.
 //   bidwarden-sim --port P --sntp-port Q --scenario FILE [--address A]
 //                 [--ports-file F] [--log] [--bodies F] [--ca-out F]
+//                 [--connect-delay MS] [--idle-close S]
 // Port 0 takes a free port; --ports-file then tells which ("http P" and
 // "sntp Q" lines), written once both listen (and the authority written).
 // --ca-out writes the certificate authority the sim made at start, as PEM:
 // the client trusts it (--ca-file) to reach the sim's https hosts. --bodies appends the body of
 // every request that has one, byte for byte: a line "<method> <path>
-// <length>", the bytes, a newline.
+// <length>", the bytes, a newline. --connect-delay holds every new connection that long
+// before it is served (a distant server's round trips); --idle-close closes a connection idle
+// that long.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +29,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: bidwarden-sim [--port P] [--sntp-port Q] [--scenario FILE] [--address A]\n"
-               "                     [--ports-file F] [--log] [--bodies F] [--ca-out F]\n");
+               "                     [--ports-file F] [--log] [--bodies F] [--ca-out F]\n"
+               "                     [--connect-delay MS] [--idle-close S]\n");
 }
 
 bool ParsePort(const char* text, uint16_t& out) {
@@ -44,6 +49,8 @@ struct TArguments {
   bw::sim::SimOptions options;
   std::string scenario, portsFile, bodiesFile, caOut;
   bool log = false;
+  long connectDelayMs = 0;
+  double idleCloseSeconds = 0;
 };
 
 // The exit status when the command line ends the program (help, a mistake);
@@ -74,6 +81,16 @@ std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
       args.bodiesFile = value();
     } else if (arg == "--ca-out") {
       args.caOut = value();
+    } else if (arg == "--connect-delay") {
+      char* end = nullptr;
+      const char* text = value();
+      args.connectDelayMs = std::strtol(text, &end, 10);
+      if (*end || args.connectDelayMs < 0) return Usage(), 2;
+    } else if (arg == "--idle-close") {
+      char* end = nullptr;
+      const char* text = value();
+      args.idleCloseSeconds = std::strtod(text, &end);
+      if (*end || !(args.idleCloseSeconds > 0)) return Usage(), 2;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -149,6 +166,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (args.log || bodies) TraceRequests(sim, args.log, bodies);
+  sim.Http().SetConnectDelay(std::chrono::milliseconds(args.connectDelayMs));
+  sim.Http().SetIdleClose(std::chrono::milliseconds(static_cast<long long>(args.idleCloseSeconds * 1000)));
   if (!sim.Start(&error)) {
     std::fprintf(stderr, "bidwarden-sim: %s\n", error.c_str());
     return 1;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,13 @@ void RunSpinnerIfAsked(int argc, char** argv) {
     const TBusyCores spin(std::atoi(argv[i] + sizeof kSpinnerFlag - 1));
     for (;;) ::pause();
   }
+}
+
+double SortedPercentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
 }
 
 }  // namespace bw

@@ -78,6 +78,9 @@ private:
 // spins until it is killed and never returns.
 void RunSpinnerIfAsked(int argc, char** argv);
 
+// The value at share `p` (0 to 1) of `v` sorted, nearest rank; 0 when empty.
+double SortedPercentile(std::vector<double> v, double p);
+
 // Resident memory of this process in MB.
 double ResidentMB();
 

@@ -48,6 +48,8 @@ TEngine::TEngine(TOutside& outside, const TFileLocations& files, TFace& face)
     countdown.Tick(now);
     rehearsal.Tick(now);
   };
+  reservations.Timer().UseIndex(keepAwake.Index());
+  corrected.CorrectionChanged = [this] { reservations.Timer().Reaim(); };
 }
 
 TEngine::~TEngine() = default;

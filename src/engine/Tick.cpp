@@ -98,6 +98,7 @@ void TTick::Timer1Timer() {
   // Before anything that can open a dialog: a reservation due in a second
   // that passes while a box is open fires in the nested tick of that second.
   HandOnDueSeconds(now);
+  reservations.StepTimer();
   refresh.StepCountdowns(seconds.size());
   EndAlert(now, seconds);
   TrayStep();

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
+
+#include "engine/bidding/BidShot.h"
 #include "engine/browser/BrowserPages.h"
 #include "engine/desktop/DesktopNotices.h"
 #include "engine/readers/OperationPages.h"
@@ -18,6 +21,7 @@
 #include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/Endpoints.h"
+#include "engine/transfer/HttpThread.h"
 #include "engine/transfer/TransferService.h"
 #include "ground/CivilTime.h"
 #include "ground/ListIndex.h"
@@ -34,6 +38,16 @@ namespace {
 
 const QString kPreviewFile = QStringLiteral("bid_pre.html");
 const QString kPlaceBidFile = QStringLiteral("placebid.html");
+
+// A bid made now goes ahead of a reservation's armed timer that is still
+// more than the quiet window away; the reservation is armed again after it.
+// Nearer, it waits for that bid as it would behind one fired.
+bool ShotYieldsTo(const TBidShot& shot) {
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return shot.State() == TBidShot::TState::Armed &&
+         shot.Target() - now > std::chrono::milliseconds(kQuietLeadMs);
+}
 
 }  // namespace
 
@@ -154,12 +168,31 @@ void TBidding::PlaceBid(TBidOrder order) {
   if (run.IsClosing()) return;
   if (order.Start.SteadyUs == 0)
     order.Start = TBidRecord::StartNow(run.World(), std::move(order.Start.Second));
+  // A reservation fired by the tick comes before a later one's armed timer.
+  if (armed && (order.Scheduled || ShotYieldsTo(*armed))) armed->Disarm();
   if (queue.Offer(std::move(order))) StartBidPreview(*queue.InFlight());
+}
+
+bool TBidding::ArmBid(TBidOrder order, std::shared_ptr<TBidShot> shot, std::int64_t secondsLeft) {
+  if (run.IsClosing() || queue.InFlight() || queue.WaitingCount() > 0) return false;
+  // Two stages: armed once its early preview is back (with its token, or
+  // without, to go in one stage), or when it has none to wait for.
+  if (const int lead = run.Settings().PreviewLead; lead > 0) {
+    if (early.Pending(order.RowKey)) return false;
+    if (!early.Has(order.RowKey) && secondsLeft > lead) return false;
+  }
+  armed = std::move(shot);
+  queue.Offer(std::move(order));
+  StartBidPreview(*queue.InFlight());
+  return true;
 }
 
 TBidRoad TBidding::Road() const {
   const TBidOrder* order = queue.InFlight();
-  return {order && order->Scheduled, placeBidGone, queue.ScheduledWaiting(),
+  // A bid waiting on its timer is not under way yet: the quiet window opens
+  // for it as for any waiting reservation.
+  const bool waitsOnTimer = armed && armed->State() == TBidShot::TState::Armed;
+  return {order && order->Scheduled && !waitsOnTimer, placeBidGone, queue.ScheduledWaiting(),
           run.Settings().PreviewLead, early.AnyInFlight()};
 }
 
@@ -173,7 +206,8 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
     stages = {true, ahead->SentMs, 0};
     // Its record has no preview moments: the preview went long before the second.
     attempt = TBidRecord::Begin(order.AuctionId, order.Amount, order.Start);
-    transfers.EnterBusy();
+    // On its own timer nothing is shown before its moment.
+    if (!ArmedAhead()) transfers.EnterBusy();
     if (std::string why; !StartPlaceBid(order, ahead->Token, why)) {
       transfers.EndOfWork();
       JudgeNoPlaceBid(attempt, TTransferOutcome{}, why);
@@ -186,14 +220,27 @@ void TBidding::StartBidPreview(const TBidOrder& order) {
   // An answer of an earlier bid must never be read as this one's.
   QFile::remove(run.DataPath(kPreviewFile));
   static const std::string bidding = Sj("入札中");
+  const std::string url = BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity,
+                                        order.Amount, session.Password.View());
+  if (ArmedAhead()) {
+    // Nothing shown before its moment; the worker waits on the shot, and
+    // sends at the reservation's second (the record's moment of it).
+    attempt = TBidRecord::Begin(order.AuctionId, order.Amount, order.Start);
+    // Warm before its moment: the preview's host and the place-bid's.
+    if (!transfers.StartTurnTransfer(
+            TSlot::BidThread, url, kPreviewFile,
+            [this](const TTransferOutcome& o) { BidPreviewDone(o); },
+            ShotTurn({url, PlaceBidUrl(order.AuctionId, session.LoginID, order.Amount, "0")})))
+      return EndAttempt();
+    NoteBidMoment(attempt, kPreviewOut, order.Start.SteadyUs);
+    return;
+  }
   transfers.EnterBusy();
   // Taken as the request is handed to its worker.
   const std::int64_t out = SteadyMicros();
   if (!transfers.StartTransfer(
-          TSlot::BidThread,
-          BidPreviewUrl(order.AuctionId, session.LoginID, order.Quantity, order.Amount,
-                        session.Password.View()),
-          false, kPreviewFile, [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
+          TSlot::BidThread, url, false, kPreviewFile,
+          [this](const TTransferOutcome& o) { BidPreviewDone(o); }, bidding))
     return EndAttempt();
   attempt = TBidRecord::Begin(order.AuctionId, order.Amount, order.Start);
   NoteBidMoment(attempt, kPreviewOut, out);
@@ -233,18 +280,39 @@ bool TBidding::StartPlaceBid(const TBidOrder& order, const std::string& token, s
     return false;
   }
   QFile::remove(run.DataPath(kPlaceBidFile));
+  const auto done = [this](const TTransferOutcome& o) { PlaceBidDone(o); };
+  if (ArmedAhead()) {
+    // Two stages on its own timer: the place-bid alone waits for the second,
+    // its host kept warm.
+    stages.PlaceBidMs =
+        CivilMillisecondsOf(run.World().Now()) + (order.Start.SteadyUs - SteadyMicros()) / 1000;
+    if (!transfers.StartTurnTransfer(TSlot::BidThread, *url, kPlaceBidFile, done,
+                                     ShotTurn({*url}))) {
+      why = Sj("終了処理中のため入札しませんでした");
+      return false;
+    }
+    NoteBidMoment(attempt, kPlaceBidOut, order.Start.SteadyUs);
+    return true;
+  }
   stages.PlaceBidMs = CivilMillisecondsOf(run.World().Now());
   static const std::string bidding = Sj("入札中");
   // Taken as the request is handed to its worker.
   const std::int64_t out = SteadyMicros();
-  if (!transfers.StartTransfer(
-          TSlot::BidThread, *url, false, kPlaceBidFile,
-          [this](const TTransferOutcome& o) { PlaceBidDone(o); }, bidding)) {
+  if (!transfers.StartTransfer(TSlot::BidThread, *url, false, kPlaceBidFile, done, bidding)) {
     why = Sj("終了処理中のため入札しませんでした");
     return false;
   }
   NoteBidMoment(attempt, kPlaceBidOut, out);
   return true;
+}
+
+bool TBidding::ArmedAhead() const { return armed && armed->State() == TBidShot::TState::Armed; }
+
+std::function<bool(THttpThread&)> TBidding::ShotTurn(std::vector<std::string> hosts) const {
+  return [shot = armed, hosts = std::move(hosts)](THttpThread& worker) {
+    return shot->WaitForTurn([&worker] { return worker.Terminated(); },
+                             [&worker, &hosts] { return worker.Warm(hosts); });
+  };
 }
 
 void TBidding::PlaceBidDone(const TTransferOutcome& outcome) {
@@ -284,6 +352,7 @@ void TBidding::RecordAttempt() {
 }
 
 void TBidding::EndAttempt() {
+  armed.reset();
   // A start that cannot happen (the window closes) ends its attempt too.
   while (const std::optional<TBidOrder> next = queue.Finish()) {
     if (run.IsClosing()) continue;
@@ -292,6 +361,7 @@ void TBidding::EndAttempt() {
   }
   // Once the next bid is on its way (or none is left).
   transfers.ResumeQuietWork();
+  if (!queue.InFlight() && RoadFree && !run.IsClosing()) RoadFree();
 }
 
 }  // namespace bw

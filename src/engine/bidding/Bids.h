@@ -5,7 +5,10 @@
 // fired meanwhile waits its turn, in order.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QEventLoop>
 
@@ -21,6 +24,9 @@
 
 namespace bw {
 
+class THttpThread;
+
+class TBidShot;
 class TBrowserPages;
 class TDesktopNotices;
 class TRefreshCycle;
@@ -68,6 +74,16 @@ public:
     groups.ReadAhead();
   }
   TGroups& Groups() { return groups; }
+  // A reservation's bid on its own timer: when no bid is in flight or
+  // waiting, `order` goes in flight now, its preview built and its worker
+  // waiting on `shot`; false otherwise. A bid made now meanwhile disarms a
+  // shot still more than the quiet window away and goes first.
+  // With two stages it waits for the row's early preview (`secondsLeft`
+  // to the second tells whether one is still to go).
+  bool ArmBid(TBidOrder order, std::shared_ptr<TBidShot> shot, std::int64_t secondsLeft);
+  // Told when the last bid has ended and none waits: the next reservation
+  // may be armed now rather than at the next tick. Wired once at start.
+  std::function<void()> RoadFree;
   const TBidQueue& Queue() const { return queue; }
   // The bid dialog, showing the auction's last attempt from the record.
   std::optional<TBidForm> AskBid(TBidItemView item, const TBidForm& form);
@@ -78,6 +94,10 @@ private:
   void BidPreviewDone(const TTransferOutcome& outcome);
   // The place-bid of `order` with a preview's token; false when it cannot go.
   bool StartPlaceBid(const TBidOrder& order, const std::string& token, std::string& why);
+  // The bid in flight waits on its own timer, not yet fired.
+  bool ArmedAhead() const;
+  // What its worker waits on: the shot, with `hosts` kept warm meanwhile.
+  std::function<bool(THttpThread&)> ShotTurn(std::vector<std::string> hosts) const;
   void PlaceBidDone(const TTransferOutcome& outcome);
   // The bid in flight has ended; the next waiting one starts.
   void EndAttempt();
@@ -99,6 +119,8 @@ private:
   TEarlyPreviews early;
   TGroups groups;
   TBidStages stages;  // of the bid in flight
+  // The bid in flight's own timer, while it has one.
+  std::shared_ptr<TBidShot> armed;
   bool detailsInFlight = false;
   bool placeBidGone = false;       // of the bid in flight
   QEventLoop* waitLoop = nullptr;  // FetchDetailsAndWait's, while it waits

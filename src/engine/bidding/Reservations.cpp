@@ -8,6 +8,7 @@
 
 #include "engine/bidding/BidRules.h"
 #include "engine/bidding/Bids.h"
+#include "engine/bidding/DesktopRules.h"
 #include "engine/bidding/GroupRules.h"
 #include "engine/bidding/ReservationRules.h"
 #include "engine/mail/Mail.h"
@@ -18,6 +19,7 @@
 #include "engine/run/Run.h"
 #include "engine/store/ListStore.h"
 #include "engine/transfer/TransferService.h"
+#include "ground/CivilTime.h"
 #include "ground/ListIndex.h"
 #include "ground/ListModel.h"
 #include "ground/ListRow.h"
@@ -66,7 +68,9 @@ TReservations::TReservations(const TServices& s, TBidding& bidding, TMail& mail)
       transfers(s.transfers),
       pages(s.pages),
       bidding(bidding),
-      mail(mail) {
+      mail(mail),
+      timer(s.run, s.lists, bidding) {
+  bidding.RoadFree = [this] { timer.Step(); };
   saveSoon.setSingleShot(true);
   saveSoon.setInterval(100);
   QObject::connect(&saveSoon, &QTimer::timeout, &saveSoon, [this] { Save(); });
@@ -178,6 +182,7 @@ void TReservations::BidChangeClick() {
   if (!typed->Group.empty() || model->Row(now).SubItems.size() > C::kGroup)
     model->SetSubItem(now, C::kGroup, typed->Group);
   // Armed again: a bid of its earlier arming no longer writes over the new state.
+  timer.Disarm(current.Key);
   bidding.Forget(current.Key);
   run.Session().Password = CutText(typed->Password.View(), kBidFieldLimit);
   Save();
@@ -194,6 +199,7 @@ void TReservations::BidCancelClick() {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     if (*it < 0 || *it >= model->RowCount()) continue;
     // A bid in flight for it goes on, but records nothing.
+    timer.Disarm(model->Row(*it).Key);
     bidding.Forget(model->Row(*it).Key);
     model->RemoveRows(*it, 1);
   }
@@ -204,6 +210,12 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   if (TriggerSeen) TriggerSeen(clockText);
   TListModel* model = lists.Model(kList);
   if (!model || run.IsClosing()) return;
+  // Only a second some row waits for is looked for among the rows.
+  if (const TKeepAwakeIndex* index = timer.Index()) {
+    const auto second = NearestClockSeconds(clockText, CivilSecondsOf(run.World().Now()));
+    // The early previews and the groups' reads still look at every second.
+    if (second && index->NextWaiting(*second) != second) return bidding.SecondLookedAt(clockText);
+  }
   const std::vector<int> due =
       DueReservationRows(model->Rows(), {std::string(clockText)}, Waiting());
   if (due.empty()) return bidding.SecondLookedAt(clockText);
@@ -213,6 +225,8 @@ void TReservations::FireDueReservation(std::string_view clockText) {
   std::vector<TBidOrder> orders;
   for (int row : sift.Fire) {
     const ListRow& r = model->Row(row);
+    // Its own timer's thread sends (or has sent) it.
+    if (timer.TakeForTick(r.Key)) continue;
     orders.push_back(MakeBidOrder(SubItemOf(r, C::kAuctionId), SubItemOf(r, C::kAmount),
                                   QuantityOf(SubItemOf(r, C::kQuantity)), r.Key));
     orders.back().Start.Second = std::string(clockText);

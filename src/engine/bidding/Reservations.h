@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include "engine/bidding/BidTimer.h"
 #include "engine/bidding/Bids.h"
 #include "engine/run/Services.h"
 #include "engine/transfer/TransferTypes.h"
@@ -32,6 +33,9 @@ public:
   // The tick's trigger, once for each second it looks at: every row of that
   // second still reading "入札待ち" fires, from the top.
   void FireDueReservation(std::string_view clockText);
+  // After the tick's rows fired: the next reservation on a timer of its own.
+  void StepTimer() { timer.Step(); }
+  TBidTimer& Timer() { return timer; }
   // Sees each second the tick hands on, before its rows fire; the tick
   // precision bench times the tick by it.
   std::function<void(std::string_view clockText)> TriggerSeen;
@@ -64,6 +68,7 @@ private:
   TPageReader& pages;
   TBidding& bidding;
   TMail& mail;
+  TBidTimer timer;
 };
 
 }  // namespace bw

@@ -30,6 +30,9 @@ public:
   // At a bid's second (see TPreviewTokens::Take).
   std::optional<TEarlyPreview> Take(const TBidOrder& order) { return tokens.Take(order); }
   void Forget(std::uint64_t rowKey) { tokens.Forget(rowKey); }
+  // The row's early preview has gone and its answer is not back; has gone.
+  bool Pending(std::uint64_t rowKey) const { return tokens.Pending(rowKey); }
+  bool Has(std::uint64_t rowKey) const { return tokens.Has(rowKey); }
   bool AnyInFlight() const { return tokens.AnyInFlight(); }
 
 private:

@@ -37,6 +37,11 @@ public:
   std::optional<TEarlyPreview> Take(const TBidOrder& order);
   void Forget(std::uint64_t rowKey) { kept.erase(rowKey); }
   bool Has(std::uint64_t rowKey) const { return kept.count(rowKey) != 0; }
+  // The row's preview has gone and its answer is not back.
+  bool Pending(std::uint64_t rowKey) const {
+    const auto it = kept.find(rowKey);
+    return it != kept.end() && !it->second.Back;
+  }
   // Some early preview has gone and its answer is not back.
   bool AnyInFlight() const;
 

@@ -5,6 +5,7 @@
 // status panel 3, the reservation trigger, the cache rule, the options
 // dialog's clock) reads it here, so the correction lives in one place.
 #include <chrono>
+#include <functional>
 
 #include "platform/Outside.h"
 
@@ -16,7 +17,12 @@ public:
 
   // Server time minus the PC clock, kept for the rest of the run; zero while
   // the PC clock itself is right.
-  void SetCorrection(std::chrono::microseconds correction) { Correction = correction; }
+  void SetCorrection(std::chrono::microseconds correction) {
+    Correction = correction;
+    if (CorrectionChanged) CorrectionChanged();
+  }
+  // Told at once: a bid's timer aimed at the corrected second is aimed again.
+  std::function<void()> CorrectionChanged;
   std::chrono::microseconds CurrentCorrection() const { return Correction; }
 
   QDateTime Now() override;

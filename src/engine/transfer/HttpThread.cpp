@@ -539,6 +539,63 @@ int THttpThread::Perform(void* easyHandle, const std::string& poolKey) {
   return result;
 }
 
+std::vector<int> THttpThread::Warm(const std::vector<std::string>& urls) {
+  // As Execute reads them, for the proxy of each origin.
+  ProxyText = ProxyTextOf(settings.Name, settings.Port);
+  BypassText = BypassTextOf(settings.Bypass, settings.LocalNotUse);
+  std::vector<int> sockets;
+  for (const std::string& url : urls) {
+    int socket = -1;
+    std::optional<TUrlParts> parts = SplitUrl(url);
+    std::unique_ptr<CURL, TEasyDeleter> easy(parts ? curl_easy_init() : nullptr);
+    if (easy && !terminateRequested.load()) {
+      TakeServiceToTls(*parts);
+      const std::string origin = OriginOf(*parts);
+      const std::string proxy = ProxyFor(*parts, origin);
+      // The key a request to this origin takes its handle by (see THttpTransfer::Aim).
+      const std::string poolKey = proxy + " " + origin;
+      const std::string root = origin + "/";
+      CURL* h = easy.get();
+      curl_easy_setopt(h, CURLOPT_SHARE, TCurlShare::Get());
+      curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+      curl_easy_setopt(h, CURLOPT_USERAGENT, "Bidwarden");
+      curl_easy_setopt(h, CURLOPT_URL, root.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+      curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeout);
+      curl_easy_setopt(h, CURLOPT_TIMEOUT, ConnectTimeout);
+      // Whatever the answer, it is not kept; only the connection is.
+      curl_easy_setopt(
+          h, CURLOPT_WRITEFUNCTION,
+          +[](char*, std::size_t size, std::size_t n, void*) { return size * n; });
+      UseTrust(h);
+      CURLM* multi = TCurlShare::Instance().TakeMulti(poolKey);
+      if (multi && curl_multi_add_handle(multi, h) == CURLM_OK) {
+        CURLcode result = CURLE_OK;
+        for (int running = 1; running > 0 && !terminateRequested.load();) {
+          if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+          if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+          if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
+        curl_socket_t active = CURL_SOCKET_BAD;
+        // Asked while the handle is still in the multi that keeps the connection.
+        if (result == CURLE_OK &&
+            curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &active) == CURLE_OK &&
+            active != CURL_SOCKET_BAD)
+          socket = static_cast<int>(active);
+        curl_multi_remove_handle(multi, h);
+      }
+      if (multi) TCurlShare::Instance().GiveMulti(poolKey, multi);
+    }
+    sockets.push_back(socket);
+  }
+  return sockets;
+}
+
 void THttpThread::Abandon(QDeadlineTimer deadline) {
   AbandonSoon();
   if (isRunning()) wait(deadline);
@@ -627,6 +684,12 @@ void THttpThread::Execute() {
   const std::string body = post ? parts->Extra : std::string();
   for (int hop = 0;; ++hop) {
     transfer.Aim(*parts, post, hop == 0, body);
+    // Everything is ready: only the moment is awaited, then the request goes.
+    if (hop == 0 && WaitTurn && !WaitTurn(*this)) {
+      terminateRequested.store(true);
+      Report(TextEnd(), true);
+      return;
+    }
     transfer.StartHop();
     const CURLcode rc = static_cast<CURLcode>(Perform(easy.get(), transfer.poolKey));
     if (abandoned.load()) return;

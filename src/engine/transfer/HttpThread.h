@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ground/AppSettings.h"
 #include "ground/FileBytes.h"
@@ -73,6 +74,18 @@ public:
   // (a cut body), so a transfer that fails leaves no file to be read as its
   // answer. A stopped one keeps what arrived.
   bool FreshAnswer = false;
+
+  // Set before Resume: with the request built, just before it goes, the
+  // worker's thread waits for this (a scheduled bid's own timer); false
+  // sends nothing, as a stop would.
+  std::function<bool(THttpThread&)> WaitTurn;
+
+  // On the worker's own thread, while it waits for its turn: a connection to
+  // the origin of each of `urls`, as this worker would reach it, opened (or
+  // found open) with a small request and left idle in the pool for the
+  // requests to come. The sockets, to watch for a server's close; -1 for an
+  // origin that could not be reached.
+  std::vector<int> Warm(const std::vector<std::string>& urls);
 
   void Resume();
   // Stop request: seen between two pieces of the body, and at once while the

@@ -68,9 +68,17 @@ bool TTransferService::StartQuietTransfer(TSlot slot, const std::string& url, bo
   return StartTransferIn(slot, url, useCache, fileName, std::move(done), text, false, true);
 }
 
+bool TTransferService::StartTurnTransfer(TSlot slot, const std::string& url,
+                                         const QString& fileName, TTransferDone done,
+                                         std::function<bool(THttpThread&)> turn) {
+  return StartTransferIn(slot, url, false, fileName, std::move(done), {}, false, false,
+                         std::move(turn));
+}
+
 bool TTransferService::StartTransferIn(TSlot slot, const std::string& url, bool useCache,
                                        const QString& fileName, TTransferDone done,
-                                       std::string_view text, bool first, bool yields) {
+                                       std::string_view text, bool first, bool yields,
+                                       std::function<bool(THttpThread&)> turn) {
   if (run.IsClosing()) return false;
   const QString path = run.DataPath(fileName);
   TTransferReport reporter = [this](std::string_view report, bool toLog) {
@@ -83,6 +91,7 @@ bool TTransferService::StartTransferIn(TSlot slot, const std::string& url, bool 
   else
     worker = new THttpThread(url, useCache, path, run.Settings(), run.World(), std::move(reporter));
   worker->FreshAnswer = FreshAnswerFile(fileName);
+  worker->WaitTurn = std::move(turn);
   THttpThread** slotRef = &Slot(slot);
   worker->OnTerminate = [this, worker, slot, slotRef, yields, done = std::move(done)] {
     transfers.Remove(worker);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ public:
   bool StartQuietTransfer(TSlot slot, const std::string& url, bool useCache,
                           const QString& fileName, TTransferDone done, std::string_view text);
 
+  // The same for a request that goes at a moment of its own: its worker
+  // starts at once and waits on its thread for `turn` (see
+  // THttpThread::WaitTurn), then sends. Nothing is shown: the request is
+  // not under way before its moment.
+  bool StartTurnTransfer(TSlot slot, const std::string& url, const QString& fileName,
+                         TTransferDone done, std::function<bool(THttpThread&)> turn);
+
   bool QuietWindowOpen() const { return quiet && quiet->QuietWindowOpen(); }
   // Once the quiet window has ended, what it held goes on; each tick asks,
   // and so does a bid whose place-bid has gone.
@@ -86,7 +94,8 @@ public:
 
 private:
   bool StartTransferIn(TSlot slot, const std::string& url, bool useCache, const QString& fileName,
-                       TTransferDone done, std::string_view text, bool first, bool yields);
+                       TTransferDone done, std::string_view text, bool first, bool yields,
+                       std::function<bool(THttpThread&)> turn = {});
   // The waiting transfers whose turn has come.
   void StartWaitingTransfers();
   void LeaveBusy();
