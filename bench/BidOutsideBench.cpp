@@ -5,10 +5,13 @@
 // --rows of them due one a second; the floor sends its own preview in each
 // of those seconds on a connection it opened long before.
 //
-//   BM_BidFromOutside/busy/delay: busy 1 spins a thread on every core for
-//   the whole run; delay is the sim's --connect-delay in ms. Counters: the
-//   latency of each preview after its second (ms), median, p99 and max, for
-//   Bidwarden and the floor, and how many went.
+//   BM_BidFromOutside/busy/delay/stages: busy 1 spins a thread on every core
+//   for the whole run; delay is the sim's --connect-delay in ms; stages 1
+//   bids in two stages (PreviewLead=10), so the decisive request is the
+//   place-bid. Counters: the latency of each decisive request after its
+//   second (ms), median, p99 and max, for Bidwarden and the floor (its
+//   preview), how many went, and the seconds in which Bidwarden sent more
+//   than that one request.
 //
 //   bench_bid_outside [--rows=N] [--list=ROWS] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -51,6 +54,16 @@ std::string Scenario() {
          auctions + "]}";
 }
 
+// The demo's quiet settings, in one stage or in two (the preview ten seconds ahead).
+std::string Settings(int httpPort, bool twoStages) {
+  std::string ini = QuietBidSettings(httpPort, "BidResultMail=0\r\n");
+  if (twoStages) {
+    const std::string one = "PreviewLead=0\r\n";
+    ini.replace(ini.find(one), one.size(), "PreviewLead=10\r\n");
+  }
+  return ini;
+}
+
 std::string ClockText(long long unixSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds)
       .toString(QStringLiteral("MM/dd HH:mm:ss"))
@@ -76,6 +89,7 @@ std::string ReservationList(long long first) {
 void BM_BidFromOutside(benchmark::State& state) {
   const bool busy = state.range(0) != 0;
   const int delay = static_cast<int>(state.range(1));
+  const bool stages = state.range(2) != 0;
   for (auto _ : state) {
     TRealProgram program{QStringLiteral(BW_BIDWARDEN)};
     QStringList simArgs{QStringLiteral("--log")};
@@ -86,9 +100,10 @@ void BM_BidFromOutside(benchmark::State& state) {
       return;
     }
     program.TrustAuthority(service.CaFile());
-    const long long first = QDateTime::currentSecsSinceEpoch() + kLeadSeconds;
+    // Two stages also want the early previews' ten seconds after start-up.
+    const long long first = QDateTime::currentSecsSinceEpoch() + kLeadSeconds + (stages ? 10 : 0);
     if (!WriteBytes(program.Data() + QStringLiteral("/log6.csv"), ReservationList(first)) ||
-        !WriteBytes(program.Ini(), QuietBidSettings(service.HttpPort(), "BidResultMail=0\r\n"))) {
+        !WriteBytes(program.Ini(), Settings(service.HttpPort(), stages))) {
       state.SkipWithError("files not written");
       return;
     }
@@ -114,11 +129,27 @@ void BM_BidFromOutside(benchmark::State& state) {
     client->waitForFinished(10000);
     log += sim.readAllStandardOutput().toStdString();
 
-    std::map<int, double> arrived;  // by auction number, seconds since 1970
-    for (const TSimLogLine& l : SimLogLines(log, "/jp/show/bid_preview")) {
-      const std::size_t at = l.line.find("ItemID=b");
-      if (at != std::string::npos) arrived.emplace(std::atoi(l.line.c_str() + at + 8), l.at);
-    }
+    // By auction number, seconds since 1970: the decisive request of each
+    // (Bidwarden's place-bid in two stages), and every bid request in its second.
+    std::map<int, double> arrived;
+    std::map<int, int> inItsSecond;
+    const auto read = [&](const char* path, bool decisiveForOwn) {
+      for (const TSimLogLine& l : SimLogLines(log, path)) {
+        const std::size_t at = l.line.find("ItemID=b");
+        if (at == std::string::npos) continue;
+        const int id = std::atoi(l.line.c_str() + at + 8);
+        const bool own = id >= kOwnFirst && id < kFloorFirst;
+        if (own && l.at >= static_cast<double>(first + (id - kOwnFirst)) &&
+            l.at < static_cast<double>(first + (id - kOwnFirst) + 1))
+          ++inItsSecond[id];
+        if (own ? decisiveForOwn : std::strcmp(path, "/jp/show/bid_preview") == 0)
+          arrived.emplace(id, l.at);
+      }
+    };
+    read("/jp/show/bid_preview", !stages);
+    read("/jp/config/placebid", stages);
+    int crowded = 0;
+    for (const auto& [id, n] : inItsSecond) crowded += n > 1 ? 1 : 0;
     std::vector<double> own, floorMs;
     for (int i = 0; i < gRows; ++i) {
       if (const auto it = arrived.find(kOwnFirst + i); it != arrived.end())
@@ -130,6 +161,8 @@ void BM_BidFromOutside(benchmark::State& state) {
     state.counters["list_rows"] = gListRows;
     state.counters["busy_threads"] = busy ? std::thread::hardware_concurrency() : 0;
     state.counters["connect_delay_ms"] = delay;
+    state.counters["two_stages"] = stages ? 1 : 0;
+    state.counters["bw_seconds_with_more_requests"] = crowded;
     state.counters["bw_sent"] = static_cast<double>(own.size());
     state.counters["bw_median_ms"] = SortedPercentile(own, 0.5);
     state.counters["bw_p99_ms"] = SortedPercentile(own, 0.99);
@@ -144,10 +177,12 @@ void BM_BidFromOutside(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BidFromOutside)
-    ->ArgNames({"busy", "delay"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 100})
+    ->ArgNames({"busy", "delay", "stages"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 100, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
