@@ -34,6 +34,7 @@
 #include "platform/Outside.h"
 #include "readers/Fixtures.h"
 #include "support/FakeFace.h"
+#include "support/QuietWorld.h"
 
 namespace bw {
 namespace {
@@ -48,21 +49,10 @@ microseconds RealNow() {
 }
 
 // The PC clock itself, read to the microsecond; nothing is opened or set.
-class TRunningWorld final : public TOutside {
+class TRunningWorld final : public test::TQuietWorld {
 public:
   QDateTime Now() override { return QDateTime::fromMSecsSinceEpoch(NowMicros().count() / 1000); }
   microseconds NowMicros() override { return RealNow(); }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString&, const QString& = {}) override { return true; }
-  QString HtmlProgram() override { return {}; }
-  void SetSystemClock(microseconds, bool, TClockSetDone done) override {
-    done(QStringLiteral("not in a test"));
-  }
-  bool IsConnected() override { return true; }
-  void TakeSleepInhibitor(const QString&, const QString&,
-                          std::function<void(const QString&)>) override {}
-  void ReleaseSleepInhibitor() override {}
-  void ShowNotification(const QString&, const QString&, std::function<void()>) override {}
 };
 
 template <typename Done>

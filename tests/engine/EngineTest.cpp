@@ -24,34 +24,12 @@
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 #include "support/FakeFace.h"
+#include "support/QuietWorld.h"
 
 namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The world without a person or a desktop: its clock moves when the test
-// says; nothing is opened, the clock is never set.
-class TStillWorld final : public TOutside {
-public:
-  QDateTime now = QDateTime(QDate(2026, 7, 20), QTime(23, 14, 58));
-  std::vector<QString> opened;
-  QDateTime Now() override { return now; }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString& target, const QString& = {}) override {
-    opened.push_back(target);
-    return true;
-  }
-  QString HtmlProgram() override { return {}; }
-  void SetSystemClock(std::chrono::microseconds, bool, TClockSetDone done) override {
-    done(QStringLiteral("not in a test"));
-  }
-  bool IsConnected() override { return true; }
-  void TakeSleepInhibitor(const QString&, const QString&,
-                          std::function<void(const QString&)>) override {}
-  void ReleaseSleepInhibitor() override {}
-  void ShowNotification(const QString&, const QString&, std::function<void()>) override {}
-};
 
 // Lets events run until `done` or 15 s have passed.
 template <typename Done>
@@ -67,7 +45,8 @@ bool RunUntil(Done done) {
 }
 
 TEST(Engine, AReservationFiresInItsSecondAndItsResultReachesTheListFile) {
-  TStillWorld world;
+  test::TQuietWorld world;
+  world.now = QDateTime(QDate(2026, 7, 20), QTime(23, 14, 58));
   sim::Sim service;
   std::string error;
   ASSERT_TRUE(service.Start(&error)) << error;

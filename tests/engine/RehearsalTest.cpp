@@ -28,35 +28,12 @@
 #include "ground/SjisText.h"
 #include "platform/Outside.h"
 #include "support/FakeFace.h"
+#include "support/QuietWorld.h"
 
 namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The world without a person: its clock stands still at the start of the
-// second the test began in (the time server's exchange reads the system
-// clock), the system clock is never set, notifications are kept.
-class TRehearsalWorld final : public TOutside {
-public:
-  QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-  std::vector<QString> notices;  // summary, a line break, body
-  QDateTime Now() override { return now; }
-  int RunModal(QDialog&) override { return 0; }
-  bool OpenWithShell(const QString&, const QString& = {}) override { return true; }
-  QString HtmlProgram() override { return {}; }
-  void SetSystemClock(std::chrono::microseconds, bool, TClockSetDone done) override {
-    done(QStringLiteral("not in a test"));
-  }
-  bool IsConnected() override { return true; }
-  void TakeSleepInhibitor(const QString&, const QString&,
-                          std::function<void(const QString&)>) override {}
-  void ReleaseSleepInhibitor() override {}
-  void ShowNotification(const QString& summary, const QString& body,
-                        std::function<void()>) override {
-    notices.push_back(summary + QLatin1Char('\n') + body);
-  }
-};
 
 // Lets events run until `done` or 15 s have passed.
 template <typename Done>
@@ -68,7 +45,7 @@ bool RunUntil(Done done) {
 // item-page and bid hosts), and the engine started on a reservation list
 // file, its tick driven by hand.
 struct TBench {
-  TRehearsalWorld world;
+  test::TQuietWorld world;
   sim::Sim service;
   QTemporaryDir folder;
   test::TFakeFace face;
@@ -165,7 +142,7 @@ TEST_P(Rehearsal, FindsWhatWouldMakeTheBidFailWithoutBidding) {
   TEngine& engine = *bench.engine;
   sim::Sim& service = bench.service;
   test::TFakeFace& face = bench.face;
-  const TRehearsalWorld& world = bench.world;
+  const test::TQuietWorld& world = bench.world;
   const std::string waiting = Sj("入札待ち");
 
   engine.Tick().Timer1Timer();
