@@ -17,20 +17,20 @@ namespace bw {
 namespace {
 
 itimerspec AbsoluteAt(std::int64_t us) {
-  itimerspec spec{};
+  itimerspec moment{};
   // Zero disarms a timerfd: a moment at (or before) 1970 is aimed at 1 ns.
   if (us <= 0) {
-    spec.it_value.tv_nsec = 1;
-    return spec;
+    moment.it_value.tv_nsec = 1;
+    return moment;
   }
-  spec.it_value.tv_sec = static_cast<time_t>(us / 1000000);
-  spec.it_value.tv_nsec = static_cast<long>(us % 1000000) * 1000;
-  return spec;
+  moment.it_value.tv_sec = static_cast<time_t>(us / 1000000);
+  moment.it_value.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+  return moment;
 }
 
 void SetTimer(int fd, std::int64_t us) {
-  const itimerspec spec = AbsoluteAt(us);
-  timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+  const itimerspec moment = AbsoluteAt(us);
+  timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &moment, nullptr);
 }
 
 }  // namespace
