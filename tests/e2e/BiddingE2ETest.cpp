@@ -51,16 +51,13 @@ TEST(BiddingE2E, ReservationsFireOnceInTheirSecondAndTheirResultsSurviveAKill) {
   // Two rows in one second, a third two seconds later with quantity 2, and
   // one long done that must not fire again.
   const QDateTime first = QDateTime::currentDateTime().addSecs(7);
-  const auto text = [](const QDateTime& t) {
-    return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
-  };
   const std::string waiting = Sj("入札待ち");
   std::string rows;
   for (const ListRow& r : std::vector<ListRow>{
-           {"t b1001", {"b1001", "-", "1500", text(first), waiting, "1"}, 0},
-           {"t 1003", {"1003", "-", "3500", text(first), waiting, "1"}, 0},
-           {"t c1002", {"c1002", "-", "2500", text(first.addSecs(2)), waiting, "2"}, 0},
-           {"t old", {"b1001", "-", "9999", text(first), Sj("入札成功"), "1"}, 0},
+           {"t b1001", {"b1001", "-", "1500", ListTimeText(first), waiting, "1"}, 0},
+           {"t 1003", {"1003", "-", "3500", ListTimeText(first), waiting, "1"}, 0},
+           {"t c1002", {"c1002", "-", "2500", ListTimeText(first.addSecs(2)), waiting, "2"}, 0},
+           {"t old", {"b1001", "-", "9999", ListTimeText(first), Sj("入札成功"), "1"}, 0},
        })
     AppendListLine(rows, r);
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));

@@ -65,11 +65,8 @@ TEST(MailE2E, AReservationsResultMailReachesTheServiceByteForByte) {
   const std::string title = Sj("腕時計 セイコー&箱付き");
   const QDateTime due = QDateTime::currentDateTime().addSecs(6);
   std::string rows;
-  AppendListLine(rows, ListRow{title,
-                               {"b1001", "-", "1500",
-                                due.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(),
-                                Sj("入札待ち"), "1"},
-                               0});
+  AppendListLine(rows,
+                 ListRow{title, {"b1001", "-", "1500", ListTimeText(due), Sj("入札待ち"), "1"}, 0});
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/DATA/log6.csv"), rows));
   ASSERT_TRUE(WriteBytes(prog + QStringLiteral("/Bidwarden.ini"),
                          QuietBidSettings(service.HttpPort(),

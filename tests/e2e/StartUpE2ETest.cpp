@@ -121,14 +121,12 @@ TEST(StartUpE2E, ABidDueWhileTheStartUpBoxesWaitFiresInItsSecond) {
   QProcess& sim = service.Process();
 
   const QDateTime due = QDateTime::currentDateTime().addSecs(10);
-  const auto text = [](const QDateTime& t) {
-    return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
-  };
   const std::string waiting = Sj("入札待ち");
   std::string rows;
-  AppendListLine(rows,
-                 {"t m1001", {"m1001", "-", "1500", text(due.addSecs(-70)), waiting, "1"}, 0});
-  AppendListLine(rows, {"t d1002", {"d1002", "-", "2500", text(due), waiting, "1"}, 0});
+  AppendListLine(rows, {"t m1001",
+                        {"m1001", "-", "1500", ListTimeText(due.addSecs(-70)), waiting, "1"},
+                        0});
+  AppendListLine(rows, {"t d1002", {"d1002", "-", "2500", ListTimeText(due), waiting, "1"}, 0});
   const QString listFile = program.Data() + QStringLiteral("/log6.csv");
   ASSERT_TRUE(WriteBytes(listFile, rows));
   ASSERT_TRUE(QDir().mkpath(program.Data() + QStringLiteral("/log2.csv")));  // cannot be opened

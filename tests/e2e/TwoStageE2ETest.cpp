@@ -41,15 +41,12 @@ TEST(TwoStageE2E, EachReservationsSecondGetsOnlyItsPlaceBid) {
   // Two rows in one second and one two seconds later, far enough ahead for
   // the start-up and the previews ten seconds before.
   const QDateTime first = QDateTime::currentDateTime().addSecs(15);
-  const auto text = [](const QDateTime& t) {
-    return t.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
-  };
   const std::string waiting = Sj("入札待ち");
   std::string rows;
   for (const ListRow& r : std::vector<ListRow>{
-           {"t b1001", {"b1001", "-", "1500", text(first), waiting, "1"}, 0},
-           {"t 1003", {"1003", "-", "3500", text(first), waiting, "1"}, 0},
-           {"t c1002", {"c1002", "-", "2500", text(first.addSecs(2)), waiting, "1"}, 0},
+           {"t b1001", {"b1001", "-", "1500", ListTimeText(first), waiting, "1"}, 0},
+           {"t 1003", {"1003", "-", "3500", ListTimeText(first), waiting, "1"}, 0},
+           {"t c1002", {"c1002", "-", "2500", ListTimeText(first.addSecs(2)), waiting, "1"}, 0},
        })
     AppendListLine(rows, r);
   const QString listFile = prog + QStringLiteral("/DATA/log6.csv");

@@ -25,6 +25,7 @@
 #include "platform/Outside.h"
 #include "support/FakeFace.h"
 #include "support/QuietWorld.h"
+#include "support/TestFiles.h"
 
 namespace bw {
 namespace {
@@ -69,11 +70,10 @@ TEST(Engine, AReservationFiresInItsSecondAndItsResultReachesTheListFile) {
   ASSERT_TRUE(QDir().mkpath(data));
   const QDateTime due = world.now.addSecs(2);
   std::string rows;
-  AppendListLine(rows, ListRow{"item b101",
-                               {"b101", "07/20 23:30:00", "1500",
-                                due.toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString(),
-                                Sj("入札待ち"), "1"},
-                               0});
+  AppendListLine(rows,
+                 ListRow{"item b101",
+                         {"b101", "07/20 23:30:00", "1500", ListTimeText(due), Sj("入札待ち"), "1"},
+                         0});
   ASSERT_TRUE(WriteFileAtomically(data + QStringLiteral("/log6.csv"), rows));
 
   test::TFakeFace face;

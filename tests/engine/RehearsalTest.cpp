@@ -29,6 +29,7 @@
 #include "platform/Outside.h"
 #include "support/FakeFace.h"
 #include "support/QuietWorld.h"
+#include "support/TestFiles.h"
 
 namespace bw {
 namespace {
@@ -53,9 +54,7 @@ struct TBench {
   TSettingsData window;
   std::string rows;  // the reservation list file
 
-  std::string ClockText(int fromNow) const {
-    return world.now.addSecs(fromNow).toString(QStringLiteral("MM/dd HH:mm:ss")).toStdString();
-  }
+  std::string ClockText(int fromNow) const { return ListTimeText(world.now.addSecs(fromNow)); }
   void Auction(const std::string& id, int dueIn, const char* amount) {
     sim::Auction a;
     a.id = id;
